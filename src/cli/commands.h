@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace tarsell::cli {
+
+// The streams and folder one run of the command-line tool works with.
+struct Context {
+    QString appFolder;  // data in appFolder/db, presentation files in appFolder/modelos
+    QFile& out;
+    QFile& in;
+};
+
+// Each command takes the words after its name; failures throw TarsellError.
+void RunNif(Context& context, const QStringList& args);
+void RunImportar(Context& context, const QStringList& args);
+void RunExportar(Context& context, const QStringList& args);
+void RunListar(Context& context, const QStringList& args);
+void RunModelo233(Context& context, const QStringList& args);
+
+QString Usage();
+
+}  // namespace tarsell::cli

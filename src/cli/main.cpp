@@ -1,0 +1,78 @@
+#include "cli/commands.h"
+#include "data/error.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+void writeError(const QString& message) {
+    const QByteArray text = (QStringLiteral("tarsell-cli: ") + message + u'\n').toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+
+    QString appFolder = QCoreApplication::applicationDirPath();
+    if (!args.isEmpty() && args.first() == u"--carpeta") {
+        if (args.size() < 2) {
+            writeError(QStringLiteral("falta la carpeta después de --carpeta.\n") +
+                       tarsell::cli::Usage());
+            return 1;
+        }
+        appFolder = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
+        const QByteArray usage = tarsell::cli::Usage().toUtf8();
+        std::fwrite(usage.constData(), 1, static_cast<std::size_t>(usage.size()),
+                    args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 1 : 0;
+    }
+
+    using Command = std::function<void(tarsell::cli::Context&, const QStringList&)>;
+    const std::map<QString, Command> commands = {
+        {QStringLiteral("nif"), tarsell::cli::RunNif},
+        {QStringLiteral("importar"), tarsell::cli::RunImportar},
+        {QStringLiteral("exportar"), tarsell::cli::RunExportar},
+        {QStringLiteral("listar"), tarsell::cli::RunListar},
+        {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
+    };
+    const auto command = commands.find(args.first());
+    if (command == commands.end()) {
+        writeError(QStringLiteral("orden desconocida «%1».\n").arg(args.first()) +
+                   tarsell::cli::Usage());
+        return 1;
+    }
+
+    QFile out;
+    QFile in;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !in.open(stdin, QIODevice::ReadOnly)) {
+        writeError(QStringLiteral("no se pudieron abrir la entrada y la salida estándar."));
+        return 1;
+    }
+    tarsell::cli::Context context{appFolder, out, in};
+    try {
+        command->second(context, args.mid(1));
+        if (!out.flush()) {
+            throw tarsell::TarsellError(
+                QStringLiteral("no se pudo escribir la salida: %1").arg(out.errorString()));
+        }
+    } catch (const tarsell::TarsellError& error) {
+        out.flush();
+        writeError(error.message());
+        return 1;
+    } catch (const std::exception& error) {
+        out.flush();
+        writeError(QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "data/datamodule.h"
+
+#include "data/error.h"
+
+namespace tarsell {
+
+namespace {
+Tdm1* g_instance = nullptr;
+}
+
+Tdm1* dm1() { return g_instance; }
+
+Tdm1::Tdm1(std::unique_ptr<DeclarationStore> store, QObject* parent)
+    : QObject(parent), store_(std::move(store)), hacienda_(this), dshacienda_(hacienda_, this) {
+    setObjectName(QStringLiteral("dm1"));
+    hacienda_.setObjectName(QStringLiteral("hacienda"));
+    dshacienda_.setObjectName(QStringLiteral("dshacienda"));
+    DataModuleCreate();
+    g_instance = this;
+}
+
+Tdm1::~Tdm1() {
+    hacienda_.close();
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+void Tdm1::DataModuleCreate() {
+    if (!store_) {
+        throw TarsellError(QStringLiteral("No hay base de datos para la tabla de declaraciones."));
+    }
+    // Each statement commits on its own; readers see committed rows only, which is as close
+    // to reading other users' changes at once as the engines allow.
+    hacienda_.open(*store_);
+}
+
+void Tdm1::FlushAndRefresh() {
+    store_->flush();
+    if (hacienda_.state() != DatasetState::Browse) {
+        return;
+    }
+    dshacienda_.disableControls();
+    try {
+        hacienda_.refresh();
+    } catch (...) {
+        dshacienda_.enableControls();
+        throw;
+    }
+    dshacienda_.enableControls();
+}
+
+}  // namespace tarsell

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/dataset.h"
+#include "data/datasource.h"
+#include "data/store.h"
+
+#include <QObject>
+#include <memory>
+
+namespace tarsell {
+
+// The data module: owns the declaration table's store, the shared dataset `hacienda` and its
+// data source `dshacienda` for the whole run. One instance at a time, reachable as dm1().
+class Tdm1 : public QObject {
+    Q_OBJECT
+
+public:
+    // Opens the dataset over the store; fails when the table cannot be read.
+    explicit Tdm1(std::unique_ptr<DeclarationStore> store, QObject* parent = nullptr);
+    ~Tdm1() override;
+
+    DeclarationDataset& hacienda() { return hacienda_; }
+    DataSource& dshacienda() { return dshacienda_; }
+    DeclarationStore& store() { return *store_; }
+
+    // Makes pending writes durable and re-reads the dataset when it is not being edited.
+    void FlushAndRefresh();
+
+private:
+    void DataModuleCreate();
+
+    std::unique_ptr<DeclarationStore> store_;
+    DeclarationDataset hacienda_;
+    DataSource dshacienda_;
+};
+
+// The running data module, or nullptr when none exists.
+Tdm1* dm1();
+
+}  // namespace tarsell

@@ -1,0 +1,492 @@
+#include "data/dataset.h"
+
+#include "data/error.h"
+#include "data/numeric.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace tarsell {
+
+namespace {
+
+constexpr int kPageSize = 256;
+constexpr std::size_t kMaxPages = 64;
+
+const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
+
+// Numbers as text use the user's decimal mark without grouping: money with two decimals
+// (the edit format), other numbers as short as they are exact.
+QString numberText(double value, bool money) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return money ? locale.toString(value, 'f', 2) : locale.toString(value, 'g', 15);
+}
+
+double parseNumber(FieldId id, const QString& text) {
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok) {
+        value = QLocale::c().toDouble(trimmed, &ok);
+    }
+    if (!ok || !std::isfinite(value)) {
+        throw TarsellError(QStringLiteral("«%1» no es un valor numérico válido para el campo "
+                                          "«%2».")
+                               .arg(text, FieldName(id)));
+    }
+    return value;
+}
+
+QDate parseDate(FieldId id, const QString& text) {
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!date.isValid()) {
+        throw TarsellError(QStringLiteral("«%1» no es una fecha válida para el campo «%2» "
+                                          "(dd/mm/aaaa).")
+                               .arg(text, FieldName(id)));
+    }
+    return date;
+}
+
+}  // namespace
+
+DeclarationDataset::DeclarationDataset(QObject* parent)
+    : QObject(parent), today_([] { return QDate::currentDate(); }) {}
+
+DeclarationDataset::~DeclarationDataset() = default;
+
+void DeclarationDataset::open(DeclarationStore& store) {
+    close();
+    store_ = &store;
+    try {
+        reloadOrder();
+    } catch (...) {
+        store_ = nullptr;
+        throw;
+    }
+    first();
+    Q_EMIT rowsReset();
+}
+
+void DeclarationDataset::close() {
+    store_ = nullptr;
+    order_.clear();
+    clearPages();
+    buffer_.reset();
+    modified_ = false;
+    current_ = -1;
+    eof_ = bof_ = true;
+    setState(DatasetState::Browse);
+}
+
+DeclarationStore& DeclarationDataset::store() const {
+    requireOpen();
+    return *store_;
+}
+
+void DeclarationDataset::setTodayProvider(std::function<QDate()> today) {
+    today_ = std::move(today);
+    clearPages();
+    if (buffer_) {
+        buffer_->derived = haciendaCalcFields(*buffer_, today_());
+    }
+    Q_EMIT currentChanged();
+}
+
+int DeclarationDataset::recNo() const { return state_ == DatasetState::Insert ? -1 : current_; }
+
+void DeclarationDataset::requireOpen() const {
+    if (!store_) {
+        throw TarsellError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+}
+
+void DeclarationDataset::reloadOrder() { order_ = store_->loadOrder(); clearPages(); }
+
+void DeclarationDataset::clearPages() { pages_.clear(); }
+
+int DeclarationDataset::indexOf(std::int64_t autoId) const {
+    const auto found = std::find(order_.begin(), order_.end(), autoId);
+    return found == order_.end() ? -1 : static_cast<int>(found - order_.begin());
+}
+
+const DeclarationRecord& DeclarationDataset::emptyRecord() const {
+    static const DeclarationRecord empty;
+    return empty;
+}
+
+const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
+    if (index < 0 || index >= recordCount()) {
+        return emptyRecord();
+    }
+    const int pageIndex = index / kPageSize;
+    auto found = pages_.find(pageIndex);
+    if (found == pages_.end()) {
+        if (pages_.size() >= kMaxPages) {
+            const auto oldest = std::min_element(pages_.begin(), pages_.end(), [](auto& a, auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            });
+            pages_.erase(oldest);
+        }
+        const std::size_t start = static_cast<std::size_t>(pageIndex) * kPageSize;
+        const std::size_t count = std::min<std::size_t>(kPageSize, order_.size() - start);
+        Page page;
+        store_->fetch(std::span(order_).subspan(start, count), page.records);
+        const QDate today = today_();
+        for (DeclarationRecord& record : page.records) {
+            record.derived = haciendaCalcFields(record, today);
+        }
+        found = pages_.emplace(pageIndex, std::move(page)).first;
+    }
+    found->second.lastUse = ++useCounter_;
+    return found->second.records[static_cast<std::size_t>(index % kPageSize)];
+}
+
+const DeclarationRecord& DeclarationDataset::current() const {
+    if (buffer_) {
+        return *buffer_;
+    }
+    return recordAt(current_);
+}
+
+void DeclarationDataset::setCurrent(int index) {
+    current_ = index;
+    Q_EMIT currentChanged();
+}
+
+void DeclarationDataset::setState(DatasetState state) {
+    if (state_ != state) {
+        state_ = state;
+        Q_EMIT stateChanged(state);
+    }
+}
+
+void DeclarationDataset::first() {
+    checkBrowseMode();
+    setCurrent(isEmpty() ? -1 : 0);
+    bof_ = true;
+    eof_ = isEmpty();
+}
+
+void DeclarationDataset::next() {
+    checkBrowseMode();
+    bof_ = false;
+    if (current_ + 1 < recordCount()) {
+        setCurrent(current_ + 1);
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void DeclarationDataset::prior() {
+    checkBrowseMode();
+    eof_ = false;
+    if (current_ > 0) {
+        setCurrent(current_ - 1);
+        bof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void DeclarationDataset::last() {
+    checkBrowseMode();
+    setCurrent(recordCount() - 1);
+    eof_ = true;
+    bof_ = isEmpty();
+}
+
+void DeclarationDataset::moveTo(int index) {
+    checkBrowseMode();
+    if (isEmpty()) {
+        first();
+        return;
+    }
+    setCurrent(std::clamp(index, 0, recordCount() - 1));
+    bof_ = eof_ = false;
+}
+
+bool DeclarationDataset::locate(std::int64_t autoId) {
+    const int index = indexOf(autoId);
+    if (index < 0) {
+        return false;
+    }
+    moveTo(index);
+    return true;
+}
+
+void DeclarationDataset::checkBrowseMode() {
+    if (state_ == DatasetState::Browse) {
+        return;
+    }
+    if (modified_) {
+        post();
+    } else {
+        cancel();
+    }
+}
+
+void DeclarationDataset::append() {
+    requireOpen();
+    checkBrowseMode();
+    bufferReturnIndex_ = current_;
+    DeclarationRecord fresh;
+    fresh.derived = haciendaCalcFields(fresh, today_());
+    buffer_ = std::move(fresh);
+    modified_ = false;
+    eof_ = true;
+    bof_ = false;
+    setState(DatasetState::Insert);
+    Q_EMIT currentChanged();
+}
+
+void DeclarationDataset::edit() {
+    requireOpen();
+    if (state_ != DatasetState::Browse) {
+        return;
+    }
+    if (current_ < 0) {
+        throw TarsellError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    }
+    const DeclarationRecord& record = recordAt(current_);
+    if (record.autoId == 0) {
+        throw TarsellError(QStringLiteral("El registro ya no existe: otro programa lo ha borrado. "
+                                          "Actualice la lista."));
+    }
+    buffer_ = record;
+    bufferReturnIndex_ = current_;
+    modified_ = false;
+    setState(DatasetState::Edit);
+}
+
+void DeclarationDataset::post() {
+    if (state_ == DatasetState::Browse) {
+        throw TarsellError(kNotEditing);
+    }
+    requireOpen();
+    // The buffer stays as it is until the store has taken it, so a failed post loses nothing.
+    std::int64_t id = buffer_->autoId;
+    if (state_ == DatasetState::Insert) {
+        id = store_->insert(*buffer_);
+    } else {
+        store_->update(*buffer_);
+    }
+    buffer_.reset();
+    modified_ = false;
+    reloadOrder();
+    current_ = indexOf(id);
+    eof_ = bof_ = false;
+    setState(DatasetState::Browse);
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+}
+
+void DeclarationDataset::cancel() {
+    if (state_ == DatasetState::Browse) {
+        return;
+    }
+    const bool inserting = state_ == DatasetState::Insert;
+    buffer_.reset();
+    modified_ = false;
+    current_ = bufferReturnIndex_;
+    if (inserting) {
+        eof_ = isEmpty();
+        bof_ = isEmpty();
+    }
+    setState(DatasetState::Browse);
+    Q_EMIT currentChanged();
+}
+
+void DeclarationDataset::deleteRecord() {
+    requireOpen();
+    if (state_ == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (current_ < 0) {
+        throw TarsellError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    }
+    const int index = current_;
+    store_->remove(order_[static_cast<std::size_t>(index)]);
+    buffer_.reset();
+    modified_ = false;
+    setState(DatasetState::Browse);
+    reloadOrder();
+    current_ = isEmpty() ? -1 : std::min(index, recordCount() - 1);
+    eof_ = bof_ = isEmpty();
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+}
+
+void DeclarationDataset::refresh() {
+    requireOpen();
+    if (state_ != DatasetState::Browse) {
+        throw TarsellError(QStringLiteral("Cannot refresh a record that is being edited"));
+    }
+    const std::int64_t currentId =
+        current_ >= 0 && current_ < recordCount() ? order_[static_cast<std::size_t>(current_)] : 0;
+    const int oldIndex = current_;
+    reloadOrder();
+    const int index = indexOf(currentId);
+    if (index >= 0) {
+        current_ = index;
+    } else {
+        current_ = isEmpty() ? -1 : std::clamp(oldIndex, 0, recordCount() - 1);
+    }
+    eof_ = bof_ = isEmpty();
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+}
+
+FieldId DeclarationDataset::fieldByName(QStringView name) {
+    const auto id = FindField(name);
+    if (!id) {
+        throw TarsellError(QStringLiteral("Field '%1' not found").arg(name));
+    }
+    return *id;
+}
+
+bool DeclarationDataset::isNull(FieldId id) const {
+    const FieldDef& f = Field(id);
+    if (!f.calculated) {
+        return current().isNull(id);
+    }
+    return f.type == FieldType::Text ? text(id).isEmpty() : false;
+}
+
+double DeclarationDataset::number(FieldId id) const {
+    const DeclarationRecord& record = current();
+    switch (id) {
+        case FieldId::total: return record.derived.total;
+        case FieldId::isatisfecho: return record.derived.isatisfecho;
+        case FieldId::edad: return record.derived.edad;
+        default: break;
+    }
+    const FieldType type = Field(id).type;
+    if (type != FieldType::Number && type != FieldType::Counter) {
+        throw TarsellError(QStringLiteral("Field '%1' is not a number").arg(FieldName(id)));
+    }
+    return record.number(id);
+}
+
+QDate DeclarationDataset::date(FieldId id) const {
+    if (Field(id).type != FieldType::Date) {
+        throw TarsellError(QStringLiteral("Field '%1' is not a date").arg(FieldName(id)));
+    }
+    const DateValue value = current().dateValue(id);
+    if (value.isEmpty()) {
+        return DayZero();
+    }
+    if (!value.isValid()) {
+        throw TarsellError(
+            QStringLiteral("El campo «%1» no contiene una fecha válida.").arg(FieldName(id)));
+    }
+    return value.date();
+}
+
+QString DeclarationDataset::text(FieldId id) const { return fieldText(current(), id); }
+
+QString DeclarationDataset::fieldText(const DeclarationRecord& record, FieldId id) {
+    switch (id) {
+        case FieldId::total: return numberText(record.derived.total, true);
+        case FieldId::isatisfecho: return numberText(record.derived.isatisfecho, true);
+        case FieldId::edad: return QString::number(record.derived.edad);
+        case FieldId::ncompleton:
+            return FullName(record.text(FieldId::nombren), record.text(FieldId::apell1),
+                            record.text(FieldId::apell2));
+        case FieldId::ncompletop:
+            return FullName(record.text(FieldId::nombrep), record.text(FieldId::apell1p),
+                            record.text(FieldId::apell2p));
+        case FieldId::ncompletom:
+            return FullName(record.text(FieldId::nombrem), record.text(FieldId::apell1m),
+                            record.text(FieldId::apell2m));
+        default: break;
+    }
+    const FieldDef& f = Field(id);
+    switch (f.type) {
+        case FieldType::Text: return record.text(id);
+        case FieldType::Counter:
+            return record.autoId == 0 ? QString() : QString::number(record.autoId);
+        case FieldType::Number:
+            return record.isNull(id) ? QString() : numberText(record.number(id), f.money);
+        case FieldType::Date: {
+            const DateValue value = record.dateValue(id);
+            return value.isValid() ? value.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        }
+    }
+    return {};
+}
+
+void DeclarationDataset::requireEditing(FieldId id) const {
+    if (state_ == DatasetState::Browse) {
+        throw TarsellError(kNotEditing);
+    }
+    if (!IsWritable(id)) {
+        throw TarsellError(QStringLiteral("Field '%1' cannot be modified").arg(FieldName(id)));
+    }
+}
+
+void DeclarationDataset::afterFieldChange(FieldId id) {
+    buffer_->derived = haciendaCalcFields(*buffer_, today_());
+    modified_ = true;
+    Q_EMIT fieldChanged(id);
+}
+
+void DeclarationDataset::setNumber(FieldId id, double value) {
+    requireEditing(id);
+    if (Field(id).type != FieldType::Number) {
+        throw TarsellError(QStringLiteral("Field '%1' is not a number").arg(FieldName(id)));
+    }
+    buffer_->setNumber(id, value);
+    afterFieldChange(id);
+}
+
+void DeclarationDataset::setDate(FieldId id, const QDate& value) {
+    requireEditing(id);
+    if (Field(id).type != FieldType::Date) {
+        throw TarsellError(QStringLiteral("Field '%1' is not a date").arg(FieldName(id)));
+    }
+    buffer_->setDate(id, DateValue::fromDate(value));
+    afterFieldChange(id);
+}
+
+void DeclarationDataset::setText(FieldId id, const QString& value) {
+    requireEditing(id);
+    const FieldDef& f = Field(id);
+    if (value.isEmpty() || (f.type != FieldType::Text && value.trimmed().isEmpty())) {
+        clear(id);
+        return;
+    }
+    switch (f.type) {
+        case FieldType::Text:
+            if (value.size() > f.size) {
+                throw TarsellError(
+                    QStringLiteral("El campo «%1» admite como máximo %2 caracteres y «%3» tiene %4.")
+                        .arg(FieldName(id))
+                        .arg(f.size)
+                        .arg(value)
+                        .arg(value.size()));
+            }
+            buffer_->setText(id, value);
+            afterFieldChange(id);
+            break;
+        case FieldType::Number:
+            setNumber(id, parseNumber(id, value));
+            break;
+        case FieldType::Date:
+            setDate(id, parseDate(id, value));
+            break;
+        case FieldType::Counter:
+            break;
+    }
+}
+
+void DeclarationDataset::clear(FieldId id) {
+    requireEditing(id);
+    buffer_->clear(id);
+    afterFieldChange(id);
+}
+
+}  // namespace tarsell

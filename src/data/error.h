@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace tarsell {
+
+// Every failure of the system travels as a TarsellError carrying the text the user sees.
+class TarsellError : public std::runtime_error {
+public:
+    explicit TarsellError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+}  // namespace tarsell

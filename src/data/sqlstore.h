@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/store.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace tarsell {
+
+// Where a PostgreSQL installation keeps its data. The password never travels here: the
+// client library takes it from the user's password file or environment.
+struct PostgresSettings {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+};
+
+// The declaration table in an SQL database through Qt SQL, with portable statements and
+// bound parameters only. The table is created with its schema when missing.
+class SqlDeclarationStore : public DeclarationStore {
+public:
+    // The SQLite database file of a data folder; folder and file are created when missing.
+    static std::unique_ptr<SqlDeclarationStore> openSqlite(const QString& dataFolder);
+    static std::unique_ptr<SqlDeclarationStore> openPostgres(const PostgresSettings& settings);
+
+    static QString sqliteFileName() { return QStringLiteral("tarsell.sqlite"); }
+
+    ~SqlDeclarationStore() override;
+    SqlDeclarationStore(const SqlDeclarationStore&) = delete;
+    SqlDeclarationStore& operator=(const SqlDeclarationStore&) = delete;
+
+    std::vector<std::int64_t> loadOrder() override;
+    void fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out) override;
+    std::int64_t insert(const DeclarationRecord& record) override;
+    void update(const DeclarationRecord& record) override;
+    void remove(std::int64_t id) override;
+    void removeAll() override;
+    void flush() override;
+    void beginTransaction() override;
+    void commit() override;
+    void rollback() override;
+    QString location() const override { return location_; }
+
+private:
+    enum class Dialect { Sqlite, Postgres };
+
+    SqlDeclarationStore(Dialect dialect, const QString& connectionName, const QString& location);
+    void open();
+    void ensureSchema();
+    QString createTableStatement() const;
+    QSqlQuery& prepared(std::optional<QSqlQuery>& slot, const QString& statement);
+    void exec(QSqlQuery& query, const QString& action);
+    void bindStoredFields(QSqlQuery& query, const DeclarationRecord& record);
+
+    Dialect dialect_;
+    QString connectionName_;
+    QString location_;
+    QSqlDatabase db_;
+    std::optional<QSqlQuery> fetchQuery_;
+    std::optional<QSqlQuery> insertQuery_;
+    std::optional<QSqlQuery> updateQuery_;
+    std::optional<QSqlQuery> removeQuery_;
+};
+
+}  // namespace tarsell
