@@ -1,0 +1,298 @@
+#include "formats/csv.h"
+
+#include "data/error.h"
+
+#include <QIODevice>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace tarsell {
+
+namespace {
+
+constexpr qsizetype kChunkSize = 64 * 1024;
+
+bool isLineBreak(int c) {
+    return c == '\n' || c == '\r';
+}
+
+// Lambdas rather than functions so that the scanning loop inlines them.
+constexpr auto endsUnquotedField = [](char c) {
+    return c == ',' || c == '\n' || c == '\r' || c == '"';
+};
+
+constexpr auto endsQuotedRun = [](char c) { return c == '"' || c == '\n' || c == '\r'; };
+
+bool isAscii(QByteArrayView bytes) {
+    unsigned char seen = 0;  // no early exit: lets the compiler vectorize the loop
+    for (const char c : bytes) {
+        seen |= static_cast<unsigned char>(c);
+    }
+    return seen < 0x80;
+}
+
+// Physical line breaks in `bytes`: LF, CR LF and a lone CR each count once.
+int countLineBreaks(QByteArrayView bytes) {
+    int breaks = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
+            ++breaks;
+        }
+    }
+    return breaks;
+}
+
+// Offset of the first byte at which `bytes` stops being valid UTF-8. Only used to name the
+// line of an error, so feeding one byte at a time is fine.
+qsizetype firstInvalidUtf8Offset(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        decoder.decode(bytes.sliced(i, 1));
+        if (decoder.hasError()) {
+            return i;
+        }
+    }
+    return bytes.size();  // a truncated sequence at the end of the field
+}
+
+[[noreturn]] void fail(int line, const QString& problem) {
+    throw TarsellError(QStringLiteral("Línea %1: %2").arg(line).arg(problem));
+}
+
+bool needsQuoting(QStringView field) {
+    if (field.isEmpty()) {
+        return false;
+    }
+    if (field.front() == u' ' || field.back() == u' ') {
+        return true;
+    }
+    for (const QChar c : field) {
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CsvReader::CsvReader(QIODevice& device) : device_(device) {}
+
+// Appends bytes to field_ up to the first stop byte, which is returned (not consumed).
+template <typename IsStop>
+int CsvReader::appendUntil(IsStop isStop) {
+    for (;;) {
+        if (pos_ == buffer_.size() && !refill()) {
+            return kEnd;
+        }
+        const char* const begin = buffer_.constData() + pos_;
+        const char* const end = buffer_.constData() + buffer_.size();
+        const char* p = begin;
+        while (p != end && !isStop(*p)) {
+            ++p;
+        }
+        field_.append(begin, p - begin);
+        pos_ += p - begin;
+        if (p != end) {
+            return static_cast<unsigned char>(*p);
+        }
+    }
+}
+
+bool CsvReader::readRecord(QStringList& fields) {
+    fields.clear();
+    if (!bomChecked_) {
+        skipBom();
+    }
+    if (pendingBlankLines_ > 0 || isLineBreak(peek())) {
+        return readLeadingBlankLines(fields);
+    }
+    if (peek() == kEnd) {
+        return false;
+    }
+    recordLine_ = currentLine_;
+    for (;;) {
+        field_.resize(0);  // keeps the capacity, unlike clear()
+        const int fieldLine = currentLine_;
+        int next = peek();
+        if (next == '"') {
+            advance();
+            readQuotedField(fieldLine);
+            next = peek();
+            if (next != ',' && next != kEnd && !isLineBreak(next)) {
+                fail(currentLine_, QStringLiteral("texto después de las comillas de cierre"));
+            }
+        } else {
+            next = appendUntil(endsUnquotedField);
+            if (next == '"') {
+                fail(currentLine_, QStringLiteral("comillas dentro de un campo sin comillas"));
+            }
+        }
+        fields.append(decodeField(fieldLine));
+        if (next != ',') {
+            consumeLineEnd();
+            return true;
+        }
+        advance();
+    }
+}
+
+// Blank lines are only records when data follows them, so they are counted first and handed
+// out one by one once a real record is known to come.
+bool CsvReader::readLeadingBlankLines(QStringList& fields) {
+    if (pendingBlankLines_ == 0) {
+        const int firstBlankLine = currentLine_;
+        while (isLineBreak(peek())) {
+            consumeLineEnd();
+            ++pendingBlankLines_;
+        }
+        if (peek() == kEnd) {
+            pendingBlankLines_ = 0;
+            return false;
+        }
+        recordLine_ = firstBlankLine - 1;
+    }
+    --pendingBlankLines_;
+    ++recordLine_;
+    fields.append(QString());
+    return true;
+}
+
+// Reads after the opening quote up to and including the closing quote.
+void CsvReader::readQuotedField(int fieldLine) {
+    for (;;) {
+        const int c = appendUntil(endsQuotedRun);
+        if (c == kEnd) {
+            fail(fieldLine, QStringLiteral("comillas sin cerrar"));
+        }
+        advance();
+        if (c == '"') {
+            if (peek() != '"') {
+                return;
+            }
+            advance();
+            field_.append('"');
+        } else {
+            field_.append(char(c));
+            if (c == '\n' || peek() != '\n') {
+                ++currentLine_;
+            }
+        }
+    }
+}
+
+void CsvReader::consumeLineEnd() {
+    const int c = peek();
+    if (!isLineBreak(c)) {
+        return;  // end of input
+    }
+    advance();
+    if (c == '\r' && peek() == '\n') {
+        advance();
+    }
+    ++currentLine_;
+}
+
+int CsvReader::peek() {
+    if (pos_ == buffer_.size() && !refill()) {
+        return kEnd;
+    }
+    return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool CsvReader::refill() {
+    buffer_.resize(kChunkSize);
+    const qint64 read = device_.read(buffer_.data(), kChunkSize);
+    if (read < 0) {
+        throw TarsellError(
+            QStringLiteral("No se pudo leer el fichero: %1").arg(device_.errorString()));
+    }
+    buffer_.resize(read);
+    pos_ = 0;
+    return read > 0;
+}
+
+void CsvReader::skipBom() {
+    bomChecked_ = true;
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    // Pipes may deliver short reads: gather the three bytes a BOM needs before looking.
+    while (buffer_.size() < 3) {
+        const QByteArray more = device_.read(3 - buffer_.size());
+        if (more.isEmpty()) {
+            break;
+        }
+        buffer_.append(more);
+    }
+    if (buffer_.startsWith(kBom)) {
+        pos_ = 3;
+    }
+}
+
+QString CsvReader::decodeField(int fieldLine) const {
+    if (isAscii(field_)) {
+        return QString::fromLatin1(field_);
+    }
+    // Stateless: a sequence cut at the end of the field is an error, not a pending state.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(field_);
+    if (decoder.hasError()) {
+        const qsizetype offset = firstInvalidUtf8Offset(field_);
+        fail(fieldLine + countLineBreaks(QByteArrayView(field_).first(offset)),
+             QStringLiteral("el texto no es UTF-8 válido"));
+    }
+    return text;
+}
+
+CsvWriter::CsvWriter(QIODevice& device) : device_(device) {}
+
+void CsvWriter::writeRecord(const QStringList& fields) {
+    writeRecord(std::span<const QString>(fields.constData(), fields.size()));
+}
+
+void CsvWriter::writeRecord(std::span<const QString> fields) {
+    record_.resize(0);  // keeps the capacity, unlike clear()
+    if (fields.size() == 1 && fields.front().isEmpty()) {
+        // An empty line would read back as a blank line, which is dropped at the end of a file.
+        record_.append("\"\"");
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            record_.append(',');
+        }
+        appendField(fields[i]);
+    }
+    record_.append("\r\n");
+    if (device_.write(record_) != record_.size()) {
+        throw TarsellError(
+            QStringLiteral("No se pudo escribir el fichero: %1").arg(device_.errorString()));
+    }
+}
+
+void CsvWriter::appendField(QStringView field) {
+    if (!needsQuoting(field)) {
+        appendUtf8(field);
+        return;
+    }
+    record_.append('"');
+    qsizetype from = 0;
+    for (qsizetype quote = field.indexOf(u'"'); quote != -1; quote = field.indexOf(u'"', from)) {
+        appendUtf8(field.sliced(from, quote + 1 - from));
+        record_.append('"');  // doubles the quote just written
+        from = quote + 1;
+    }
+    appendUtf8(field.sliced(from));
+    record_.append('"');
+}
+
+// Encodes straight into record_ to avoid one temporary QByteArray per field.
+void CsvWriter::appendUtf8(QStringView text) {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype start = record_.size();
+    record_.resize(start + encoder.requiredSpace(text.size()));
+    char* const end = encoder.appendToBuffer(record_.data() + start, text);
+    record_.resize(end - record_.constData());
+}
+
+}  // namespace tarsell

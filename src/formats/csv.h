@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <span>
+
+class QIODevice;
+
+namespace tarsell {
+
+// Streaming RFC 4180 reader (comma separator, UTF-8 with or without BOM). Records end with
+// CR LF, LF or a lone CR; quoted fields may hold commas, quotes (doubled) and line breaks.
+// Blank lines between records are records with one empty field; blank lines at the end of
+// the input are ignored. Malformed input throws TarsellError naming the physical line.
+class CsvReader {
+public:
+    // `device` must be open for reading and outlive the reader.
+    explicit CsvReader(QIODevice& device);
+
+    // Replaces `fields` with the next record; returns false at the end of the input.
+    bool readRecord(QStringList& fields);
+
+    // 1-based physical line on which the last returned record started.
+    int lineNumber() const { return recordLine_; }
+
+private:
+    static constexpr int kEnd = -1;
+
+    int peek();
+    void advance() { ++pos_; }
+    bool refill();
+    void skipBom();
+    void consumeLineEnd();
+    bool readLeadingBlankLines(QStringList& fields);
+    template <typename IsStop>
+    int appendUntil(IsStop isStop);
+    void readQuotedField(int fieldLine);
+    QString decodeField(int fieldLine) const;
+
+    QIODevice& device_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool bomChecked_ = false;
+    int currentLine_ = 1;
+    int recordLine_ = 0;
+    int pendingBlankLines_ = 0;
+    QByteArray field_;
+};
+
+// Writes RFC 4180 records as UTF-8 without BOM, ended by CR LF. Fields are quoted only when
+// they need it: a comma, quote, CR or LF inside, or a leading/trailing space.
+class CsvWriter {
+public:
+    // `device` must be open for writing and outlive the writer.
+    explicit CsvWriter(QIODevice& device);
+
+    void writeRecord(const QStringList& fields);
+    void writeRecord(std::span<const QString> fields);
+
+private:
+    void appendField(QStringView field);
+    void appendUtf8(QStringView text);
+
+    QIODevice& device_;
+    QByteArray record_;
+};
+
+}  // namespace tarsell

@@ -1,0 +1,358 @@
+#include "data/datamodule.h"
+#include "data/error.h"
+#include "data/sqlstore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarsell;
+
+namespace {
+
+std::unique_ptr<Tdm1> openModule(const QString& folder) {
+    return std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(folder));
+}
+
+void addRecord(DeclarationDataset& data, double codnin, const QString& childName = {}) {
+    data.append();
+    data.setNumber(FieldId::Codnin, codnin);
+    if (!childName.isEmpty()) {
+        data.setText(FieldId::nombren, childName);
+    }
+    data.post();
+}
+
+QList<double> codes(DeclarationDataset& data) {
+    QList<double> result;
+    for (data.first(); !data.eof(); data.next()) {
+        result << data.number(FieldId::Codnin);
+    }
+    return result;
+}
+
+#define QVERIFY_THROWS_MESSAGE(expression, expected)                       \
+    do {                                                                   \
+        bool thrown = false;                                               \
+        try {                                                              \
+            expression;                                                    \
+        } catch (const TarsellError& error) {                              \
+            thrown = true;                                                 \
+            QVERIFY2(error.message().contains(expected),                   \
+                     qPrintable(QStringLiteral("message: ") + error.message())); \
+        }                                                                  \
+        QVERIFY2(thrown, "no error was raised");                           \
+    } while (false)
+
+}  // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        module_ = openModule(dir_->path());
+        module_->hacienda().setTodayProvider([] { return QDate(2024, 6, 1); });
+    }
+    void cleanup() {
+        module_.reset();
+        dir_.reset();
+    }
+
+    void newDatabaseIsCreatedEmpty() {
+        QVERIFY(QFile::exists(dir_->filePath(SqlDeclarationStore::sqliteFileName())));
+        DeclarationDataset& data = module_->hacienda();
+        QCOMPARE(data.recordCount(), 0);
+        QVERIFY(data.eof());
+        QVERIFY(data.bof());
+        QCOMPARE(dm1(), module_.get());
+    }
+
+    void rowsFollowAscendingCodnin() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 57);
+        addRecord(data, 3);
+        addRecord(data, 12);
+        QCOMPARE(codes(data), (QList<double>{3, 12, 57}));
+        // The last record in the default order holds the highest code.
+        data.last();
+        QCOMPARE(data.number(FieldId::Codnin), 57.0);
+        QVERIFY(data.eof());
+    }
+
+    void postedRecordBecomesCurrentWithItsCounter() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 10);
+        addRecord(data, 5, QStringLiteral("ANA"));
+        QCOMPARE(data.text(FieldId::nombren), QStringLiteral("ANA"));
+        QCOMPARE(data.recNo(), 0);
+        QVERIFY(data.number(FieldId::Auto) > 0);
+        QCOMPARE(data.state(), DatasetState::Browse);
+        QVERIFY(!data.isModified());
+    }
+
+    void duplicateCodninIsRefusedAndTheEditKept() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 1);
+        data.append();
+        data.setNumber(FieldId::Codnin, 1);
+        data.setText(FieldId::nombren, QStringLiteral("LUIS"));
+        QVERIFY_THROWS_MESSAGE(data.post(), QStringLiteral("mismo código"));
+        QCOMPARE(data.state(), DatasetState::Insert);
+        QCOMPARE(data.text(FieldId::nombren), QStringLiteral("LUIS"));
+        data.setNumber(FieldId::Codnin, 2);
+        data.post();
+        QCOMPARE(codes(data), (QList<double>{1, 2}));
+    }
+
+    void postingInBrowseStateFails() {
+        DeclarationDataset& data = module_->hacienda();
+        QVERIFY_THROWS_MESSAGE(data.post(), QStringLiteral("Dataset not in edit or insert mode"));
+        addRecord(data, 1);
+        QVERIFY_THROWS_MESSAGE(data.setText(FieldId::nombren, QStringLiteral("X")),
+                               QStringLiteral("Dataset not in edit or insert mode"));
+    }
+
+    void readOnlyFieldsCannotBeSet_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("counter") << "Auto";
+        QTest::newRow("total") << "total";
+        QTest::newRow("age") << "edad";
+        QTest::newRow("full name") << "ncompleton";
+    }
+    void readOnlyFieldsCannotBeSet() {
+        QFETCH(QString, field);
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        QVERIFY_THROWS_MESSAGE(data.setText(DeclarationDataset::fieldByName(field),
+                                            QStringLiteral("1")),
+                               QStringLiteral("cannot be modified"));
+    }
+
+    void emptyValuesReadAsTheirDefaults() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 1);
+        QCOMPARE(data.number(FieldId::Subv), 0.0);
+        QVERIFY(data.isNull(FieldId::Subv));
+        QCOMPARE(data.date(FieldId::fecnac), QDate(1899, 12, 30));
+        QCOMPARE(data.text(FieldId::fecnac), QString());
+        QCOMPARE(data.text(FieldId::nombren), QString());
+        QCOMPARE(data.text(FieldId::Subv), QString());
+        QCOMPARE(data.number(FieldId::edad), 124.0);
+        QCOMPARE(data.text(FieldId::ncompleton), QStringLiteral("  "));
+    }
+
+    void fieldsAreFoundByNameIgnoringCase() {
+        QCOMPARE(DeclarationDataset::fieldByName(u"1APELLP"), FieldId::apell1p);
+        QCOMPARE(DeclarationDataset::fieldByName(u"codnin"), FieldId::Codnin);
+        QVERIFY_THROWS_MESSAGE(DeclarationDataset::fieldByName(u"nombremn"),
+                               QStringLiteral("Field 'nombremn' not found"));
+    }
+
+    void derivedFieldsFollowEachChange() {
+        DeclarationDataset& data = module_->hacienda();
+        QSignalSpy changed(&module_->dshacienda(), &DataSource::fieldChanged);
+        data.append();
+        data.setNumber(FieldId::Insc, 100);
+        QCOMPARE(data.number(FieldId::isatisfecho), 100.0);
+        data.setText(FieldId::Mens, QStringLiteral("250.5"));
+        data.setNumber(FieldId::Come, 60.25);
+        QCOMPARE(data.number(FieldId::isatisfecho), 410.75);
+        data.setNumber(FieldId::Subv, 500);
+        QCOMPARE(data.number(FieldId::isatisfecho), 410.75);
+        data.setNumber(FieldId::Ene, 10.005);
+        QCOMPARE(data.number(FieldId::total), 10.01);
+        data.setText(FieldId::fecnac, QStringLiteral("02/06/2021"));
+        QCOMPARE(data.number(FieldId::edad), 2.0);
+        QCOMPARE(changed.count(), 6);
+        QVERIFY(data.isModified());
+        data.setNumber(FieldId::Codnin, 1);
+        data.post();
+        QCOMPARE(data.number(FieldId::isatisfecho), 410.75);
+        QCOMPARE(data.text(FieldId::fecnac), QStringLiteral("02/06/2021"));
+    }
+
+    void textLongerThanItsFieldIsRefused() {
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        data.setText(FieldId::Nifm, QStringLiteral("123456789012"));
+        QVERIFY_THROWS_MESSAGE(data.setText(FieldId::Nifm, QStringLiteral("1234567890123")),
+                               QStringLiteral("como máximo 12"));
+        QCOMPARE(data.text(FieldId::Nifm), QStringLiteral("123456789012"));
+    }
+
+    void badNumbersAndDatesAreRefused_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters in amount") << "Insc" << "12a";
+        QTest::newRow("infinite amount") << "Insc" << "inf";
+        QTest::newRow("impossible date") << "fecnac" << "31/02/2024";
+        QTest::newRow("date in other order") << "fecnac" << "2024-03-05";
+    }
+    void badNumbersAndDatesAreRefused() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        QVERIFY_THROWS_MESSAGE(data.setText(DeclarationDataset::fieldByName(field), text),
+                               QStringLiteral("no es"));
+        QVERIFY(data.isNull(DeclarationDataset::fieldByName(field)));
+    }
+
+    void decimalCommaIsAcceptedInTheUserLocale() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        data.setText(FieldId::Mens, QStringLiteral("250,5"));
+        const double value = data.number(FieldId::Mens);
+        const QString text = data.text(FieldId::Mens);
+        QLocale::setDefault(previous);
+        QCOMPARE(value, 250.5);
+        QCOMPARE(text, QStringLiteral("250,50"));
+    }
+
+    void cancelOfAppendReturnsToThePreviousRecord() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 1);
+        addRecord(data, 2);
+        data.first();
+        data.append();
+        data.setNumber(FieldId::Codnin, 3);
+        data.cancel();
+        QCOMPARE(data.state(), DatasetState::Browse);
+        QCOMPARE(data.recordCount(), 2);
+        QCOMPARE(data.number(FieldId::Codnin), 1.0);
+    }
+
+    void movingPostsAModifiedEdit() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 1);
+        addRecord(data, 2);
+        data.first();
+        data.edit();
+        data.setText(FieldId::nombren, QStringLiteral("EVA"));
+        data.next();
+        QCOMPARE(data.state(), DatasetState::Browse);
+        data.first();
+        QCOMPARE(data.text(FieldId::nombren), QStringLiteral("EVA"));
+    }
+
+    void deleteKeepsTheCursorInPlace() {
+        DeclarationDataset& data = module_->hacienda();
+        for (int code = 1; code <= 3; ++code) {
+            addRecord(data, code);
+        }
+        data.moveTo(1);
+        data.deleteRecord();
+        QCOMPARE(codes(data), (QList<double>{1, 3}));
+        data.last();
+        data.deleteRecord();
+        QCOMPARE(data.number(FieldId::Codnin), 1.0);
+        data.deleteRecord();
+        QVERIFY(data.isEmpty());
+        QVERIFY(data.eof());
+    }
+
+    void readsAcrossManyPages() {
+        // More rows than the dataset keeps in memory at once, so pages are dropped and read again.
+        DeclarationStore& store = module_->store();
+        constexpr int kRows = 17000;
+        {
+            StoreTransaction transaction(store);
+            for (int i = kRows; i >= 1; --i) {
+                DeclarationRecord record;
+                record.setNumber(FieldId::Codnin, i);
+                record.setNumber(FieldId::Mens, i / 100.0);
+                store.insert(record);
+            }
+            transaction.commit();
+        }
+        DeclarationDataset& data = module_->hacienda();
+        data.refresh();
+        QCOMPARE(data.recordCount(), kRows);
+        int expected = 0;
+        for (data.first(); !data.eof(); data.next()) {
+            ++expected;
+            if (data.number(FieldId::Codnin) != expected ||
+                data.number(FieldId::Mens) != expected / 100.0) {
+                QFAIL(qPrintable(QStringLiteral("row %1 read wrongly").arg(expected)));
+            }
+        }
+        QCOMPARE(expected, kRows);
+        QCOMPARE(data.recordAt(0).number(FieldId::Codnin), 1.0);
+    }
+
+    void refreshSeesAnotherProgramsChanges() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 5);
+        auto other = SqlDeclarationStore::openSqlite(dir_->path());
+        DeclarationRecord record;
+        record.setNumber(FieldId::Codnin, 1);
+        other->insert(record);
+
+        QSignalSpy reset(&module_->dshacienda(), &DataSource::rowsReset);
+        module_->FlushAndRefresh();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(codes(data), (QList<double>{1, 5}));
+    }
+
+    void editOfARecordDeletedElsewhereKeepsTheEdit() {
+        DeclarationDataset& data = module_->hacienda();
+        addRecord(data, 7);
+        data.edit();
+        data.setText(FieldId::nombren, QStringLiteral("ROSA"));
+        auto other = SqlDeclarationStore::openSqlite(dir_->path());
+        other->removeAll();
+        QVERIFY_THROWS_MESSAGE(data.post(), QStringLiteral("otro programa lo ha borrado"));
+        QCOMPARE(data.state(), DatasetState::Edit);
+        QCOMPARE(data.text(FieldId::nombren), QStringLiteral("ROSA"));
+    }
+
+    void transactionRollsBackUnlessCommitted() {
+        DeclarationStore& store = module_->store();
+        {
+            StoreTransaction transaction(store);
+            DeclarationRecord record;
+            record.setNumber(FieldId::Codnin, 1);
+            store.insert(record);
+        }
+        QCOMPARE(store.loadOrder().size(), std::size_t(0));
+    }
+
+    void tableWithMissingFieldIsReported() {
+        QTemporaryDir other;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("damaged"));
+            db.setDatabaseName(other.filePath(SqlDeclarationStore::sqliteFileName()));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE aeat2018 (\"Codnin\" DOUBLE PRECISION)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+        QVERIFY_THROWS_MESSAGE(openModule(other.path()), QStringLiteral("le falta el campo «Fecha»"));
+    }
+
+    void fileThatIsNotADatabaseIsReported() {
+        QTemporaryDir other;
+        QFile file(other.filePath(SqlDeclarationStore::sqliteFileName()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QVERIFY_THROWS_MESSAGE(openModule(other.path()), QStringLiteral("no es una base de datos"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Tdm1> module_;
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"
