@@ -77,11 +77,16 @@ QString integerText(double value) {
 // One field of a record for `listar`.
 QString listedValue(const DeclarationRecord& record, FieldId id) {
     switch (id) {
-        case FieldId::total: return FormatAmount(record.derived.total);
-        case FieldId::isatisfecho: return FormatAmount(record.derived.isatisfecho);
-        case FieldId::edad: return QString::number(record.derived.edad);
-        case FieldId::Auto: return QString::number(record.autoId);
-        default: break;
+        case FieldId::total:
+            return FormatAmount(record.derived.total);
+        case FieldId::isatisfecho:
+            return FormatAmount(record.derived.isatisfecho);
+        case FieldId::edad:
+            return QString::number(record.derived.edad);
+        case FieldId::Auto:
+            return QString::number(record.autoId);
+        default:
+            break;
     }
     const FieldDef& f = Field(id);
     if (f.calculated) {
@@ -93,8 +98,10 @@ QString listedValue(const DeclarationRecord& record, FieldId id) {
     switch (f.type) {
         case FieldType::Number:
             return f.money ? FormatAmount(record.number(id)) : integerText(record.number(id));
-        case FieldType::Date: return DeclarationDataset::fieldText(record, id);
-        default: break;
+        case FieldType::Date:
+            return DeclarationDataset::fieldText(record, id);
+        default:
+            break;
     }
     // One record a line: a tab or line break inside a text would split it.
     QString text = record.text(id);
@@ -228,7 +235,9 @@ void RunModelo233(Context& context, const QStringList& args) {
     }
     inputs.yearText = *year;
     inputs.fileName =
-        option("fichero").value_or(QStringLiteral("TARSELL_") + inputs.yearText + QStringLiteral(".CSV")).toUpper();
+        option("fichero")
+            .value_or(QStringLiteral("TARSELL_") + inputs.yearText + QStringLiteral(".CSV"))
+            .toUpper();
     inputs.authorisationCode = option("codauto").value_or(QString()).toUpper();
     if (const auto code = option("ccaa")) {
         for (const QString& item : CommunityItems()) {
@@ -254,9 +263,10 @@ void RunModelo233(Context& context, const QStringList& args) {
     PresentationFileWriter writer(data->hacienda(),
                                   QDir(context.appFolder).filePath(QStringLiteral("modelos")));
     const PresentationResult result = writer.write(inputs);
-    write(context.out,
-          QStringLiteral("Fichero %1 generado con %2 líneas.\n").arg(result.path).arg(result.lines)
-              .toUtf8());
+    write(context.out, QStringLiteral("Fichero %1 generado con %2 líneas.\n")
+                           .arg(result.path)
+                           .arg(result.lines)
+                           .toUtf8());
 }
 
 }  // namespace tarsell::cli

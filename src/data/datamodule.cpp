@@ -8,7 +8,9 @@ namespace {
 Tdm1* g_instance = nullptr;
 }
 
-Tdm1* dm1() { return g_instance; }
+Tdm1* dm1() {
+    return g_instance;
+}
 
 Tdm1::Tdm1(std::unique_ptr<DeclarationStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)), hacienda_(this), dshacienda_(hacienda_, this) {

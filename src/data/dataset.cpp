@@ -94,7 +94,9 @@ void DeclarationDataset::setTodayProvider(std::function<QDate()> today) {
     Q_EMIT currentChanged();
 }
 
-int DeclarationDataset::recNo() const { return state_ == DatasetState::Insert ? -1 : current_; }
+int DeclarationDataset::recNo() const {
+    return state_ == DatasetState::Insert ? -1 : current_;
+}
 
 void DeclarationDataset::requireOpen() const {
     if (!store_) {
@@ -102,9 +104,14 @@ void DeclarationDataset::requireOpen() const {
     }
 }
 
-void DeclarationDataset::reloadOrder() { order_ = store_->loadOrder(); clearPages(); }
+void DeclarationDataset::reloadOrder() {
+    order_ = store_->loadOrder();
+    clearPages();
+}
 
-void DeclarationDataset::clearPages() { pages_.clear(); }
+void DeclarationDataset::clearPages() {
+    pages_.clear();
+}
 
 int DeclarationDataset::indexOf(std::int64_t autoId) const {
     const auto found = std::find(order_.begin(), order_.end(), autoId);
@@ -124,9 +131,9 @@ const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
     auto found = pages_.find(pageIndex);
     if (found == pages_.end()) {
         if (pages_.size() >= kMaxPages) {
-            const auto oldest = std::min_element(pages_.begin(), pages_.end(), [](auto& a, auto& b) {
-                return a.second.lastUse < b.second.lastUse;
-            });
+            const auto oldest = std::min_element(
+                pages_.begin(), pages_.end(),
+                [](auto& a, auto& b) { return a.second.lastUse < b.second.lastUse; });
             pages_.erase(oldest);
         }
         const std::size_t start = static_cast<std::size_t>(pageIndex) * kPageSize;
@@ -252,8 +259,9 @@ void DeclarationDataset::edit() {
     }
     const DeclarationRecord& record = recordAt(current_);
     if (record.autoId == 0) {
-        throw TarsellError(QStringLiteral("El registro ya no existe: otro programa lo ha borrado. "
-                                          "Actualice la lista."));
+        throw TarsellError(
+            QStringLiteral("El registro ya no existe: otro programa lo ha borrado. "
+                           "Actualice la lista."));
     }
     buffer_ = record;
     bufferReturnIndex_ = current_;
@@ -359,10 +367,14 @@ bool DeclarationDataset::isNull(FieldId id) const {
 double DeclarationDataset::number(FieldId id) const {
     const DeclarationRecord& record = current();
     switch (id) {
-        case FieldId::total: return record.derived.total;
-        case FieldId::isatisfecho: return record.derived.isatisfecho;
-        case FieldId::edad: return record.derived.edad;
-        default: break;
+        case FieldId::total:
+            return record.derived.total;
+        case FieldId::isatisfecho:
+            return record.derived.isatisfecho;
+        case FieldId::edad:
+            return record.derived.edad;
+        default:
+            break;
     }
     const FieldType type = Field(id).type;
     if (type != FieldType::Number && type != FieldType::Counter) {
@@ -386,13 +398,18 @@ QDate DeclarationDataset::date(FieldId id) const {
     return value.date();
 }
 
-QString DeclarationDataset::text(FieldId id) const { return fieldText(current(), id); }
+QString DeclarationDataset::text(FieldId id) const {
+    return fieldText(current(), id);
+}
 
 QString DeclarationDataset::fieldText(const DeclarationRecord& record, FieldId id) {
     switch (id) {
-        case FieldId::total: return numberText(record.derived.total, true);
-        case FieldId::isatisfecho: return numberText(record.derived.isatisfecho, true);
-        case FieldId::edad: return QString::number(record.derived.edad);
+        case FieldId::total:
+            return numberText(record.derived.total, true);
+        case FieldId::isatisfecho:
+            return numberText(record.derived.isatisfecho, true);
+        case FieldId::edad:
+            return QString::number(record.derived.edad);
         case FieldId::ncompleton:
             return FullName(record.text(FieldId::nombren), record.text(FieldId::apell1),
                             record.text(FieldId::apell2));
@@ -402,18 +419,21 @@ QString DeclarationDataset::fieldText(const DeclarationRecord& record, FieldId i
         case FieldId::ncompletom:
             return FullName(record.text(FieldId::nombrem), record.text(FieldId::apell1m),
                             record.text(FieldId::apell2m));
-        default: break;
+        default:
+            break;
     }
     const FieldDef& f = Field(id);
     switch (f.type) {
-        case FieldType::Text: return record.text(id);
+        case FieldType::Text:
+            return record.text(id);
         case FieldType::Counter:
             return record.autoId == 0 ? QString() : QString::number(record.autoId);
         case FieldType::Number:
             return record.isNull(id) ? QString() : numberText(record.number(id), f.money);
         case FieldType::Date: {
             const DateValue value = record.dateValue(id);
-            return value.isValid() ? value.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+            return value.isValid() ? value.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                   : QString();
         }
     }
     return {};
@@ -463,7 +483,8 @@ void DeclarationDataset::setText(FieldId id, const QString& value) {
         case FieldType::Text:
             if (value.size() > f.size) {
                 throw TarsellError(
-                    QStringLiteral("El campo «%1» admite como máximo %2 caracteres y «%3» tiene %4.")
+                    QStringLiteral(
+                        "El campo «%1» admite como máximo %2 caracteres y «%3» tiene %4.")
                         .arg(FieldName(id))
                         .arg(f.size)
                         .arg(value)

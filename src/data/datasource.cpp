@@ -23,7 +23,9 @@ void DataSource::forward(Signal signal, Args... args) {
     (this->*signal)(args...);
 }
 
-void DataSource::disableControls() { ++disabled_; }
+void DataSource::disableControls() {
+    ++disabled_;
+}
 
 void DataSource::enableControls() {
     if (disabled_ == 0 || --disabled_ > 0) {

@@ -97,10 +97,18 @@ constexpr std::array<FieldDef, kFieldCount> buildFields() {
         int slot = kCalculated;
         if (!e.calculated) {
             switch (e.type) {
-                case Number: slot = numbers++; break;
-                case Date: slot = dates++; break;
-                case Text: slot = texts++; break;
-                case Counter: slot = 0; break;
+                case Number:
+                    slot = numbers++;
+                    break;
+                case Date:
+                    slot = dates++;
+                    break;
+                case Text:
+                    slot = texts++;
+                    break;
+                case Counter:
+                    slot = 0;
+                    break;
             }
         }
         fields[i] = FieldDef{e.id, e.name, e.type, e.calculated, e.money, e.size, slot};
@@ -124,7 +132,9 @@ static_assert(kFields[static_cast<int>(FieldId::fecnac)].slot + 1 == kDateSlots)
 
 }  // namespace
 
-const std::array<FieldDef, kFieldCount>& Fields() { return kFields; }
+const std::array<FieldDef, kFieldCount>& Fields() {
+    return kFields;
+}
 
 std::optional<FieldId> FindField(QStringView name) {
     for (const FieldDef& f : kFields) {

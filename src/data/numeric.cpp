@@ -71,8 +71,9 @@ int AgeInYears(const QDate& birthDate, const QDate& today) {
         throw TarsellError(QStringLiteral("Fecha de nacimiento no válida"));
     }
     // Comparing "mmdd" texts is comparing (month, day) pairs.
-    const bool beforeBirthday = today.month() < birthDate.month() ||
-                                (today.month() == birthDate.month() && today.day() < birthDate.day());
+    const bool beforeBirthday =
+        today.month() < birthDate.month() ||
+        (today.month() == birthDate.month() && today.day() < birthDate.day());
     const int years = today.year() - birthDate.year();
     return beforeBirthday ? years - 1 : years;
 }

@@ -24,6 +24,8 @@ QString FormatAmount(double value);
 int AgeInYears(const QDate& birthDate, const QDate& today);
 
 // The date an empty date field reads as.
-inline QDate DayZero() { return QDate(1899, 12, 30); }
+inline QDate DayZero() {
+    return QDate(1899, 12, 30);
+}
 
 }  // namespace tarsell

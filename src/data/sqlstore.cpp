@@ -1,6 +1,8 @@
 #include "data/sqlstore.h"
 
 #include "data/error.h"
+#include "data/sqlitedirect.h"
+#include "data/sqlschema.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -14,74 +16,21 @@ namespace tarsell {
 namespace {
 
 constexpr int kFetchBatch = 256;
-const QString kTable = QStringLiteral("aeat2018");
-
-QString quoted(FieldId id) { return QLatin1Char('"') + FieldName(id) + QLatin1Char('"'); }
-
-// Stored fields other than the counter, in the dataset's order: the columns every statement
-// writes and reads.
-const std::vector<FieldId>& dataColumns() {
-    static const std::vector<FieldId> columns = [] {
-        std::vector<FieldId> ids;
-        for (const FieldDef& f : Fields()) {
-            if (IsWritable(f.id)) {
-                ids.push_back(f.id);
-            }
-        }
-        return ids;
-    }();
-    return columns;
-}
-
-QString columnList() {
-    QStringList names;
-    for (FieldId id : dataColumns()) {
-        names << quoted(id);
-    }
-    return names.join(QLatin1Char(','));
-}
-
-QString placeholders(qsizetype count) {
-    QStringList marks(count, QStringLiteral("?"));
-    return marks.join(QLatin1Char(','));
-}
+const QString& kTable = kDeclarationTable;
 
 QString uniqueConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("tarsell-store-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// The reason of a database error in words a user can act on.
-QString describe(const QSqlError& error) {
-    const QString code = error.nativeErrorCode();
-    const QString text = error.text();
-    if (code == u"5" || code == u"6" || code == u"40P01" || code == u"55P03" ||
-        text.contains(u"database is locked")) {
-        return QStringLiteral("la base de datos está bloqueada por otro programa; inténtelo de "
-                              "nuevo cuando termine");
-    }
-    if (code == u"19" || code == u"2067" || code == u"1555" || code == u"23505" ||
-        text.contains(u"UNIQUE constraint failed")) {
-        return QStringLiteral("ya existe otro registro con el mismo código (Codnin)");
-    }
-    if (code == u"13" || code == u"53100") {
-        return QStringLiteral("no queda espacio libre en el disco");
-    }
-    if (code == u"8" || code == u"25006") {
-        return QStringLiteral("la base de datos es de solo lectura");
-    }
-    if (code == u"11" || code == u"26") {
-        return QStringLiteral("el fichero de la base de datos está dañado o no es una base de "
-                              "datos");
-    }
-    return text.trimmed().isEmpty() ? QStringLiteral("error desconocido") : text.trimmed();
-}
-
 [[noreturn]] void fail(const QString& action, const QSqlError& error) {
-    throw TarsellError(QStringLiteral("No se pudo %1: %2.").arg(action, describe(error)));
+    throw TarsellError(QStringLiteral("No se pudo %1: %2.")
+                           .arg(action, DescribeSqlError(error.nativeErrorCode(), error.text())));
 }
 
-QVariant nullOf(QMetaType type) { return QVariant(type); }
+QVariant nullOf(QMetaType type) {
+    return QVariant(type);
+}
 
 }  // namespace
 
@@ -90,7 +39,8 @@ SqlDeclarationStore::SqlDeclarationStore(Dialect dialect, const QString& connect
     : dialect_(dialect), connectionName_(connectionName), location_(location) {}
 
 SqlDeclarationStore::~SqlDeclarationStore() {
-    // Queries first: a connection may only be removed once nothing uses it.
+    // Statements first: a connection may only be closed once nothing uses it.
+    direct_.reset();
     fetchQuery_.reset();
     insertQuery_.reset();
     updateQuery_.reset();
@@ -119,9 +69,9 @@ std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openSqlite(const QStri
 std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openPostgres(
     const PostgresSettings& settings) {
     const QString name = uniqueConnectionName();
-    const QString where = QStringLiteral("%1@%2:%3/%4").arg(settings.user, settings.host,
-                                                            QString::number(settings.port),
-                                                            settings.database);
+    const QString where =
+        QStringLiteral("%1@%2:%3/%4")
+            .arg(settings.user, settings.host, QString::number(settings.port), settings.database);
     std::unique_ptr<SqlDeclarationStore> store(
         new SqlDeclarationStore(Dialect::Postgres, name, where));
     store->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -143,6 +93,7 @@ void SqlDeclarationStore::open() {
         fail(QStringLiteral("abrir la base de datos %1").arg(location_), db_.lastError());
     }
     ensureSchema();
+    direct_ = SqliteDirect::attach(db_);
 }
 
 QString SqlDeclarationStore::createTableStatement() const {
@@ -153,16 +104,22 @@ QString SqlDeclarationStore::createTableStatement() const {
         }
         QString type;
         switch (f.type) {
-            case FieldType::Number: type = QStringLiteral("DOUBLE PRECISION"); break;
-            case FieldType::Date: type = QStringLiteral("DATE"); break;
-            case FieldType::Text: type = QStringLiteral("VARCHAR(%1)").arg(f.size); break;
+            case FieldType::Number:
+                type = QStringLiteral("DOUBLE PRECISION");
+                break;
+            case FieldType::Date:
+                type = QStringLiteral("DATE");
+                break;
+            case FieldType::Text:
+                type = QStringLiteral("VARCHAR(%1)").arg(f.size);
+                break;
             case FieldType::Counter:
                 type = dialect_ == Dialect::Sqlite
                            ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
                            : QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
                 break;
         }
-        columns << quoted(f.id) + QLatin1Char(' ') + type;
+        columns << QuotedName(f.id) + QLatin1Char(' ') + type;
     }
     columns << QStringLiteral("CONSTRAINT aeat2018_codnin UNIQUE (\"Codnin\")");
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(kTable, columns.join(QLatin1Char(',')));
@@ -187,11 +144,13 @@ void SqlDeclarationStore::ensureSchema() {
     }
 }
 
-QSqlQuery& SqlDeclarationStore::prepared(std::optional<QSqlQuery>& slot, const QString& statement) {
+template <typename MakeStatement>
+QSqlQuery& SqlDeclarationStore::prepared(std::optional<QSqlQuery>& slot,
+                                         MakeStatement makeStatement) {
     if (!slot) {
         slot.emplace(db_);
         slot->setForwardOnly(true);
-        if (!slot->prepare(statement)) {
+        if (!slot->prepare(makeStatement())) {
             const QSqlError error = slot->lastError();
             slot.reset();
             fail(QStringLiteral("preparar la consulta de %1").arg(kTable), error);
@@ -223,11 +182,13 @@ std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {
 
 void SqlDeclarationStore::fetch(std::span<const std::int64_t> ids,
                                 std::vector<DeclarationRecord>& out) {
+    if (direct_) {
+        direct_->fetch(ids, out);
+        return;
+    }
+    QSqlQuery& query = prepared(fetchQuery_, [] { return SelectByCountersStatement(kFetchBatch); });
     out.assign(ids.size(), DeclarationRecord{});
-    QSqlQuery& query = prepared(
-        fetchQuery_, QStringLiteral("SELECT \"Auto\",%1 FROM %2 WHERE \"Auto\" IN (%3)")
-                         .arg(columnList(), kTable, placeholders(kFetchBatch)));
-    const std::vector<FieldId>& columns = dataColumns();
+    const std::vector<FieldId>& columns = DataColumns();
 
     for (std::size_t start = 0; start < ids.size(); start += kFetchBatch) {
         const std::size_t count = std::min<std::size_t>(kFetchBatch, ids.size() - start);
@@ -285,7 +246,7 @@ void SqlDeclarationStore::fetch(std::span<const std::int64_t> ids,
 
 void SqlDeclarationStore::bindStoredFields(QSqlQuery& query, const DeclarationRecord& record) {
     int position = 0;
-    for (FieldId id : dataColumns()) {
+    for (FieldId id : DataColumns()) {
         QVariant value;
         switch (Field(id).type) {
             case FieldType::Number:
@@ -294,8 +255,8 @@ void SqlDeclarationStore::bindStoredFields(QSqlQuery& query, const DeclarationRe
                 break;
             case FieldType::Date: {
                 const DateValue date = record.dateValue(id);
-                value = date.isValid() ? QVariant(date.date())
-                                       : nullOf(QMetaType::fromType<QDate>());
+                value =
+                    date.isValid() ? QVariant(date.date()) : nullOf(QMetaType::fromType<QDate>());
                 break;
             }
             case FieldType::Text:
@@ -310,9 +271,10 @@ void SqlDeclarationStore::bindStoredFields(QSqlQuery& query, const DeclarationRe
 }
 
 std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
-    QSqlQuery& query = prepared(
-        insertQuery_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"Auto\"")
-                          .arg(kTable, columnList(), placeholders(dataColumns().size())));
+    if (direct_) {
+        return direct_->insert(record);
+    }
+    QSqlQuery& query = prepared(insertQuery_, [] { return InsertStatement(true); });
     bindStoredFields(query, record);
     exec(query, QStringLiteral("añadir el registro"));
     if (!query.next()) {
@@ -324,25 +286,28 @@ std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
 }
 
 void SqlDeclarationStore::update(const DeclarationRecord& record) {
-    QStringList assignments;
-    for (FieldId id : dataColumns()) {
-        assignments << quoted(id) + QStringLiteral("=?");
-    }
-    QSqlQuery& query = prepared(updateQuery_, QStringLiteral("UPDATE %1 SET %2 WHERE \"Auto\"=?")
-                                                  .arg(kTable, assignments.join(QLatin1Char(','))));
+    QSqlQuery& query = prepared(updateQuery_, [] {
+        QStringList assignments;
+        for (FieldId id : DataColumns()) {
+            assignments << QuotedName(id) + QStringLiteral("=?");
+        }
+        return QStringLiteral("UPDATE %1 SET %2 WHERE \"Auto\"=?")
+            .arg(kTable, assignments.join(QLatin1Char(',')));
+    });
     bindStoredFields(query, record);
-    query.bindValue(static_cast<int>(dataColumns().size()),
+    query.bindValue(static_cast<int>(DataColumns().size()),
                     QVariant::fromValue<qlonglong>(record.autoId));
     exec(query, QStringLiteral("guardar el registro"));
     if (query.numRowsAffected() == 0) {
-        throw TarsellError(QStringLiteral("No se pudo guardar el registro: otro programa lo ha "
-                                          "borrado mientras se editaba."));
+        throw TarsellError(
+            QStringLiteral("No se pudo guardar el registro: otro programa lo ha "
+                           "borrado mientras se editaba."));
     }
 }
 
 void SqlDeclarationStore::remove(std::int64_t id) {
-    QSqlQuery& query =
-        prepared(removeQuery_, QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=?").arg(kTable));
+    QSqlQuery& query = prepared(
+        removeQuery_, [] { return QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=?").arg(kTable); });
     query.bindValue(0, QVariant::fromValue<qlonglong>(id));
     exec(query, QStringLiteral("eliminar el registro"));
 }

@@ -10,6 +10,8 @@
 
 namespace tarsell {
 
+class SqliteDirect;
+
 // Where a PostgreSQL installation keeps its data. The password never travels here: the
 // client library takes it from the user's password file or environment.
 struct PostgresSettings {
@@ -52,7 +54,9 @@ private:
     void open();
     void ensureSchema();
     QString createTableStatement() const;
-    QSqlQuery& prepared(std::optional<QSqlQuery>& slot, const QString& statement);
+    // The statement is only built the first time; later calls reuse the prepared query.
+    template <typename MakeStatement>
+    QSqlQuery& prepared(std::optional<QSqlQuery>& slot, MakeStatement makeStatement);
     void exec(QSqlQuery& query, const QString& action);
     void bindStoredFields(QSqlQuery& query, const DeclarationRecord& record);
 
@@ -64,6 +68,7 @@ private:
     std::optional<QSqlQuery> insertQuery_;
     std::optional<QSqlQuery> updateQuery_;
     std::optional<QSqlQuery> removeQuery_;
+    std::unique_ptr<SqliteDirect> direct_;  // SQLite's fast path for reads and inserts
 };
 
 }  // namespace tarsell

@@ -47,7 +47,9 @@ public:
 // Runs a block of changes as one transaction: rolled back unless commit() was reached.
 class StoreTransaction {
 public:
-    explicit StoreTransaction(DeclarationStore& store) : store_(store) { store_.beginTransaction(); }
+    explicit StoreTransaction(DeclarationStore& store) : store_(store) {
+        store_.beginTransaction();
+    }
     ~StoreTransaction() {
         if (!done_) {
             try {

@@ -11,7 +11,9 @@ constexpr QStringView kFirstLetters = u"ABCDEFGHJPQRSUVNWLKMXYZ";
 constexpr QStringView kPersonalLetters = u"LKM";
 constexpr QStringView kLetterControlled = u"PQRS";
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // The value of a run of decimal digits; nothing when any character is not a digit.
 std::optional<int> digitsValue(QStringView text) {
@@ -94,7 +96,8 @@ QString NormalizeTaxId(QStringView text) {
         result = view.first(1).toString() + padLeft(view.mid(1, 8), 8);
     } else {
         // A single letter counts as a letter followed by an empty second part.
-        result = view.first(qMin<qsizetype>(2, view.size())).toString() + padLeft(view.mid(2, 9), 9);
+        result =
+            view.first(qMin<qsizetype>(2, view.size())).toString() + padLeft(view.mid(2, 9), 9);
     }
     for (QChar& c : result) {
         if (c >= u'a' && c <= u'z') {

@@ -34,7 +34,9 @@ const QString kUnreadableBirthDate = QStringLiteral("20181226");
     }
 }
 
-QString yyyymmdd(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+QString yyyymmdd(const QDate& date) {
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
 
 QString birthDateField(const DeclarationRecord& record) {
     const DateValue birth = record.dateValue(FieldId::fecnac);
@@ -50,9 +52,9 @@ QString authorisationEndField(const QDate& date) {
 
 // Fields 5 to 16: the parents' and the child's identities, as stored.
 constexpr FieldId kIdentityFields[] = {
-    FieldId::Nifm,    FieldId::apell1m, FieldId::apell2m, FieldId::nombrem,
-    FieldId::Nifp,    FieldId::apell1p, FieldId::apell2p, FieldId::nombrep,
-    FieldId::nifn,    FieldId::apell1,  FieldId::apell2,  FieldId::nombren,
+    FieldId::Nifm, FieldId::apell1m, FieldId::apell2m, FieldId::nombrem,
+    FieldId::Nifp, FieldId::apell1p, FieldId::apell2p, FieldId::nombrep,
+    FieldId::nifn, FieldId::apell1,  FieldId::apell2,  FieldId::nombren,
 };
 
 QString recordName(const DeclarationRecord& record) {
@@ -154,7 +156,9 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
     if (inputs.fileName.trimmed().isEmpty() || !target.absoluteDir().exists()) {
         fileError(ENOENT);
     }
-    if (target.exists() && (target.isDir() || !target.isWritable())) {
+    // A read-only file is refused by its attribute, as it would be for an administrator too,
+    // even though the atomic rename could replace it.
+    if (target.exists() && (target.isDir() || !(target.permissions() & QFile::WriteOwner))) {
         fileError(EACCES);
     }
 

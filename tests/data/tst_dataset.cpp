@@ -34,17 +34,17 @@ QList<double> codes(DeclarationDataset& data) {
     return result;
 }
 
-#define QVERIFY_THROWS_MESSAGE(expression, expected)                       \
-    do {                                                                   \
-        bool thrown = false;                                               \
-        try {                                                              \
-            expression;                                                    \
-        } catch (const TarsellError& error) {                              \
-            thrown = true;                                                 \
-            QVERIFY2(error.message().contains(expected),                   \
+#define QVERIFY_THROWS_MESSAGE(expression, expected)                             \
+    do {                                                                         \
+        bool thrown = false;                                                     \
+        try {                                                                    \
+            expression;                                                          \
+        } catch (const TarsellError& error) {                                    \
+            thrown = true;                                                       \
+            QVERIFY2(error.message().contains(expected),                         \
                      qPrintable(QStringLiteral("message: ") + error.message())); \
-        }                                                                  \
-        QVERIFY2(thrown, "no error was raised");                           \
+        }                                                                        \
+        QVERIFY2(thrown, "no error was raised");                                 \
     } while (false)
 
 }  // namespace
@@ -129,9 +129,9 @@ private Q_SLOTS:
         QFETCH(QString, field);
         DeclarationDataset& data = module_->hacienda();
         data.append();
-        QVERIFY_THROWS_MESSAGE(data.setText(DeclarationDataset::fieldByName(field),
-                                            QStringLiteral("1")),
-                               QStringLiteral("cannot be modified"));
+        QVERIFY_THROWS_MESSAGE(
+            data.setText(DeclarationDataset::fieldByName(field), QStringLiteral("1")),
+            QStringLiteral("cannot be modified"));
     }
 
     void emptyValuesReadAsTheirDefaults() {
@@ -189,10 +189,14 @@ private Q_SLOTS:
     void badNumbersAndDatesAreRefused_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letters in amount") << "Insc" << "12a";
-        QTest::newRow("infinite amount") << "Insc" << "inf";
-        QTest::newRow("impossible date") << "fecnac" << "31/02/2024";
-        QTest::newRow("date in other order") << "fecnac" << "2024-03-05";
+        QTest::newRow("letters in amount") << "Insc"
+                                           << "12a";
+        QTest::newRow("infinite amount") << "Insc"
+                                         << "inf";
+        QTest::newRow("impossible date") << "fecnac"
+                                         << "31/02/2024";
+        QTest::newRow("date in other order") << "fecnac"
+                                             << "2024-03-05";
     }
     void badNumbersAndDatesAreRefused() {
         QFETCH(QString, field);
@@ -328,16 +332,18 @@ private Q_SLOTS:
     void tableWithMissingFieldIsReported() {
         QTemporaryDir other;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("damaged"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));
             db.setDatabaseName(other.filePath(SqlDeclarationStore::sqliteFileName()));
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("CREATE TABLE aeat2018 (\"Codnin\" DOUBLE PRECISION)")));
+            QVERIFY(
+                query.exec(QStringLiteral("CREATE TABLE aeat2018 (\"Codnin\" DOUBLE PRECISION)")));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
-        QVERIFY_THROWS_MESSAGE(openModule(other.path()), QStringLiteral("le falta el campo «Fecha»"));
+        QVERIFY_THROWS_MESSAGE(openModule(other.path()),
+                               QStringLiteral("le falta el campo «Fecha»"));
     }
 
     void fileThatIsNotADatabaseIsReported() {

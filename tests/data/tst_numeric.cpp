@@ -68,8 +68,10 @@ private Q_SLOTS:
         QTest::newRow("birthday today") << QDate(2021, 6, 1) << june1 << 3;
         QTest::newRow("birthday tomorrow") << QDate(2021, 6, 2) << june1 << 2;
         QTest::newRow("day zero") << DayZero() << june1 << 124;
-        QTest::newRow("leap day, common year 28 Feb") << QDate(2020, 2, 29) << QDate(2023, 2, 28) << 2;
-        QTest::newRow("leap day, common year 1 Mar") << QDate(2020, 2, 29) << QDate(2023, 3, 1) << 3;
+        QTest::newRow("leap day, common year 28 Feb")
+            << QDate(2020, 2, 29) << QDate(2023, 2, 28) << 2;
+        QTest::newRow("leap day, common year 1 Mar")
+            << QDate(2020, 2, 29) << QDate(2023, 3, 1) << 3;
         QTest::newRow("future birth") << QDate(2026, 1, 1) << june1 << -2;
         QTest::newRow("born today") << june1 << june1 << 0;
     }
@@ -113,12 +115,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no second surname") << "ANA" << "PEREZ" << "" << "ANA PEREZ ";
-        QTest::newRow("only given name") << "ANA" << "" << "" << "ANA  ";
-        QTest::newRow("all empty") << "" << "" << "" << "  ";
+        QTest::newRow("no second surname") << "ANA"
+                                           << "PEREZ"
+                                           << ""
+                                           << "ANA PEREZ ";
+        QTest::newRow("only given name") << "ANA"
+                                         << ""
+                                         << ""
+                                         << "ANA  ";
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << "  ";
         const QString full(25, u'X');
-        QTest::newRow("cut to 75") << full << full << full
-                                   << full + u' ' + full + u' ' + QString(23, u'X');
+        QTest::newRow("cut to 75")
+            << full << full << full << full + u' ' + full + u' ' + QString(23, u'X');
     }
     void fullName() {
         QFETCH(QString, given);

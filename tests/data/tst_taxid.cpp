@@ -11,21 +11,36 @@ private Q_SLOTS:
     void normalize_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("normalised");
-        QTest::newRow("dni with dots and dash") << "1.234.567-l" << "01234567L";
-        QTest::newRow("nie with separators") << "x-123.456/7l" << "X1234567L";
-        QTest::newRow("short nie padded") << "x123l" << "X0000123L";
-        QTest::newRow("cif with blanks") << "b 123 4567 4" << "B12345674";
-        QTest::newRow("two letters kept") << "es12345678z" << "ES12345678Z";
-        QTest::newRow("two letters padded") << "ab" << "AB000000000";
-        QTest::newRow("lower case letter") << "12345678z" << "12345678Z";
-        QTest::newRow("eight digits padded") << "12345678" << "012345678";
-        QTest::newRow("long dni not cut") << "123456789Z" << "123456789Z";
-        QTest::newRow("letter then digits cut at nine") << "X12345678999" << "X12345678";
-        QTest::newRow("only separators") << " -./" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("single digit") << "7" << "000000007";
-        QTest::newRow("single letter") << "x" << "X000000000";
-        QTest::newRow("non-ascii letter kept") << "ñ1234567" << "ñ01234567";
+        QTest::newRow("dni with dots and dash") << "1.234.567-l"
+                                                << "01234567L";
+        QTest::newRow("nie with separators") << "x-123.456/7l"
+                                             << "X1234567L";
+        QTest::newRow("short nie padded") << "x123l"
+                                          << "X0000123L";
+        QTest::newRow("cif with blanks") << "b 123 4567 4"
+                                         << "B12345674";
+        QTest::newRow("two letters kept") << "es12345678z"
+                                          << "ES12345678Z";
+        QTest::newRow("two letters padded") << "ab"
+                                            << "AB000000000";
+        QTest::newRow("lower case letter") << "12345678z"
+                                           << "12345678Z";
+        QTest::newRow("eight digits padded") << "12345678"
+                                             << "012345678";
+        QTest::newRow("long dni not cut") << "123456789Z"
+                                          << "123456789Z";
+        QTest::newRow("letter then digits cut at nine") << "X12345678999"
+                                                        << "X12345678";
+        QTest::newRow("only separators") << " -./"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("single digit") << "7"
+                                      << "000000007";
+        QTest::newRow("single letter") << "x"
+                                       << "X000000000";
+        QTest::newRow("non-ascii letter kept") << "ñ1234567"
+                                               << "ñ01234567";
     }
     void normalize() {
         QFETCH(QString, typed);

@@ -1,0 +1,193 @@
+#include "data/sqlitedirect.h"
+
+#include "data/error.h"
+#include "data/sqlschema.h"
+
+#include <sqlite3.h>
+#include <QSqlDriver>
+#include <QVariant>
+#include <unordered_map>
+
+namespace tarsell {
+
+namespace {
+
+// "yyyy-mm-dd", as dates are stored; anything else is not a readable date.
+DateValue parseStoredDate(const unsigned char* text, int size) {
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return -1;
+            }
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (size != 10 || text[4] != '-' || text[7] != '-') {
+        return {DateValue::Kind::Unreadable, 0};
+    }
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    return date.isValid() ? DateValue::fromDate(date) : DateValue{DateValue::Kind::Unreadable, 0};
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteDirect> SqliteDirect::attach(const QSqlDatabase& db) {
+#ifdef TARSELL_SQLITE_DIRECT
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (auto* connection = *static_cast<sqlite3* const*>(handle.data())) {
+            return std::unique_ptr<SqliteDirect>(new SqliteDirect(connection));
+        }
+    }
+#else
+    Q_UNUSED(db);
+#endif
+    return nullptr;
+}
+
+SqliteDirect::SqliteDirect(sqlite3* handle) : handle_(handle) {}
+
+SqliteDirect::~SqliteDirect() {
+    sqlite3_finalize(fetch_);
+    sqlite3_finalize(insert_);
+}
+
+void SqliteDirect::fail(const QString& action) const {
+    throw TarsellError(
+        QStringLiteral("No se pudo %1: %2.")
+            .arg(action, DescribeSqlError(QString::number(sqlite3_extended_errcode(handle_)),
+                                          QString::fromUtf8(sqlite3_errmsg(handle_)))));
+}
+
+sqlite3_stmt* SqliteDirect::prepare(const QString& statement) {
+    sqlite3_stmt* prepared = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    if (sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()), &prepared,
+                           nullptr) != SQLITE_OK) {
+        fail(QStringLiteral("preparar la consulta de la tabla de declaraciones"));
+    }
+    return prepared;
+}
+
+void SqliteDirect::readRow(DeclarationRecord& record) const {
+    const std::vector<FieldId>& columns = DataColumns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c + 1);
+        const int type = sqlite3_column_type(fetch_, column);
+        if (type == SQLITE_NULL) {
+            continue;
+        }
+        const FieldId id = columns[c];
+        switch (Field(id).type) {
+            case FieldType::Number:
+                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                    record.setNumber(id, sqlite3_column_double(fetch_, column));
+                } else {
+                    bool ok = false;
+                    const double value = QString::fromUtf8(reinterpret_cast<const char*>(
+                                                               sqlite3_column_text(fetch_, column)))
+                                             .toDouble(&ok);
+                    if (ok) {
+                        record.setNumber(id, value);
+                    }
+                }
+                break;
+            case FieldType::Date:
+                record.setDate(id, type == SQLITE_TEXT
+                                       ? parseStoredDate(sqlite3_column_text(fetch_, column),
+                                                         sqlite3_column_bytes(fetch_, column))
+                                       : DateValue{DateValue::Kind::Unreadable, 0});
+                break;
+            case FieldType::Text: {
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(fetch_, column));
+                record.setText(id, QString::fromUtf8(text, sqlite3_column_bytes(fetch_, column)));
+                break;
+            }
+            case FieldType::Counter:
+                break;
+        }
+    }
+}
+
+void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out) {
+    out.assign(ids.size(), DeclarationRecord{});
+    if (!fetch_) {
+        fetch_ = prepare(SelectByCountersStatement(kFetchBatch));
+    }
+    std::unordered_map<std::int64_t, std::size_t> positions;
+    for (std::size_t start = 0; start < ids.size(); start += kFetchBatch) {
+        const std::size_t count = std::min<std::size_t>(kFetchBatch, ids.size() - start);
+        positions.clear();
+        for (std::size_t i = 0; i < kFetchBatch; ++i) {
+            // Counters start at 1, so 0 fills the unused places of the last batch.
+            const std::int64_t id = i < count ? ids[start + i] : 0;
+            sqlite3_bind_int64(fetch_, static_cast<int>(i + 1), id);
+            if (i < count) {
+                positions.emplace(id, start + i);
+            }
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(fetch_)) == SQLITE_ROW) {
+            const auto found = positions.find(sqlite3_column_int64(fetch_, 0));
+            if (found != positions.end()) {
+                DeclarationRecord& record = out[found->second];
+                record.autoId = found->first;
+                readRow(record);
+            }
+        }
+        sqlite3_reset(fetch_);
+        if (step != SQLITE_DONE) {
+            fail(QStringLiteral("leer la tabla de declaraciones"));
+        }
+    }
+}
+
+std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
+    if (!insert_) {
+        insert_ = prepare(InsertStatement(false));
+    }
+    int position = 0;
+    for (FieldId id : DataColumns()) {
+        ++position;
+        if (record.isNull(id)) {
+            sqlite3_bind_null(insert_, position);
+            continue;
+        }
+        switch (Field(id).type) {
+            case FieldType::Number:
+                sqlite3_bind_double(insert_, position, record.number(id));
+                break;
+            case FieldType::Date: {
+                const DateValue date = record.dateValue(id);
+                if (date.isValid()) {
+                    const QByteArray text = date.date().toString(Qt::ISODate).toLatin1();
+                    sqlite3_bind_text(insert_, position, text.constData(),
+                                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_null(insert_, position);
+                }
+                break;
+            }
+            case FieldType::Text: {
+                const QString& text = record.text(id);
+                sqlite3_bind_text16(insert_, position, text.utf16(),
+                                    static_cast<int>(text.size() * 2), SQLITE_STATIC);
+                break;
+            }
+            case FieldType::Counter:
+                break;
+        }
+    }
+    const int step = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    if (step != SQLITE_DONE) {
+        fail(QStringLiteral("añadir el registro"));
+    }
+    return sqlite3_last_insert_rowid(handle_);
+}
+
+}  // namespace tarsell

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/fields.h"
+
+#include <QString>
+#include <vector>
+
+namespace tarsell {
+
+// The SQL shape of the declaration table, shared by every way of reaching it.
+
+// Stored fields other than the counter, in the dataset's order: the columns every statement
+// writes and reads after "Auto".
+const std::vector<FieldId>& DataColumns();
+
+QString QuotedName(FieldId id);
+
+// SELECT "Auto" and the data columns of the records whose counters fill `count` placeholders.
+QString SelectByCountersStatement(int count);
+
+// INSERT of the data columns; with `returning`, the statement answers the new counter.
+QString InsertStatement(bool returning);
+
+// The reason of a database error, from the engine's code and text, in words a user can act on.
+QString DescribeSqlError(const QString& nativeCode, const QString& text);
+
+inline const QString kDeclarationTable = QStringLiteral("aeat2018");
+
+}  // namespace tarsell

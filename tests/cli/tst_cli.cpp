@@ -1,0 +1,601 @@
+// End-to-end checks of tarsell-cli: each test runs the built tool in its own application folder
+// and looks only at what a script would see (standard output bytes, standard error text, exit
+// status and the files left behind).
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using Fields = QMap<QString, QString>;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing file>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+}
+
+// The standard output of a successful run; otherwise the failure, so that a comparison shows
+// the tool's own error message.
+QByteArray outputOf(const CliRun& run) {
+    if (run.exitCode == 0) {
+        return run.out;
+    }
+    return "exit " + QByteArray::number(run.exitCode) + ": " + run.err;
+}
+
+// An application folder for one test: the tool keeps its database in db/ and writes
+// presentation files into modelos/, which the user creates.
+class AppFolder {
+public:
+    explicit AppFolder(bool withModelsFolder = true) {
+        if (withModelsFolder) {
+            QDir(dir_.path()).mkdir(QStringLiteral("modelos"));
+        }
+    }
+
+    QString filePath(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+    QString modelPath(const QString& name) const {
+        return filePath(QStringLiteral("modelos/") + name);
+    }
+    QStringList modelFiles() const {
+        return QDir(filePath(QStringLiteral("modelos")))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    CliRun run(const QStringList& args, const QByteArray& input = {}) const {
+        QProcess process;
+        process.start(QStringLiteral(TARSELL_CLI),
+                      QStringList{QStringLiteral("--carpeta"), dir_.path()} + args);
+        CliRun result;
+        if (!process.waitForStarted()) {
+            result.err = "the tool could not be started: " + process.errorString().toUtf8();
+            return result;
+        }
+        process.write(input);
+        process.closeWriteChannel();
+        // A guard against a hung tool, far above any normal run.
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            result.err = "the tool did not finish";
+            return result;
+        }
+        if (process.exitStatus() == QProcess::NormalExit) {
+            result.exitCode = process.exitCode();
+        }
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    // Writes `csv` into the folder and imports it.
+    CliRun import(const QByteArray& csv, const QStringList& options = {}) {
+        const QString file = filePath(QStringLiteral("entrada-%1.csv").arg(++imports_));
+        writeBytes(file, csv);
+        return run(QStringList{QStringLiteral("importar"), file} + options);
+    }
+
+    QByteArray listing() const { return outputOf(run({QStringLiteral("listar")})); }
+
+private:
+    QTemporaryDir dir_;
+    int imports_ = 0;
+};
+
+QByteArray importSummary(int appended, int updated) {
+    return QStringLiteral("Registros añadidos: %1; actualizados: %2.\n")
+        .arg(appended)
+        .arg(updated)
+        .toUtf8();
+}
+
+// The records of a `listar` output, each as field name → listed text.
+QList<Fields> parseListing(const QByteArray& listing) {
+    QStringList lines = QString::fromUtf8(listing).split(u'\n');
+    if (lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    if (lines.isEmpty()) {
+        return {};
+    }
+    const QStringList header = lines.takeFirst().split(u'\t');
+    QList<Fields> records;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(u'\t');
+        Fields record;
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            record.insert(header.at(i), cells.value(i, QStringLiteral("<missing cell>")));
+        }
+        records.append(record);
+    }
+    return records;
+}
+
+// A `listar` output without its Auto column: the counter is handed out again on import.
+QByteArray withoutAutoColumn(const QByteArray& listing) {
+    QList<QByteArray> lines = listing.split('\n');
+    const qsizetype autoColumn = lines.first().split('\t').indexOf("Auto");
+    if (autoColumn < 0) {
+        return listing;
+    }
+    for (QByteArray& line : lines) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        QList<QByteArray> cells = line.split('\t');
+        cells.removeAt(autoColumn);
+        line = cells.join('\t');
+    }
+    return lines.join('\n');
+}
+
+const QByteArray kExportHeader =
+    "Codnin,Fecha,Nombre,Padres,Nif,Baseimponible,Ano,Serie,B1,B2,B3,B4,Fijos,Vari,Come,Subv,Tg,"
+    "Mens,Segu,Insc,Mate,Ene,Feb,Mar,Abr,May,Jun,Jul,Ago,Sep,Oct,Nov,Dic,Ene1,Feb1,Mar1,Abr1,"
+    "May1,Jun1,Jul1,Ago1,Sep1,Oct1,Nov1,Dic1,Nifm,Nifp,nombrem,1apellp,2apellp,nombrep,1apell,"
+    "2apell,nombren,nifn,1apellm,2apellm,fecnac";
+
+const QByteArray kListingHeader =
+    "Codnin\tFecha\tNombre\tPadres\tNif\tBaseimponible\tAno\tSerie\tB1\tB2\tB3\tB4\tFijos\tVari\t"
+    "Come\tSubv\tTg\tMens\tSegu\tInsc\tMate\tAuto\tEne\tFeb\tMar\tAbr\tMay\tJun\tJul\tAgo\tSep\t"
+    "Oct\tNov\tDic\ttotal\tEne1\tFeb1\tMar1\tAbr1\tMay1\tJun1\tJul1\tAgo1\tSep1\tOct1\tNov1\tDic1\t"
+    "Nifm\tNifp\tnombrem\t1apellp\t2apellp\tnombrep\t1apell\t2apell\tnombren\tnifn\t1apellm\t"
+    "2apellm\tfecnac\tedad\tisatisfecho\tncompleton\tncompletop\tncompletom\n";
+
+// Twelve identity fields, the birth date and twelve month flags, all empty.
+const QByteArray kEmptyPersonAndMonths(25, ';');
+
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nifFromArguments_data();
+    void nifFromArguments();
+    void nifReadsStandardInputLineByLine();
+
+    void listingOfNewFolderIsHeaderOnly();
+    void listingFormatsValues_data();
+    void listingFormatsValues();
+
+    void exportThenImportGivesSameRecords();
+    void keysUpdateMatchingRecordsAndAppendOthers();
+    void importErrorLeavesTableUnchanged_data();
+    void importErrorLeavesTableUnchanged();
+
+    void modelo233Options_data();
+    void modelo233Options();
+    void modelo233RejectsBadOptions_data();
+    void modelo233RejectsBadOptions();
+    void modelo233NeedsModelsFolder();
+    void modelo233WritesExactBytes();
+    void modelo233UnencodableCharacterKeepsEarlierFile();
+
+    void unknownCommandFails();
+};
+
+void TestCli::nifFromArguments_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("normalised");
+    QTest::addColumn<QString>("verdict");
+
+    const QString valid = QStringLiteral("válido");
+    const QString invalid = QStringLiteral("no válido");
+    const QString empty = QStringLiteral("vacío");
+
+    QTest::newRow("dni with dots, dash, lower-case letter")
+        << u"1.234.567-l"_s << u"01234567L"_s << valid;
+    QTest::newRow("nie with separators") << u"x-123.456/7l"_s << u"X1234567L"_s << valid;
+    QTest::newRow("two letters padded") << u"ab"_s << u"AB000000000"_s << valid;
+    QTest::newRow("dni") << u"12345678Z"_s << u"12345678Z"_s << valid;
+    QTest::newRow("nie") << u"X1234567L"_s << u"X1234567L"_s << valid;
+    QTest::newRow("company, digit control") << u"B12345674"_s << u"B12345674"_s << valid;
+    QTest::newRow("company, letter control") << u"P1234567D"_s << u"P1234567D"_s << valid;
+    QTest::newRow("K with dni letter") << u"K1234567L"_s << u"K1234567L"_s << valid;
+    QTest::newRow("country prefix") << u"ES12345678Z"_s << u"ES12345678Z"_s << valid;
+    QTest::newRow("dni wrong letter") << u"12345678A"_s << u"12345678A"_s << invalid;
+    QTest::newRow("nie wrong letter") << u"Y1234567L"_s << u"Y1234567L"_s << invalid;
+    QTest::newRow("K with digit control") << u"K12345674"_s << u"K12345674"_s << invalid;
+    QTest::newRow("B with letter control") << u"B1234567D"_s << u"B1234567D"_s << invalid;
+    QTest::newRow("unknown first letter") << u"T12345674"_s << u"T12345674"_s << invalid;
+    QTest::newRow("empty argument") << u""_s << u""_s << empty;
+    QTest::newRow("only separators") << u" - . / "_s << u""_s << empty;
+}
+
+void TestCli::nifFromArguments() {
+    QFETCH(QString, typed);
+    QFETCH(QString, normalised);
+    QFETCH(QString, verdict);
+
+    AppFolder folder;
+    const CliRun run = folder.run({QStringLiteral("nif"), typed});
+
+    QCOMPARE(outputOf(run), (typed + u'\t' + normalised + u'\t' + verdict + u'\n').toUtf8());
+}
+
+void TestCli::nifReadsStandardInputLineByLine() {
+    AppFolder folder;
+    const CliRun run =
+        folder.run({QStringLiteral("nif")}, "12345678z\r\n\r\nb-12345674\r\nY1234567L");
+
+    // The verdicts as UTF-8 bytes: "á" is C3 A1 and "í" is C3 AD.
+    QCOMPARE(outputOf(run), QByteArray("12345678z\t12345678Z\tv\xC3\xA1"
+                                       "lido\n"
+                                       "\t\tvac\xC3\xAD"
+                                       "o\n"
+                                       "b-12345674\tB12345674\tv\xC3\xA1"
+                                       "lido\n"
+                                       "Y1234567L\tY1234567L\tno v\xC3\xA1"
+                                       "lido\n"));
+}
+
+void TestCli::listingOfNewFolderIsHeaderOnly() {
+    AppFolder folder;
+
+    QCOMPARE(folder.listing(), kListingHeader);
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("db"))).isDir());
+}
+
+void TestCli::listingFormatsValues_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<Fields>("expected");
+
+    QTest::newRow("money with two decimals, no grouping")
+        << QByteArray("Codnin,Mens,Subv,B1,Baseimponible\r\n1,250.5,-3.125,1234567.891,0\r\n")
+        << Fields{{"Mens", "250.50"},
+                  {"Subv", "-3.12"},
+                  {"B1", "1234567.89"},
+                  {"Baseimponible", "0.00"}};
+    QTest::newRow("codes, years and counter as integers")
+        << QByteArray("Codnin,Ano\r\n12,2023\r\n")
+        << Fields{{"Codnin", "12"}, {"Ano", "2023"}, {"Auto", "1"}};
+    QTest::newRow("dates as dd/mm/yyyy")
+        << QByteArray("Codnin,Fecha,fecnac\r\n1,1/2/2023,29/02/2020\r\n")
+        << Fields{{"Fecha", "01/02/2023"}, {"fecnac", "29/02/2020"}};
+    QTest::newRow("empty and missing values empty")
+        << QByteArray("Codnin,Nombre,Mens,Fecha\r\n1,,,\r\n")
+        << Fields{{"Nombre", ""}, {"Mens", ""}, {"Fecha", ""}, {"Serie", ""}, {"B2", ""}};
+    QTest::newRow("total rounds the binary value down")
+        << QByteArray("Codnin,Ene\r\n1,1.005\r\n") << Fields{{"Ene", "1.00"}, {"total", "1.00"}};
+    QTest::newRow("total rounds the binary value up")
+        << QByteArray("Codnin,Ene\r\n1,10.005\r\n") << Fields{{"total", "10.01"}};
+    QTest::newRow("total of twelve months")
+        << QByteArray(
+               "Codnin,Ene,Feb,Mar,Abr,May,Jun,Jul,Ago,Sep,Oct,Nov,Dic\r\n"
+               "1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,-0.2\r\n")
+        << Fields{{"total", "0.90"}};
+    QTest::newRow("amount paid skips empty fields")
+        << QByteArray("Codnin,Insc,Mens,Fijos,Come\r\n1,100,250.5,,60.25\r\n")
+        << Fields{{"isatisfecho", "410.75"}};
+    QTest::newRow("full names") << QByteArray(
+                                       "Codnin,nombren,1apell,2apell,nombrep,1apellp,2apellp\r\n"
+                                       "1,ANA,PEREZ,,LUIS,GÓMEZ,RUIZ\r\n")
+                                << Fields{{"ncompleton", "ANA PEREZ "},
+                                          {"ncompletop", "LUIS GÓMEZ RUIZ"},
+                                          {"ncompletom", "  "}};
+    QTest::newRow("tabs and line breaks in text become spaces")
+        << QByteArray("Codnin,Nombre\r\n1,\"a\tb\nc\"\r\n") << Fields{{"Nombre", "a b c"}};
+
+    // The age changes with today's date, so the birth dates are taken from it.
+    const QDate threeYearsAgo = QDate::currentDate().addYears(-3);
+    QTest::newRow("age on the birthday")
+        << ("Codnin,fecnac\r\n1," + threeYearsAgo.toString(u"dd/MM/yyyy").toUtf8() + "\r\n")
+        << Fields{{"edad", "3"}};
+    QTest::newRow("age the day before the birthday")
+        << ("Codnin,fecnac\r\n1," + threeYearsAgo.addDays(1).toString(u"dd/MM/yyyy").toUtf8() +
+            "\r\n")
+        << Fields{{"edad", "2"}};
+}
+
+void TestCli::listingFormatsValues() {
+    QFETCH(QByteArray, csv);
+    QFETCH(Fields, expected);
+
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import(csv)), importSummary(1, 0));
+
+    const QList<Fields> records = parseListing(folder.listing());
+    QCOMPARE(records.size(), 1);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(it.key() + u'=' + records.first().value(it.key()), it.key() + u'=' + it.value());
+    }
+}
+
+void TestCli::exportThenImportGivesSameRecords() {
+    // Out of Codnin order, with a BOM, CR LF, quotes, commas, line breaks inside cells,
+    // accents, negative and many-decimal numbers and empty cells.
+    const QByteArray csv =
+        "\xEF\xBB\xBF"
+        "Codnin,Fecha,Nombre,Padres,Nif,Baseimponible,Ano,Serie,Mens,Subv,Ene,Feb,Dic,Ene1,"
+        "nombren,1apell,2apell,fecnac,Nifm\r\n"
+        "30,15/09/2022,\"Núñez \"\"Peque\"\", Ana\",\"Padre\nMadre\",12345678Z,-1234.5678,2022,A,"
+        "0.1,3.14159265358979,123456789.123456789,-0.005,0.0000001,X,Ñoño,D'Arcy,\"O,Neil\","
+        "29/02/2020,X1234567L\r\n"
+        "10,,,,,,,,,,,,,,,,,,\r\n"
+        "20,01/01/2000,\"dos\r\nlíneas\",,,0,1999,,250.5,,1.005,10.005,,,José,,,,\r\n";
+
+    AppFolder original;
+    QCOMPARE(outputOf(original.import(csv)), importSummary(3, 0));
+    const QByteArray originalListing = original.listing();
+    QCOMPARE(originalListing.count('\n'), 4);
+
+    const QString exported = original.filePath(QStringLiteral("salida.csv"));
+    QCOMPARE(outputOf(original.run({QStringLiteral("exportar"), exported})),
+             QByteArray("Registros exportados: 3.\n"));
+    const QByteArray exportedBytes = readBytes(exported);
+    QVERIFY(exportedBytes.startsWith(kExportHeader + "\r\n10,"));
+    // Stored values come back exactly, numbers in their shortest form.
+    QVERIFY(exportedBytes.contains("\"Núñez \"\"Peque\"\", Ana\""));
+    QVERIFY(exportedBytes.contains(",-1234.5678,2022,A,"));
+    QVERIFY(exportedBytes.contains(",3.14159265358979,,0.1,"));
+    QVERIFY(exportedBytes.contains(",123456789.12345679,-0.005,,,,,,,,,,0.0000001,X,"));
+    QVERIFY(exportedBytes.contains(",250.5,,,,1.005,10.005,"));
+
+    AppFolder copy;
+    QCOMPARE(outputOf(copy.import(exportedBytes)), importSummary(3, 0));
+    QCOMPARE(withoutAutoColumn(copy.listing()), withoutAutoColumn(originalListing));
+
+    const QString reexported = copy.filePath(QStringLiteral("salida.csv"));
+    QCOMPARE(outputOf(copy.run({QStringLiteral("exportar"), reexported})),
+             QByteArray("Registros exportados: 3.\n"));
+    QCOMPARE(readBytes(reexported), exportedBytes);
+}
+
+void TestCli::keysUpdateMatchingRecordsAndAppendOthers() {
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,Nombre,Mens,Ene\r\n1,UNO,10,1\r\n2,DOS,20,2\r\n")),
+             importSummary(2, 0));
+
+    // Header names in any letter case; the third row matches the record the second appended.
+    const CliRun run =
+        folder.import("codnin,NOMBRE,mens\r\n2,DOS BIS,\r\n3,TRES,30\r\n3,TRES BIS,31\r\n",
+                      {QStringLiteral("--claves"), QStringLiteral("Codnin")});
+    QCOMPARE(outputOf(run), importSummary(1, 2));
+
+    const QList<Fields> records = parseListing(folder.listing());
+    QCOMPARE(records.size(), 3);
+    const auto summary = [](const Fields& r) {
+        return QStringList{r["Codnin"], r["Auto"], r["Nombre"], r["Mens"], r["Ene"]};
+    };
+    QCOMPARE(summary(records[0]), (QStringList{"1", "1", "UNO", "10.00", "1.00"}));
+    QCOMPARE(summary(records[1]), (QStringList{"2", "2", "DOS BIS", "", "2.00"}));
+    QCOMPARE(summary(records[2]), (QStringList{"3", "3", "TRES BIS", "31.00", ""}));
+}
+
+void TestCli::importErrorLeavesTableUnchanged_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("messageStart");
+
+    QTest::newRow("bad number on the last line")
+        << QByteArray("Codnin,Mens\r\n2,10\r\n3,\"12,5\"\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 3, columna «Mens»: «12,5» no es un número válido");
+    QTest::newRow("impossible date")
+        << QByteArray("Codnin,fecnac\r\n2,31/02/2020\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 2, columna «fecnac»: «31/02/2020» no es una fecha");
+    QTest::newRow("line counted after a cell with a line break")
+        << QByteArray("Codnin,Nombre,Ano\r\n2,\"DOS\r\nLÍNEAS\",2020\r\n3,TRES,x\r\n")
+        << QStringList() << QStringLiteral("tarsell-cli: Línea 4, columna «Ano»: «x»");
+    QTest::newRow("unknown column") << QByteArray("Codnin,Apodo\r\n2,x\r\n") << QStringList()
+                                    << QStringLiteral("tarsell-cli: Línea 1, columna «Apodo»: ");
+    QTest::newRow("counter column") << QByteArray("Codnin,Auto\r\n2,5\r\n") << QStringList()
+                                    << QStringLiteral("tarsell-cli: Línea 1, columna «Auto»: ");
+    QTest::newRow("derived column") << QByteArray("Codnin,TOTAL\r\n2,5\r\n") << QStringList()
+                                    << QStringLiteral("tarsell-cli: Línea 1, columna «TOTAL»: ");
+    QTest::newRow("text longer than its field")
+        << QByteArray("Codnin,Serie\r\n2,AB\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «Serie»: «AB» tiene 2 caracteres y el campo "
+               "admite como máximo 1.\n");
+    QTest::newRow("row with an extra cell")
+        << QByteArray("Codnin,Nombre\r\n2,DOS\r\n3,TRES,EXTRA\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 3: tiene 3 columnas y la cabecera 2.\n");
+    QTest::newRow("unbalanced quotes") << QByteArray("Codnin,Nombre\r\n2,DOS\r\n3,TR\"ES\r\n")
+                                       << QStringList() << QStringLiteral("tarsell-cli: Línea 3: ");
+    QTest::newRow("code already in the table")
+        << QByteArray("Codnin,Nombre\r\n2,DOS\r\n1,OTRO\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 3: No se pudo añadir el registro: ya existe otro registro con "
+               "el mismo código (Codnin).\n");
+    QTest::newRow("code repeated in the file")
+        << QByteArray("Codnin,Nombre\r\n2,DOS\r\n2,OTRO\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 3: No se pudo añadir el registro: ya existe otro");
+    QTest::newRow("key field not in the file")
+        << QByteArray("Codnin,Nombre\r\n2,DOS\r\n")
+        << QStringList{QStringLiteral("--claves"), QStringLiteral("Nif")}
+        << QStringLiteral(
+               "tarsell-cli: El campo clave «Nif» no es una de las columnas del fichero.\n");
+}
+
+void TestCli::importErrorLeavesTableUnchanged() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, options);
+    QFETCH(QString, messageStart);
+
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,Nombre,Mens\r\n1,PRIMERO,5\r\n")), importSummary(1, 0));
+    const QByteArray before = folder.listing();
+
+    const CliRun run = folder.import(csv, options);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    const QString message = QString::fromUtf8(run.err);
+    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    QCOMPARE(folder.listing(), before);
+}
+
+void TestCli::modelo233Options_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("lastFields");
+
+    QTest::newRow("defaults") << QStringList{"--ejercicio", "2023"} << u"TARSELL_2023.CSV"_s
+                              << QByteArray(";;20301231;");
+    QTest::newRow("file name upper-cased")
+        << QStringList{"--ejercicio", "2024", "--fichero", "decl_ñ.csv"} << u"DECL_Ñ.CSV"_s
+        << QByteArray(";;20301231;");
+    QTest::newRow("authorisation code upper-cased")
+        << QStringList{"--ejercicio", "2023", "--codauto", "ab-12"} << u"TARSELL_2023.CSV"_s
+        << QByteArray("AB-12;;20301231;");
+    QTest::newRow("community by code") << QStringList{"--ejercicio", "2023", "--ccaa", "13"}
+                                       << u"TARSELL_2023.CSV"_s << QByteArray(";13;20301231;");
+    QTest::newRow("first community and end date")
+        << QStringList{"--ejercicio", "2023", "--ccaa", "01", "--ffa", "15/06/2025"}
+        << u"TARSELL_2023.CSV"_s << QByteArray(";01;20250615;");
+}
+
+void TestCli::modelo233Options() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, lastFields);
+
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,Subv\r\n1,5\r\n")), importSummary(1, 0));
+
+    const CliRun run = folder.run(QStringList{QStringLiteral("modelo233")} + options);
+
+    const QString path =
+        QDir::toNativeSeparators(QFileInfo(folder.modelPath(fileName)).absoluteFilePath());
+    QCOMPARE(outputOf(run),
+             QStringLiteral("Fichero %1 generado con 1 líneas.\n").arg(path).toUtf8());
+    QCOMPARE(folder.modelFiles(), QStringList{fileName});
+    const QByteArray year = options.at(1).toUtf8();
+    QCOMPARE(readBytes(folder.modelPath(fileName)),
+             "2;233;" + year + ";1;" + kEmptyPersonAndMonths + "0.00;5.00;" + lastFields + "\r\n");
+}
+
+void TestCli::modelo233RejectsBadOptions_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("messageStart");
+
+    QTest::newRow("unknown community")
+        << QStringList{"--ejercicio", "2023", "--ccaa", "19"}
+        << QStringLiteral("tarsell-cli: «19» no es el código de una comunidad autónoma");
+    QTest::newRow("community code of one digit")
+        << QStringList{"--ejercicio", "2023", "--ccaa", "1"}
+        << QStringLiteral("tarsell-cli: «1» no es el código de una comunidad autónoma");
+    QTest::newRow("impossible end date")
+        << QStringList{"--ejercicio", "2023", "--ffa", "31/02/2025"}
+        << QStringLiteral("tarsell-cli: «31/02/2025» no es una fecha válida para --ffa");
+    QTest::newRow("end date in another format")
+        << QStringList{"--ejercicio", "2023", "--ffa", "2025-06-15"}
+        << QStringLiteral("tarsell-cli: «2025-06-15» no es una fecha válida para --ffa");
+    QTest::newRow("no year") << QStringList{"--ccaa", "13"}
+                             << QStringLiteral("tarsell-cli: modelo233 necesita --ejercicio.");
+}
+
+void TestCli::modelo233RejectsBadOptions() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, messageStart);
+
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin\r\n1\r\n")), importSummary(1, 0));
+
+    const CliRun run = folder.run(QStringList{QStringLiteral("modelo233")} + options);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    const QString message = QString::fromUtf8(run.err);
+    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    QCOMPARE(folder.modelFiles(), QStringList());
+}
+
+void TestCli::modelo233NeedsModelsFolder() {
+    AppFolder folder(false);
+    QCOMPARE(outputOf(folder.import("Codnin\r\n1\r\n")), importSummary(1, 0));
+
+    const CliRun run = folder.run(
+        {QStringLiteral("modelo233"), QStringLiteral("--ejercicio"), QStringLiteral("2023")});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("tarsell-cli: Invalid filename\n"));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("modelos"))));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("TARSELL_2023.CSV"))));
+}
+
+void TestCli::modelo233WritesExactBytes() {
+    AppFolder folder;
+    // The higher code first: the file follows Codnin, not the order of entry.
+    const QByteArray csv =
+        "Codnin,Nifm,1apellm,2apellm,nombrem,Nifp,1apellp,2apellp,nombrep,nifn,1apell,2apell,"
+        "nombren,fecnac,Ene1,Feb1,Dic1,Insc,Mens,Fijos,Come,Subv,Nombre\r\n"
+        "20,X1234567L,López,,María,12345678Z,Peña,Gil,Juan,,Peña,López,Lucía,05/03/2021,X,X,X,"
+        "100,250.5,,60.25,1200,Łukasz fuera del fichero\r\n"
+        "10,,,,,,,,,,,,,,,,,,,,,,\r\n";
+    QCOMPARE(outputOf(folder.import(csv)), importSummary(2, 0));
+
+    const CliRun run = folder.run({"modelo233", "--ejercicio", "2023", "--codauto", "c-77",
+                                   "--ccaa", "09", "--ffa", "31/12/2024"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.endsWith(QStringLiteral(" generado con 2 líneas.\n").toUtf8()));
+
+    // Windows-1252: ó F3, í ED, ñ F1.
+    const QByteArray expected = "2;233;2023;1;" + kEmptyPersonAndMonths +
+                                "0.00;0.00;C-77;09;20241231;\r\n"
+                                "2;233;2023;2;X1234567L;L\xF3pez;;Mar\xED"
+                                "a;12345678Z;Pe\xF1"
+                                "a;Gil;Juan;;Pe\xF1"
+                                "a;L\xF3pez;Luc\xED"
+                                "a;20210305;X;X;;;;;;;;;;X;410.75;1200.00;C-77;09;20241231;\r\n";
+    QCOMPARE(readBytes(folder.modelPath(QStringLiteral("TARSELL_2023.CSV"))), expected);
+}
+
+void TestCli::modelo233UnencodableCharacterKeepsEarlierFile() {
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,1apell\r\n1,García\r\n")), importSummary(1, 0));
+    const QStringList generate = {"modelo233", "--ejercicio", "2023"};
+    QCOMPARE(folder.run(generate).exitCode, 0);
+    const QString path = folder.modelPath(QStringLiteral("TARSELL_2023.CSV"));
+    const QByteArray earlier = readBytes(path);
+
+    QCOMPARE(outputOf(folder.import("Codnin,1apell\r\n5,Przybył\r\n")), importSummary(1, 0));
+    const CliRun run = folder.run(generate);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    const QString message = QString::fromUtf8(run.err);
+    QVERIFY2(message.startsWith(QStringLiteral("tarsell-cli: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("«1apell» del registro con código 5")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("«ł»")), qPrintable(message));
+    QCOMPARE(readBytes(path), earlier);
+    QCOMPARE(folder.modelFiles(), QStringList{QStringLiteral("TARSELL_2023.CSV")});
+}
+
+void TestCli::unknownCommandFails() {
+    AppFolder folder;
+    const CliRun run = folder.run({QStringLiteral("borrar")});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(QString::fromUtf8(run.err).startsWith(
+                 QStringLiteral("tarsell-cli: orden desconocida «borrar».")),
+             run.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
