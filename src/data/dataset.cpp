@@ -12,7 +12,7 @@ namespace tarsell {
 namespace {
 
 constexpr int kPageSize = 256;
-constexpr std::size_t kMaxPages = 64;
+constexpr std::size_t kMaxPages = 16;
 
 const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
 

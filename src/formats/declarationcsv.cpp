@@ -60,6 +60,16 @@ std::vector<Column> readHeader(const QStringList& names) {
     return columns;
 }
 
+// Numbers as the file carries them: "." for decimals and no grouping at all.
+const QLocale& strictNumbers() {
+    static const QLocale locale = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
+    return locale;
+}
+
 // Sets one field of `record` from a cell; an empty cell empties the field.
 void applyCell(DeclarationRecord& record, const Column& column, const QString& cell, int line) {
     if (cell.isEmpty()) {
@@ -69,11 +79,9 @@ void applyCell(DeclarationRecord& record, const Column& column, const QString& c
     const FieldDef& f = Field(column.id);
     switch (f.type) {
         case FieldType::Number: {
-            QLocale c = QLocale::c();
-            c.setNumberOptions(QLocale::RejectGroupSeparator);
             bool ok = false;
-            const double value = c.toDouble(cell, &ok);
-            if (!ok || !std::isfinite(value) || cell != cell.trimmed()) {
+            const double value = strictNumbers().toDouble(cell, &ok);
+            if (!ok || !std::isfinite(value) || cell.front().isSpace() || cell.back().isSpace()) {
                 lineError(line, column.header,
                           QStringLiteral("«%1» no es un número válido (use «.» como separador "
                                          "decimal, sin separador de miles).")

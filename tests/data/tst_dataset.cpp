@@ -266,7 +266,7 @@ private Q_SLOTS:
     void readsAcrossManyPages() {
         // More rows than the dataset keeps in memory at once, so pages are dropped and read again.
         DeclarationStore& store = module_->store();
-        constexpr int kRows = 17000;
+        constexpr int kRows = 5000;
         {
             StoreTransaction transaction(store);
             for (int i = kRows; i >= 1; --i) {
