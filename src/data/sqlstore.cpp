@@ -83,6 +83,10 @@ std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openPostgres(
     return store;
 }
 
+void SqlDeclarationStore::setDirectAccess(bool enabled) {
+    direct_ = enabled && dialect_ == Dialect::Sqlite ? SqliteDirect::attach(db_) : nullptr;
+}
+
 void SqlDeclarationStore::open() {
     if (!db_.isValid()) {
         throw TarsellError(QStringLiteral("No está instalado el controlador de base de datos "
@@ -93,7 +97,7 @@ void SqlDeclarationStore::open() {
         fail(QStringLiteral("abrir la base de datos %1").arg(location_), db_.lastError());
     }
     ensureSchema();
-    direct_ = SqliteDirect::attach(db_);
+    setDirectAccess(true);
 }
 
 QString SqlDeclarationStore::createTableStatement() const {

@@ -32,6 +32,11 @@ public:
     static QString sqliteFileName() { return QStringLiteral("tarsell.sqlite"); }
 
     ~SqlDeclarationStore() override;
+
+    // Whether reads and inserts use SQLite's own handle (when this build can); on by default.
+    // Off, every statement goes through Qt SQL as it does for PostgreSQL.
+    void setDirectAccess(bool enabled);
+    bool directAccess() const { return direct_ != nullptr; }
     SqlDeclarationStore(const SqlDeclarationStore&) = delete;
     SqlDeclarationStore& operator=(const SqlDeclarationStore&) = delete;
 

@@ -13,8 +13,14 @@ using namespace tarsell;
 
 namespace {
 
+// Every test runs twice: reading and inserting through SQLite's own handle, and through Qt SQL
+// as PostgreSQL installations do.
+bool g_direct = true;
+
 std::unique_ptr<Tdm1> openModule(const QString& folder) {
-    return std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(folder));
+    auto store = SqlDeclarationStore::openSqlite(folder);
+    store->setDirectAccess(g_direct);
+    return std::make_unique<Tdm1>(std::move(store));
 }
 
 void addRecord(DeclarationDataset& data, double codnin, const QString& childName = {}) {
@@ -53,7 +59,15 @@ class TestDataset : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("sqlite handle") << true;
+        QTest::newRow("qt sql") << false;
+    }
+
     void init() {
+        QFETCH_GLOBAL(bool, direct);
+        g_direct = direct;
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         module_ = openModule(dir_->path());
@@ -296,6 +310,7 @@ private Q_SLOTS:
         DeclarationDataset& data = module_->hacienda();
         addRecord(data, 5);
         auto other = SqlDeclarationStore::openSqlite(dir_->path());
+        other->setDirectAccess(g_direct);
         DeclarationRecord record;
         record.setNumber(FieldId::Codnin, 1);
         other->insert(record);
