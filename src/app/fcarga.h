@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class QLabel;
+
+namespace tarsell {
+
+// The splash window shown while the application starts: a fixed picture with the program's
+// name, centred on the screen, with a dialog border and no title-bar buttons.
+class Tfcarga : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kClientWidth = 372;
+    static constexpr int kClientHeight = 303;
+
+    explicit Tfcarga(QWidget* parent = nullptr);
+
+    QLabel* Image1() const { return Image1_; }
+
+    // The splash picture at a size in device-independent pixels.
+    static QPixmap picture(const QSize& size, qreal devicePixelRatio = 1.0);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The user cannot close it: start-up destroys it when the main window is ready.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+    void centreOnScreen();
+
+    QLabel* Image1_;
+};
+
+}  // namespace tarsell

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace tarsell {
+
+class LockIndicators;
+class MdiBackground;
+
+// What the main window takes from its surroundings; tests replace the parts they need.
+struct MainWindowEnvironment {
+    // The alias check run first at creation; it shows its own messages. An error escaping it
+    // ends the application.
+    std::function<void()> compruebaalias;
+    // INI file of the bar layout; empty for the per-user store "tarsell".
+    QString layoutStore;
+    // Width in pixels of the screen the window opens on; empty for the real screen.
+    std::function<int()> screenWidth;
+};
+
+// The application's main window: a multiple-document frame hosting every browser, with the
+// menu bar "Principal", the toolbar "Accesos directos" and the status bar `barra`. Closing it
+// (after confirmation) ends the application.
+class Twndprincipal : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Twndprincipal(std::function<void()> compruebaalias, QWidget* parent = nullptr);
+    explicit Twndprincipal(MainWindowEnvironment environment, QWidget* parent = nullptr);
+    ~Twndprincipal() override;
+
+    // The per-user INI file "tarsell.ini" in the user's configuration folder.
+    static QString defaultLayoutStore();
+
+    QMdiArea* mdiArea() const;
+
+    // The menu of the menu bar with this title; a missing one is created before "Utilidades",
+    // so the commands of the record windows come first.
+    QMenu* menu(const QString& title);
+    // Adds a large button to "Accesos directos", in front of the buttons always present;
+    // newGroup puts a separator before it.
+    void addShortcut(QAction* action, bool newGroup = false);
+
+    // The first-show steps: screen width, temporary folder, copy of the data folder's "tmp"
+    // files. Fails with "Error creando directorio temporal de la aplicación" when the
+    // temporary folder is missing and cannot be created. Run once by the first show.
+    void FormShow();
+    // The close question; true when the window may close.
+    bool FormCloseQuery();
+    // The answer to the platform's request to end the user's session: a message, then the
+    // request is refused through cancel.
+    void FormQueryEndSession(const std::function<void()>& cancel);
+    // Opens a web address in the user's browser, or tells the user to open it by hand.
+    void PopupURL(const QString& address);
+
+public Q_SLOTS:
+    void btnverticalClick();
+    void btnhorizClick();
+    void btncascadaClick();
+    void btnorgClick();
+    void btnminClick();
+    void btnmaxClick();
+    void btncloseClick();
+    void dxBarLargeButton47Click();
+    void Timer1Timer();
+    void lwebClick();
+    void lmailClick();
+    void lwebMouseEnter(QLabel* label);
+    void lwebMouseLeave(QLabel* label);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void createMenus();
+    void createStatusBar();
+    void createEditActions();
+    void restoreLayout();
+    void saveLayout();
+    void loadBackground();
+    QAction* command(const QString& name, const QString& text, const QString& icon);
+    QAction* documentCommand(const QString& name, const QString& text, const QString& document);
+    void openDocument(const QString& document);
+    int screenWidth() const;
+
+    MainWindowEnvironment environment_;
+    MdiBackground* fondo_ = nullptr;
+    QToolBar* accesos_ = nullptr;
+    QAction* shortcutsEnd_ = nullptr;
+    QMenu* utilidades_ = nullptr;
+    QTimer* Timer1 = nullptr;
+    LockIndicators* locks_ = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace tarsell

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/engineconfig.h"
+#include "framework/appfolders.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+namespace tarsell {
+
+class Tdm1;
+class Tfcarga;
+
+// The user's application-data folder: %APPDATA% on Windows, the generic data location
+// elsewhere; "/" separators, no trailing separator.
+QString UserAppDataFolder();
+
+// "Windows Vista" on every Windows of the NT family from version 6 on; elsewhere the system's
+// own name (for example "Linux").
+QString PlatformName();
+
+// The single-instance marker "nidoraapp": a lock file in a folder shared by every copy of the
+// program on the machine. A lock left behind by a process that no longer runs is taken over.
+class SingleInstanceLock {
+public:
+    enum class Result { Acquired, AlreadyRunning, CannotCreate };
+
+    explicit SingleInstanceLock(const QString& folder);
+    Result acquire();
+    QString filePath() const { return filePath_; }
+
+private:
+    QString filePath_;
+    QLockFile lock_;
+};
+
+// Takes the marker; when it cannot, shows "Nidora ya está ejecutándose" or "Error creando
+// variable de entorno" and answers false: this copy must end.
+bool CheckSingleInstance(SingleInstanceLock& lock);
+
+// application folder + "wvista.dll", the engine configurator's library.
+QString ConfiguratorLibraryPath(const QString& applicationFolder);
+
+// Registers the engine configurator's library when it is present in the application folder
+// and exports "DllRegisterServer". A missing library is normal and shows nothing; one that
+// cannot be loaded shows "No se puede registrar <path>". Start-up goes on either way.
+void RegisterEngineConfigurator(const QString& applicationFolder);
+
+// Starts a program without a window and waits for it while the application keeps processing
+// its events, until it ends or the application is asked to end. True when it started.
+bool RunHiddenAndWait(const QString& program, const QString& parameters);
+
+// A path in universal naming form: a mapped network drive's path becomes \\server\share\...
+// on Windows; elsewhere (and for local folders) the path is unchanged.
+QString UniversalName(const QString& path);
+
+// Sets appData, temporary and network of the folders and creates the temporary folder
+// "tmp_nidora" with "ini" and "ini/copia"; "ini/copia" only when "ini" was missing. Fails
+// with the TarsellError "Error creando directorio temporal de la aplicación", leaving
+// nothing half made.
+void PrepareFolders(AppFolders& folders, const QString& appDataFolder);
+
+// Deletes the engine's stale lock files: "*.lck" in every sub-folder of the network
+// application folder without a dot in its name and in the temporary folder, and
+// "pdoxusrs.net" in the network application folder. Never fails; files in use stay.
+void CleanLockFiles(const AppFolders& folders);
+
+// Points the engine's network-control directory at the network application folder through
+// the configurator, unless it already is exactly that. Failures show their message, ask the
+// application to end and answer false.
+bool ConfigureEngineDirectory(const AppFolders& folders, const EngineConfiguration& engine,
+                              const EngineConfiguratorFactory& createConfigurator);
+
+// Spanish for Qt's own texts ("Sí", "No", ...) and Spanish number and date formats.
+void InstallSpanishLanguage(QCoreApplication& application);
+
+// The main window, created first; its creation runs the alias check.
+std::unique_ptr<QMainWindow> CreateMainWindow();
+
+// The hidden grid style repository "Testilo", created after the data module.
+std::unique_ptr<QWidget> CreateStyleRepository();
+
+// What start-up works with; empty values are taken from the machine.
+struct StartupSettings {
+    QString applicationFolder;               // the executable's folder
+    QString appDataFolder;                   // UserAppDataFolder()
+    QString lockFolder;                      // the system's temporary folder
+    QString engineFile;                      // EngineConfiguration::defaultFilePath(appData)
+    QString platformName;                    // PlatformName()
+    EngineConfiguratorFactory configurator;  // the local configurator over the engine file
+    bool runEventLoop = true;                // false: stop once the windows exist (tests)
+};
+
+// The program's entry sequence: single instance, splash, engine configurator, folders, lock
+// files, engine directory, main window, data module, style repository, event loop. It owns
+// the long-lived objects it creates; they are destroyed with it, windows first.
+class Startup {
+public:
+    explicit Startup(StartupSettings settings = {});
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // Runs the sequence and answers the process's exit code: 0 after a normal close, 1 when a
+    // failure ended the run. An error escaping the sequence shows its text in a plain box and
+    // asks the application to end.
+    int run();
+
+    const AppFolders& folders() const { return folders_; }
+    EngineConfiguration& engine() { return *engine_; }
+    QMainWindow* mainWindow() const { return mainWindow_.data(); }
+    Tdm1* dataModule() const { return dataModule_.get(); }
+    QWidget* estilo() const { return estilo_.get(); }
+
+private:
+    void runSteps();
+    void destroyWindows();
+
+    StartupSettings settings_;
+    AppFolders folders_;
+    std::unique_ptr<SingleInstanceLock> instance_;
+    std::unique_ptr<Tfcarga> splash_;
+    std::unique_ptr<EngineConfiguration> engine_;
+    std::unique_ptr<Tdm1> dataModule_;
+    std::unique_ptr<QWidget> estilo_;
+    // Owned here; a window that deletes itself on close is simply gone when the run ends.
+    QPointer<QMainWindow> mainWindow_;
+    int exitCode_ = 0;
+};
+
+// The application object: an error escaping an event handler is shown in a plain box with its
+// text, and the application goes on, as the general error display of the system does.
+class TarsellApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TarsellApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace tarsell

@@ -23,10 +23,20 @@ inline constexpr int kModalNo = 7;
 // Ordinary file names of a folder given with a trailing separator (all files), or of a search
 // mask such as "folder/*.lck". Hidden and system files and folders are never listed; a
 // name beginning with "." counts as hidden. Names are bare, in the order found.
+//
+// Masks follow the classic file-system rules: "*" any run of characters, "?" any one, "*.*"
+// every name (also those without a dot), a mask ending in "." only names without a dot.
+// Names and folders match without regard to case, "/" and "\" both separate, and a doubled
+// separator counts as one. A folder that does not exist gives an empty list.
 QStringList ListFiles(const QString& folderOrMask);
 
 // Sub-folder names (without a dot in the name) of a folder given with a trailing separator.
+// A folder given without one is taken as the same folder.
 QStringList ListSubfolders(const QString& folder);
+
+// The path as it exists on disk when it exists with other letter case ("report" for
+// "REPORT"), doubled separators counted once; the path unchanged when no such entry exists.
+QString ResolvePathCase(const QString& path);
 
 // Blocks the calling thread for the given seconds, processing no events. Counts over 32 wrap
 // as 16-bit milliseconds did.
@@ -40,6 +50,10 @@ bool ConfirmDelete();
 namespace tarsell {
 
 // Asks the application to end once its event loop runs; the steps still pending run first.
+// The running event loops end without asking any window whether it may close (the user has
+// already agreed). When the request is processed before the main loop has started, the
+// main loop may run nothing more: the entry sequence checks ApplicationEndRequested() before
+// entering it.
 void RequestApplicationEnd();
 // Whether an end was asked for during this run; for tests.
 bool ApplicationEndRequested();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+
+class QCheckBox;
+class QFontComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace tarsell {
+
+// The "Fuente" dialog of the style-sheet editor: font name, size, bold, italic, underline,
+// strike-out and the text colour, with a sample.
+class FontChooser : public QDialog {
+    Q_OBJECT
+
+public:
+    FontChooser(const QFont& font, const QColor& textColor, QWidget* parent = nullptr);
+
+    // The font as chosen; the name is kept as typed even when it is not installed here.
+    QFont chosenFont() const;
+    QColor chosenColor() const { return color_; }
+    void setChosenColor(const QColor& color);
+
+private:
+    void chooseColor();
+    void updateSample();
+
+    QFont base_;
+    QColor color_;
+    QFontComboBox* nombre_;
+    QSpinBox* tamano_;
+    QCheckBox* negrita_;
+    QCheckBox* cursiva_;
+    QCheckBox* subrayado_;
+    QCheckBox* tachado_;
+    QPushButton* colortexto_;
+    QLabel* muestra_;
+};
+
+}  // namespace tarsell

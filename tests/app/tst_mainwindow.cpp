@@ -1,0 +1,578 @@
+#include "app/mainwindow.h"
+
+#include "data/error.h"
+#include "framework/appfolders.h"
+#include "framework/messages.h"
+#include "framework/utilities.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+using namespace tarsell;
+
+namespace {
+
+const QString kCloseQuestion = QStringLiteral("¿Terminar ahora la ejecución de la aplicación?");
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void captionBarsAndPanels();
+    void commands_data();
+    void commands();
+    void laterWindowsAddTheirCommands();
+    void aboutCommandShowsTheAboutBox();
+    void helpDocumentsAreOfferedWhenDelivered();
+
+    void closeAsksForConfirmation_data();
+    void closeAsksForConfirmation();
+
+    void firstShowCopiesTmpFiles();
+    void firstShowWithoutTmpFilesReportsNothing();
+    void temporaryFolderThatCannotBeMadeEndsTheApplication();
+    void screenWidthRule_data();
+    void screenWidthRule();
+
+    void minimiseAllLeavesEveryChildMinimised();
+    void maximiseAllLeavesEveryChildNormal();
+    void closeAllClosesEveryChild();
+    void tilingGivesNonOverlappingChildren_data();
+    void tilingGivesNonOverlappingChildren();
+    void arrangeLinesIconsAlongTheBottom();
+
+    void layoutIsKeptInTheStore();
+    void damagedStoreIsIgnored_data();
+    void damagedStoreIsIgnored();
+
+    void aliasCheckErrorEndsTheApplication();
+    void logOffIsRefused();
+    void browserFailureTellsTheAddress();
+    void linksTurnBlueUnderTheMouse();
+    void editCommandsActOnTheFocusedField();
+
+private:
+    std::unique_ptr<Twndprincipal> makeWindow(int screenWidth = 1280);
+    void addChildren(Twndprincipal& window, int count);
+
+    std::unique_ptr<QTemporaryDir> home_;
+    QString application_;
+    QString store_;
+};
+
+void TstMainWindow::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TstMainWindow::init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(home_->isValid());
+    application_ = home_->filePath(QStringLiteral("app/"));
+    QVERIFY(QDir().mkpath(application_ + QStringLiteral("db")));
+    QVERIFY(QDir().mkpath(home_->filePath(QStringLiteral("appdata"))));
+    AppFolders folders = AppFolders::forApplication(application_);
+    folders.appData = home_->filePath(QStringLiteral("appdata"));
+    folders.temporary = folders.appData + QStringLiteral("/tmp_nidora");
+    folders.network = home_->filePath(QStringLiteral("app"));
+    SetFolders(folders);
+    store_ = home_->filePath(QStringLiteral("config/tarsell.ini"));
+    ResetApplicationEndRequest();
+}
+
+void TstMainWindow::cleanup() {
+    // An end asked for by a test waits for an event loop; one short loop takes it here.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    ResetApplicationEndRequest();
+}
+
+std::unique_ptr<Twndprincipal> TstMainWindow::makeWindow(int screenWidth) {
+    MainWindowEnvironment environment;
+    environment.layoutStore = store_;
+    environment.screenWidth = [screenWidth] { return screenWidth; };
+    return std::make_unique<Twndprincipal>(std::move(environment));
+}
+
+void TstMainWindow::addChildren(Twndprincipal& window, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto* child = window.mdiArea()->addSubWindow(new QWidget);
+        child->setWindowTitle(QStringLiteral("Hija %1").arg(i + 1));
+        child->resize(300, 200);
+        child->show();
+    }
+}
+
+void TstMainWindow::captionBarsAndPanels() {
+    const auto window = makeWindow();
+    QCOMPARE(window->objectName(), QStringLiteral("wndprincipal"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarsell"));
+    QCOMPARE(window->menuBar()->objectName(), QStringLiteral("Principal"));
+    QVERIFY(window->findChild<QToolBar*>(QStringLiteral("Accesos directos")));
+    QCOMPARE(window->statusBar()->objectName(), QStringLiteral("barra"));
+
+    QStringList menus;
+    for (QAction* entry : window->menuBar()->actions()) {
+        menus << entry->text();
+    }
+    QCOMPARE(menus, QStringList({"Utilidades", "Ventana", "Ayuda "}));
+
+    QStringList panels;
+    for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+        panels << label->text();
+    }
+    QCOMPARE(panels, QStringList({"Bloq Mayús", "Bloq Num", "www.tarsell.es", "soporte@tarsell.es",
+                                  "Soporte: 900 000 233", ""}));
+    const auto* lweb = window->findChild<QLabel*>(QStringLiteral("lweb"));
+    QCOMPARE(lweb->toolTip(), QStringLiteral("Visite la página web del proyecto"));
+    QCOMPARE(lweb->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TstMainWindow::commands_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("about") << "dxBarLargeButton47"
+                           << "Acerca de..."
+                           << "Utilidades";
+    QTest::newRow("tile vertical") << "btnvertical"
+                                   << "Mosaico vertical"
+                                   << "Ventana";
+    QTest::newRow("tile horizontal") << "btnhoriz"
+                                     << "Mosaico horizontal"
+                                     << "Ventana";
+    QTest::newRow("cascade") << "btncascada"
+                             << "Cascada"
+                             << "Ventana";
+    QTest::newRow("arrange") << "btnorg"
+                             << "Organizar"
+                             << "Ventana";
+    QTest::newRow("minimise") << "btnmin"
+                              << "Minimizar todas"
+                              << "Ventana";
+    QTest::newRow("restore") << "btnmax"
+                             << "Maximizar todas"
+                             << "Ventana";
+    QTest::newRow("close") << "btnclose"
+                           << "Cerrar todas"
+                           << "Ventana";
+    QTest::newRow("help") << "dxBarLargeButton48"
+                          << "Ayuda"
+                          << "Ayuda ";
+    QTest::newRow("guide") << "dxBarLargeButton90"
+                           << "Guía rápida programa"
+                           << "Ayuda ";
+    QTest::newRow("ticket") << "dxBarLargeButton96"
+                            << "Soporte ticket (Usuarios sin Mto)"
+                            << "Ayuda ";
+}
+
+void TstMainWindow::commands() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, menu);
+    const auto window = makeWindow();
+    auto* action = window->findChild<QAction*>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), text);
+    QVERIFY(window->menu(menu)->actions().contains(action));
+}
+
+void TstMainWindow::laterWindowsAddTheirCommands() {
+    const auto window = makeWindow();
+    QMenu* informes = window->menu(QStringLiteral("Informes"));
+    QCOMPARE(window->menu(QStringLiteral("Informes")), informes);
+    QCOMPARE(window->menuBar()->actions().first(), informes->menuAction());
+
+    QToolBar* bar = window->findChild<QToolBar*>(QStringLiteral("Accesos directos"));
+    QAction* about = window->findChild<QAction*>(QStringLiteral("dxBarLargeButton47"));
+    QCOMPARE(bar->actions().last(), about);
+    QAction browser(QStringLiteral("Modelo 233"));
+    window->addShortcut(&browser);
+    QCOMPARE(bar->actions().first(), &browser);
+    QCOMPARE(bar->actions().last(), about);
+}
+
+void TstMainWindow::aboutCommandShowsTheAboutBox() {
+    const auto window = makeWindow();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
+            static_cast<QDialog*>(modal)->accept();
+        }
+    });
+    window->findChild<QAction*>(QStringLiteral("dxBarLargeButton47"))->trigger();
+    QCOMPARE(shown, QStringLiteral("AboutForm"));
+}
+
+void TstMainWindow::helpDocumentsAreOfferedWhenDelivered() {
+    const auto window = makeWindow();
+    QMenu* help = window->menu(QStringLiteral("Ayuda "));
+    auto* manual = window->findChild<QAction*>(QStringLiteral("dxBarLargeButton48"));
+    auto* ticket = window->findChild<QAction*>(QStringLiteral("dxBarLargeButton96"));
+    Q_EMIT help->aboutToShow();
+    QVERIFY(!manual->isEnabled());
+    QVERIFY(ticket->isEnabled());
+
+    // Found whatever the letter case of the delivered file.
+    writeFile(application_ + QStringLiteral("quillonguarderia.chm"), "ayuda");
+    Q_EMIT help->aboutToShow();
+    QVERIFY(manual->isEnabled());
+}
+
+void TstMainWindow::closeAsksForConfirmation_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Sí") << true;
+    QTest::newRow("No") << false;
+}
+
+void TstMainWindow::closeAsksForConfirmation() {
+    QFETCH(bool, yes);
+    const auto window = makeWindow();
+    window->show();
+    addChildren(*window, 1);
+    ScopedMessageResponder responder(yes ? MessageButton::Yes : MessageButton::No);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(window->close(), yes);
+    QCOMPARE(responder.requests().size(), 1);
+    const MessageRequest& question = responder.requests().first();
+    QCOMPARE(question.text, kCloseQuestion);
+    QCOMPARE(question.caption, QStringLiteral("Atención"));
+    QCOMPARE(question.icon, MessageIcon::Question);
+    QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
+    QCOMPARE(window->isVisible(), !yes);
+    if (yes) {
+        QVERIFY(clock.elapsed() >= 1000);
+    } else {
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(window->mdiArea()->subWindowList().first()->isVisible());
+    }
+}
+
+void TstMainWindow::firstShowCopiesTmpFiles() {
+    const QString db = application_ + QStringLiteral("db/");
+    writeFile(db + QStringLiteral("tmpaeat.db"), "nuevo");
+    writeFile(db + QStringLiteral("TMPVISTA"), "sin extension");
+    writeFile(db + QStringLiteral("aeat2018.db"), "tabla");
+    QVERIFY(QDir().mkpath(db + QStringLiteral("tmpcarpeta")));
+    const QString temporary = Folders().temporary;
+    QVERIFY(QDir().mkpath(temporary));
+    writeFile(temporary + QStringLiteral("/tmpaeat.db"), "copia antigua");
+
+    ScopedMessageResponder responder;
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(responder.requests().isEmpty());
+    QCOMPARE(readFile(temporary + QStringLiteral("/tmpaeat.db")), QByteArray("nuevo"));
+    QCOMPARE(readFile(temporary + QStringLiteral("/TMPVISTA")), QByteArray("sin extension"));
+    QVERIFY(!QFileInfo::exists(temporary + QStringLiteral("/aeat2018.db")));
+    QVERIFY(!QFileInfo::exists(temporary + QStringLiteral("/tmpcarpeta")));
+
+    // Only the first show copies.
+    writeFile(db + QStringLiteral("tmpaeat.db"), "otra vez");
+    window->hide();
+    window->show();
+    QCOMPARE(readFile(temporary + QStringLiteral("/tmpaeat.db")), QByteArray("nuevo"));
+}
+
+void TstMainWindow::firstShowWithoutTmpFilesReportsNothing() {
+    ScopedMessageResponder responder;
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(responder.requests().isEmpty());
+    QVERIFY(!ApplicationEndRequested());
+    // A missing temporary folder is created, and stays empty.
+    QVERIFY(QFileInfo(Folders().temporary).isDir());
+    QVERIFY(QDir(Folders().temporary).isEmpty());
+}
+
+void TstMainWindow::temporaryFolderThatCannotBeMadeEndsTheApplication() {
+    AppFolders folders = Folders();
+    folders.temporary = home_->filePath(QStringLiteral("missing/tmp_nidora"));
+    SetFolders(folders);
+    writeFile(application_ + QStringLiteral("db/tmpaeat.db"), "nuevo");
+
+    const auto window = makeWindow();
+    QVERIFY_THROWS_EXCEPTION(TarsellError, window->FormShow());
+
+    ScopedMessageResponder responder;
+    window->show();
+    QCOMPARE(responder.texts(),
+             QStringList{QStringLiteral("Error creando directorio temporal de la aplicación")});
+    QVERIFY(ApplicationEndRequested());
+    QVERIFY(!QFileInfo::exists(folders.temporary));
+}
+
+void TstMainWindow::screenWidthRule_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1024") << 1024 << false;
+    QTest::newRow("1023") << 1023 << true;
+    QTest::newRow("800") << 800 << true;
+}
+
+void TstMainWindow::screenWidthRule() {
+    QFETCH(int, width);
+    QFETCH(bool, refused);
+    writeFile(application_ + QStringLiteral("db/tmpaeat.db"), "nuevo");
+    ScopedMessageResponder responder;
+    const auto window = makeWindow(width);
+    window->show();
+    const QStringList expected =
+        refused ? QStringList{QStringLiteral(" Es necesario cambiar la resolución a 1.024 x 768 ")}
+                : QStringList{};
+    QCOMPARE(responder.texts(), expected);
+    QCOMPARE(ApplicationEndRequested(), refused);
+    // The remaining first-show steps run either way.
+    QVERIFY(QFileInfo::exists(Folders().temporary + QStringLiteral("/tmpaeat.db")));
+}
+
+void TstMainWindow::minimiseAllLeavesEveryChildMinimised() {
+    const auto window = makeWindow();
+    window->resize(1200, 900);
+    window->show();
+    window->findChild<QAction*>(QStringLiteral("btnmin"))->trigger();  // no children: nothing
+    addChildren(*window, 3);
+    window->mdiArea()->subWindowList().at(1)->showMaximized();
+    window->findChild<QAction*>(QStringLiteral("btnmin"))->trigger();
+    for (QMdiSubWindow* child : window->mdiArea()->subWindowList()) {
+        QVERIFY2(child->isMinimized(), qPrintable(child->windowTitle()));
+    }
+}
+
+void TstMainWindow::maximiseAllLeavesEveryChildNormal() {
+    const auto window = makeWindow();
+    window->resize(1200, 900);
+    window->show();
+    addChildren(*window, 3);
+    const QList<QMdiSubWindow*> children = window->mdiArea()->subWindowList();
+    children.at(0)->showMinimized();
+    children.at(2)->showMaximized();
+    window->findChild<QAction*>(QStringLiteral("btnmax"))->trigger();
+    for (QMdiSubWindow* child : children) {
+        QVERIFY2(!child->isMinimized() && !child->isMaximized(), qPrintable(child->windowTitle()));
+        QVERIFY(child->isVisible());
+    }
+}
+
+void TstMainWindow::closeAllClosesEveryChild() {
+    const auto window = makeWindow();
+    window->show();
+    addChildren(*window, 3);
+    window->findChild<QAction*>(QStringLiteral("btnclose"))->trigger();
+    QTRY_VERIFY(window->mdiArea()->subWindowList().isEmpty());
+}
+
+void TstMainWindow::tilingGivesNonOverlappingChildren_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("vertical, three") << "btnvertical" << 3 << true;
+    QTest::newRow("horizontal, three") << "btnhoriz" << 3 << false;
+    QTest::newRow("vertical, five") << "btnvertical" << 5 << true;
+    QTest::newRow("horizontal, five") << "btnhoriz" << 5 << false;
+}
+
+void TstMainWindow::tilingGivesNonOverlappingChildren() {
+    QFETCH(QString, command);
+    QFETCH(int, count);
+    QFETCH(bool, sideBySide);
+    const auto window = makeWindow();
+    window->resize(1200, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    addChildren(*window, count);
+    window->mdiArea()->subWindowList().first()->showMaximized();
+    window->findChild<QAction*>(command)->trigger();
+
+    const QList<QMdiSubWindow*> children = window->mdiArea()->subWindowList();
+    const QRect area = window->mdiArea()->viewport()->rect();
+    int covered = 0;
+    for (int i = 0; i < children.size(); ++i) {
+        const QRect cell = children.at(i)->geometry();
+        QVERIFY(!children.at(i)->isMaximized());
+        QVERIFY(area.contains(cell));
+        covered += cell.width() * cell.height();
+        for (int j = i + 1; j < children.size(); ++j) {
+            QVERIFY2(!cell.intersects(children.at(j)->geometry()),
+                     qPrintable(QStringLiteral("%1 and %2 overlap").arg(i).arg(j)));
+        }
+    }
+    QCOMPARE(covered, area.width() * area.height());
+    if (count == 3) {
+        // Three children share one row (vertical tiling) or one column (horizontal).
+        for (QMdiSubWindow* child : children) {
+            QCOMPARE(sideBySide ? child->height() : child->width(),
+                     sideBySide ? area.height() : area.width());
+        }
+    }
+}
+
+void TstMainWindow::arrangeLinesIconsAlongTheBottom() {
+    const auto window = makeWindow();
+    window->resize(1200, 900);
+    window->show();
+    addChildren(*window, 3);
+    const QList<QMdiSubWindow*> children = window->mdiArea()->subWindowList();
+    for (QMdiSubWindow* child : children) {
+        child->showMinimized();
+        child->move(400, 100);
+    }
+    window->findChild<QAction*>(QStringLiteral("btnorg"))->trigger();
+    const int bottom = window->mdiArea()->viewport()->height();
+    int x = 0;
+    for (QMdiSubWindow* child : children) {
+        QCOMPARE(child->geometry().bottom() + 1, bottom);
+        QCOMPARE(child->x(), x);
+        x += child->width();
+    }
+}
+
+void TstMainWindow::layoutIsKeptInTheStore() {
+    {
+        const auto window = makeWindow();
+        auto* bar = window->findChild<QToolBar*>(QStringLiteral("Accesos directos"));
+        window->addToolBar(Qt::LeftToolBarArea, bar);
+    }
+    QVERIFY(QFileInfo::exists(store_));
+    const auto window = makeWindow();
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("Accesos directos"));
+    QCOMPARE(window->toolBarArea(bar), Qt::LeftToolBarArea);
+}
+
+void TstMainWindow::damagedStoreIsIgnored_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not an INI file") << QByteArray("\x00\xff\x13[[[=\x01\n\x02", 10);
+    QTest::newRow("damaged layout") << QByteArray("[Barras]\nEstado=@ByteArray(basura)\n");
+}
+
+void TstMainWindow::damagedStoreIsIgnored() {
+    QFETCH(QByteArray, content);
+    QVERIFY(QDir().mkpath(QFileInfo(store_).absolutePath()));
+    writeFile(store_, content);
+    {
+        ScopedMessageResponder responder;
+        const auto window = makeWindow();
+        auto* bar = window->findChild<QToolBar*>(QStringLiteral("Accesos directos"));
+        QCOMPARE(window->toolBarArea(bar), Qt::TopToolBarArea);
+        QVERIFY(responder.requests().isEmpty());
+        window->addToolBar(Qt::BottomToolBarArea, bar);
+    }
+    // The store is written again whole at the end.
+    const auto window = makeWindow();
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("Accesos directos"));
+    QCOMPARE(window->toolBarArea(bar), Qt::BottomToolBarArea);
+}
+
+void TstMainWindow::aliasCheckErrorEndsTheApplication() {
+    ScopedMessageResponder responder;
+    MainWindowEnvironment environment;
+    environment.layoutStore = store_;
+    environment.compruebaalias = [] { throw TarsellError(QStringLiteral("fallo del motor")); };
+    Twndprincipal window(std::move(environment));
+    QCOMPARE(responder.requests().size(), 1);
+    const MessageRequest& message = responder.requests().first();
+    QCOMPARE(message.text, QStringLiteral(" Ha ocurrido un error en la ejecución\nde esta "
+                                          "aplicación, se procedera a su\nfinalización "));
+    QCOMPARE(message.icon, MessageIcon::Information);
+    QCOMPARE(message.buttons, MessageButton::Ok | MessageButton::Help);
+    QVERIFY(ApplicationEndRequested());
+
+    // A check that passes says nothing.
+    ScopedMessageResponder quiet;
+    bool checked = false;
+    Twndprincipal passing([&checked] { checked = true; });
+    QVERIFY(checked);
+    QVERIFY(quiet.requests().isEmpty());
+}
+
+void TstMainWindow::logOffIsRefused() {
+    const auto window = makeWindow();
+    ScopedMessageResponder responder;
+    bool cancelled = false;
+    window->FormQueryEndSession([&cancelled] { cancelled = true; });
+    QVERIFY(cancelled);
+    QCOMPARE(responder.requests().size(), 1);
+    const MessageRequest& message = responder.requests().first();
+    QCOMPARE(message.text, QStringLiteral(" Debe salir de Nidoraapp antes de apagar el sistema "));
+    QVERIFY(message.caption.isEmpty());
+    QCOMPARE(message.buttons, MessageButton::Ok);
+}
+
+void TstMainWindow::browserFailureTellsTheAddress() {
+    // The offscreen platform opens no browser.
+    const auto window = makeWindow();
+    ScopedMessageResponder responder;
+    window->PopupURL(QStringLiteral("https://www.tarsell.es"));
+    QCOMPARE(responder.requests().size(), 1);
+    QCOMPARE(responder.requests().first().text,
+             QStringLiteral("Ha ocurrido un error cargando su navegador. Deberá acceder a "
+                            "https://www.tarsell.es de forma manual."));
+    QCOMPARE(responder.requests().first().caption, QStringLiteral("Error cargando navegador..."));
+}
+
+void TstMainWindow::linksTurnBlueUnderTheMouse() {
+    const auto window = makeWindow();
+    for (const QString& name : {QStringLiteral("lweb"), QStringLiteral("lmail")}) {
+        auto* label = window->findChild<QLabel*>(name);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(label, &enter);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(label, &leave);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+}
+
+void TstMainWindow::editCommandsActOnTheFocusedField() {
+    const auto window = makeWindow();
+    auto* edit = new QLineEdit(QStringLiteral("Codnin 12"));
+    window->mdiArea()->addSubWindow(edit)->show();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    edit->deselect();
+    window->findChild<QAction*>(QStringLiteral("EditSelectAll1"))->trigger();
+    QCOMPARE(edit->selectedText(), QStringLiteral("Codnin 12"));
+    window->findChild<QAction*>(QStringLiteral("EditDelete1"))->trigger();
+    QCOMPARE(edit->text(), QString());
+    window->findChild<QAction*>(QStringLiteral("EditUndo1"))->trigger();
+    QCOMPARE(edit->text(), QStringLiteral("Codnin 12"));
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
