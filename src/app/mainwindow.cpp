@@ -4,7 +4,10 @@
 #include "app/keyboardfilter.h"
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "declaration/brwaeat2018.h"
+#include "declaration/brwmod233.h"
 #include "framework/appfolders.h"
+#include "framework/browser/tbrw2007.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 
@@ -396,6 +399,7 @@ Twndprincipal::Twndprincipal(MainWindowEnvironment environment, QWidget* parent)
     fondo_ = new MdiBackground(this);
     setCentralWidget(fondo_);
     createMenus();
+    createDeclarationCommands();
     createStatusBar();
     createEditActions();
 
@@ -555,6 +559,47 @@ void Twndprincipal::openDocument(const QString& document) {
     // A document that cannot be opened is not reported.
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(ResolvePathCase(Folders().application + document)));
+}
+
+void Twndprincipal::createDeclarationCommands() {
+    SetBrowserHost(fondo_);
+    const auto opener = [this](auto show) {
+        return [this, show] {
+            try {
+                show();
+            } catch (const TarsellError& error) {
+                Messages::showError(error.message(), this);
+            }
+        };
+    };
+    const auto declarations = opener([] { ShowBrowser<Tbrwmod233>(); });
+    const auto certificates = opener([] { ShowBrowser<Tbrwaeat2018>(); });
+
+    QMenu* ficheros = menu(QStringLiteral("&Ficheros"));
+    QAction* fileCommand = command(QStringLiteral("dxBarLargeButton33"),
+                                   QStringLiteral("Modelo 233"), QStringLiteral("documento"));
+    connect(fileCommand, &QAction::triggered, this, declarations);
+    ficheros->addAction(fileCommand);
+
+    QMenu* informes = menu(QStringLiteral("Informes"));
+    QAction* modelo = command(QStringLiteral("dxBarLargeButton32"), QStringLiteral("Modelo 233"),
+                              QStringLiteral("documento"));
+    connect(modelo, &QAction::triggered, this, declarations);
+    QAction* hacienda =
+        command(QStringLiteral("dxBarLargeButton41"), QStringLiteral("Certificado Hacienda"),
+                QStringLiteral("documento"));
+    connect(hacienda, &QAction::triggered, this, certificates);
+    informes->addAction(hacienda);
+    informes->addAction(modelo);
+
+    QAction* clientes = command(QStringLiteral("clientes"), QStringLiteral("Modelo 233"),
+                                QStringLiteral("documento"));
+    connect(clientes, &QAction::triggered, this, declarations);
+    QAction* servicios = command(QStringLiteral("servicios"), QStringLiteral("Certificados Padres"),
+                                 QStringLiteral("documento"));
+    connect(servicios, &QAction::triggered, this, certificates);
+    addShortcut(clientes);
+    addShortcut(servicios, true);
 }
 
 QMenu* Twndprincipal::menu(const QString& title) {

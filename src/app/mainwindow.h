@@ -85,6 +85,8 @@ protected:
 private:
     void FormCreate();
     void createMenus();
+    // The Modelo 233 browsers: "Informes" and "&Ficheros" menus and the toolbar.
+    void createDeclarationCommands();
     void createStatusBar();
     void createEditActions();
     void restoreLayout();

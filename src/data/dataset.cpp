@@ -286,8 +286,11 @@ void DeclarationDataset::post() {
     reloadOrder();
     current_ = indexOf(id);
     eof_ = bof_ = false;
-    setState(DatasetState::Browse);
+    // Views hear of the new rows before anything else, so no later notice names a row they
+    // do not know yet.
+    state_ = DatasetState::Browse;
     Q_EMIT rowsReset();
+    Q_EMIT stateChanged(state_);
     Q_EMIT currentChanged();
 }
 

@@ -145,7 +145,7 @@ void TstMainWindow::captionBarsAndPanels() {
     for (QAction* entry : window->menuBar()->actions()) {
         menus << entry->text();
     }
-    QCOMPARE(menus, QStringList({"Utilidades", "Ventana", "Ayuda "}));
+    QCOMPARE(menus, QStringList({"&Ficheros", "Informes", "Utilidades", "Ventana", "Ayuda "}));
 
     QStringList panels;
     for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
@@ -195,6 +195,15 @@ void TstMainWindow::commands_data() {
     QTest::newRow("ticket") << "dxBarLargeButton96"
                             << "Soporte ticket (Usuarios sin Mto)"
                             << "Ayuda ";
+    QTest::newRow("declarations") << "dxBarLargeButton32"
+                                  << "Modelo 233"
+                                  << "Informes";
+    QTest::newRow("certificates") << "dxBarLargeButton41"
+                                  << "Certificado Hacienda"
+                                  << "Informes";
+    QTest::newRow("declarations in files") << "dxBarLargeButton33"
+                                           << "Modelo 233"
+                                           << "&Ficheros";
 }
 
 void TstMainWindow::commands() {
@@ -212,14 +221,16 @@ void TstMainWindow::laterWindowsAddTheirCommands() {
     const auto window = makeWindow();
     QMenu* informes = window->menu(QStringLiteral("Informes"));
     QCOMPARE(window->menu(QStringLiteral("Informes")), informes);
-    QCOMPARE(window->menuBar()->actions().first(), informes->menuAction());
+    QCOMPARE(window->menuBar()->actions().at(1), informes->menuAction());
 
     QToolBar* bar = window->findChild<QToolBar*>(QStringLiteral("Accesos directos"));
     QAction* about = window->findChild<QAction*>(QStringLiteral("dxBarLargeButton47"));
     QCOMPARE(bar->actions().last(), about);
-    QAction browser(QStringLiteral("Modelo 233"));
+    QCOMPARE(bar->actions().first()->objectName(), QStringLiteral("clientes"));
+    QAction browser(QStringLiteral("Otro"));
     window->addShortcut(&browser);
-    QCOMPARE(bar->actions().first(), &browser);
+    QVERIFY(bar->actions().indexOf(&browser) >
+            bar->actions().indexOf(window->findChild<QAction*>("servicios")));
     QCOMPARE(bar->actions().last(), about);
 }
 

@@ -1,0 +1,221 @@
+#include "declaration/boundedits.h"
+
+#include "data/datasource.h"
+#include "data/error.h"
+#include "framework/messages.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLocale>
+#include <QValidator>
+
+namespace tarsell {
+
+namespace {
+
+// Refuses, as they are typed, the keys a number cannot hold: letters other than the
+// exponent sign. What remains may still be malformed; converting it on leaving says so.
+class NumberKeysValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& /*pos*/) const override {
+        const QLocale locale;
+        for (const QChar c : input) {
+            if (!c.isDigit() && !QStringView(u"+-eE.,").contains(c) &&
+                !locale.decimalPoint().contains(c) && !locale.groupSeparator().contains(c)) {
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+};
+
+// A date is typed as day/month/year.
+class DateKeysValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& /*pos*/) const override {
+        for (const QChar c : input) {
+            if (!c.isDigit() && c != u'/') {
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+};
+
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& /*pos*/) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// "#,0.00": two decimals and every group of three digits separated, with the user's
+// separators. Grouped by hand, since some locales leave four-digit numbers ungrouped.
+QString moneyDisplayText(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'f', 2);
+    const QString decimal = locale.decimalPoint();
+    qsizetype end = text.indexOf(decimal);
+    if (end < 0) {
+        end = text.size();
+    }
+    qsizetype begin = 0;
+    while (begin < end && !text.at(begin).isDigit()) {
+        ++begin;
+    }
+    for (qsizetype at = end - 3; at > begin; at -= 3) {
+        text.insert(at, locale.groupSeparator());
+    }
+    return text;
+}
+
+}  // namespace
+
+BoundEdit::BoundEdit(DataSource& source, FieldId field, QWidget* parent)
+    : QLineEdit(parent), source_(source), field_(field) {
+    const FieldDef& def = Field(field);
+    switch (def.type) {
+        case FieldType::Text:
+            setMaxLength(def.size);
+            break;
+        case FieldType::Number:
+        case FieldType::Counter:
+            setValidator(new NumberKeysValidator(this));
+            setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            break;
+        case FieldType::Date:
+            setValidator(new DateKeysValidator(this));
+            break;
+    }
+    setReadOnly(!IsWritable(field));
+
+    connect(this, &QLineEdit::textEdited, this, [this] { dirty_ = true; });
+    connect(&source_, &DataSource::fieldChanged, this, &BoundEdit::onFieldChanged);
+    connect(&source_, &DataSource::currentChanged, this, &BoundEdit::load);
+    connect(&source_, &DataSource::stateChanged, this, [this] {
+        if (!dirty_) {
+            showValue();
+        }
+    });
+    connect(&source_, &DataSource::rowsReset, this, [this] {
+        if (!dirty_) {
+            showValue();
+        }
+    });
+    showValue();
+}
+
+void BoundEdit::commit() {
+    if (!dirty_) {
+        return;
+    }
+    DeclarationDataset& dataset = source_.dataset();
+    // Typing that ends where it began changes nothing, so it does not mark the record.
+    if (text() == valueText(true)) {
+        load();
+        return;
+    }
+    if (dataset.state() == DatasetState::Browse) {
+        dataset.edit();
+    }
+    dataset.setText(field_, text());
+    load();
+}
+
+void BoundEdit::load() {
+    dirty_ = false;
+    showValue();
+}
+
+void BoundEdit::focusInEvent(QFocusEvent* event) {
+    // The edit format first, so that entering with Tab selects the whole value.
+    if (!dirty_) {
+        showValue();
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+void BoundEdit::focusOutEvent(QFocusEvent* event) {
+    lastFocusOutReason_ = event->reason();
+    QLineEdit::focusOutEvent(event);
+    if (!dirty_) {
+        showValue();
+    }
+}
+
+QString BoundEdit::valueText(bool editing) const {
+    const DeclarationDataset& dataset = source_.dataset();
+    const FieldDef& def = Field(field_);
+    if (def.money && !editing) {
+        if (!def.calculated && dataset.isNull(field_)) {
+            return {};
+        }
+        return moneyDisplayText(dataset.number(field_));
+    }
+    return dataset.text(field_);
+}
+
+void BoundEdit::showValue() {
+    setText(valueText(hasFocus() && !isReadOnly()));
+}
+
+void BoundEdit::onFieldChanged(FieldId id) {
+    // The derived fields change with every other field.
+    if (!dirty_ && (id == field_ || Field(field_).calculated)) {
+        showValue();
+    }
+}
+
+MonthFlagEdit::MonthFlagEdit(DataSource& source, FieldId field, QWidget* parent)
+    : BoundEdit(source, field, parent) {
+    setMaxLength(1);
+    setValidator(new UpperCaseValidator(this));
+    setAlignment(Qt::AlignCenter);
+}
+
+FieldExitWatcher::FieldExitWatcher(QWidget& window) : QObject(&window), window_(window) {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(app, &QApplication::focusChanged, this, &FieldExitWatcher::onFocusChanged);
+    }
+}
+
+void FieldExitWatcher::moveFocus(QWidget& target) {
+    const bool wasMoving = moving_;
+    moving_ = true;
+    target.setFocus(Qt::OtherFocusReason);
+    moving_ = wasMoving;
+}
+
+void FieldExitWatcher::onFocusChanged(QWidget* old, QWidget* now) {
+    if (moving_) {
+        return;
+    }
+    auto* edit = qobject_cast<BoundEdit*>(old);
+    if (edit == nullptr || edit->window() != &window_ || now == nullptr ||
+        now->window() != &window_) {
+        return;
+    }
+    const Qt::FocusReason reason = edit->lastFocusOutReason();
+    if (reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason ||
+        reason == Qt::ActiveWindowFocusReason) {
+        return;
+    }
+    try {
+        edit->commit();
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), &window_);
+        moveFocus(*edit);
+        return;
+    }
+    Q_EMIT exited(edit, now, reason);
+}
+
+}  // namespace tarsell

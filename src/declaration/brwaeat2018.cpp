@@ -1,0 +1,65 @@
+#include "declaration/brwaeat2018.h"
+
+#include "data/datamodule.h"
+#include "data/error.h"
+#include "declaration/fieldcolumnsmodel.h"
+#include "framework/grid/datagrid.h"
+#include "framework/grid/declarationmodel.h"
+
+namespace tarsell {
+
+namespace {
+
+std::vector<FieldColumnsModel::Column> certificateColumns() {
+    using F = FieldId;
+    std::vector<FieldColumnsModel::Column> columns = {{F::Ano, QStringLiteral("Año")},
+                                                      {F::Codnin, QStringLiteral("Código")},
+                                                      {F::Nombre, {}},
+                                                      {F::Nif, {}}};
+    for (FieldId month : MonthAmountFields()) {
+        columns.push_back({month, {}});
+    }
+    columns.push_back({F::total, QStringLiteral("Total")});
+    for (FieldId id : {F::Fijos, F::Vari, F::Come, F::Subv, F::Tg, F::Mens, F::Segu, F::Insc,
+                       F::Mate, F::B1, F::B2, F::B3, F::B4}) {
+        columns.push_back({id, {}});
+    }
+    for (FieldId flag : MonthFlagFields()) {
+        columns.push_back({flag, {}});
+    }
+    for (FieldId id : {F::Nifm, F::Nifp, F::nombrem, F::apell1p, F::apell2p, F::nombrep, F::apell1,
+                       F::apell2, F::nombren, F::nifn, F::apell1m, F::apell2m, F::fecnac, F::edad,
+                       F::isatisfecho, F::ncompleton, F::ncompletop, F::ncompletom}) {
+        columns.push_back({id, {}});
+    }
+    return columns;
+}
+
+}  // namespace
+
+Tbrwaeat2018::Tbrwaeat2018(QWidget* parent) : Tbrw2007(QStringLiteral("brwaeat2018"), parent) {
+    setWindowTitle(QStringLiteral("Certificados de hacienda"));
+    Tdm1* data = dm1();
+    if (!data) {
+        throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
+    }
+    table_ = std::make_unique<DeclarationTableModel>(data->dshacienda());
+    columns_ = std::make_unique<FieldColumnsModel>(*table_, certificateColumns());
+    cxGrid1()->setSourceModel(columns_.get(), columns_->columnOf(FieldId::Codnin));
+    BindCurrentRecord(*cxGrid1(), data->dshacienda());
+}
+
+Tbrwaeat2018::~Tbrwaeat2018() {
+    // The grid goes before the models it shows.
+    cxGrid1()->setSourceModel(nullptr);
+}
+
+void Tbrwaeat2018::showEvent(QShowEvent* event) {
+    Tbrw2007::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        dm1()->hacienda().first();
+    }
+}
+
+}  // namespace tarsell

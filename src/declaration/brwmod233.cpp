@@ -1,0 +1,194 @@
+#include "declaration/brwmod233.h"
+
+#include "data/datamodule.h"
+#include "data/error.h"
+#include "declaration/dlgm233.h"
+#include "declaration/dlgm2331.h"
+#include "declaration/fieldcolumnsmodel.h"
+#include "declaration/msgaviso.h"
+#include "framework/grid/datagrid.h"
+#include "framework/grid/declarationmodel.h"
+#include "framework/messages.h"
+#include "framework/utilities.h"
+#include "framework/wnddatos.h"
+
+#include <QAction>
+#include <QDate>
+
+namespace tarsell {
+
+namespace {
+
+std::vector<FieldColumnsModel::Column> declarationColumns() {
+    using F = FieldId;
+    std::vector<FieldColumnsModel::Column> columns = {{F::Ano, QStringLiteral("Año")},
+                                                      {F::Codnin, QStringLiteral("Código")},
+                                                      {F::Nombre, {}},
+                                                      {F::Padres, {}},
+                                                      {F::Nif, {}}};
+    const char* months[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
+                            "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
+    for (int month = 0; month < 12; ++month) {
+        const QString name = QString::fromLatin1(months[month]);
+        columns.push_back({MonthFlagFields()[month], QStringLiteral("Asis.") + name});
+        columns.push_back({MonthAmountFields()[month], QStringLiteral("Imp.") + name});
+    }
+    const std::pair<FieldId, const char*> rest[] = {
+        {F::total, "Total"},
+        {F::Fijos, ""},
+        {F::Vari, "Variable"},
+        {F::Come, "Comedor"},
+        {F::Subv, "Subvención"},
+        {F::Mens, "Mensualidad"},
+        {F::Insc, "Inscripción"},
+        {F::nombrem, "Nombre Madre"},
+        {F::apell1p, "Apellido #1 Padre"},
+        {F::apell2p, "Apellido #2 Padre"},
+        {F::nombrep, "Nombre Padre"},
+        {F::apell1, "Apellido #1 Alumno"},
+        {F::apell2, "Apellido #2 Alumno"},
+        {F::nombren, "Nombre Alumno"},
+        {F::nifn, "Nif Alumno"},
+        {F::apell1m, "Apellido #1 Madre"},
+        {F::apell2m, "Apellido #2 Madre"},
+        {F::edad, "Edad"},
+        {F::Nifm, "Nif Madre"},
+        {F::Nifp, "Nif Padre"},
+        {F::fecnac, "Fec.Nac"},
+        {F::isatisfecho, "Importe Satisfecho"},
+    };
+    for (const auto& [id, caption] : rest) {
+        columns.push_back({id, QString::fromUtf8(caption)});
+    }
+    return columns;
+}
+
+}  // namespace
+
+Tbrwmod233::Tbrwmod233(QWidget* parent) : Tbrw2007(QStringLiteral("brwmod233"), parent) {
+    setWindowTitle(QStringLiteral("Modelo 233"));
+    Tdm1* data = dm1();
+    if (!data) {
+        throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
+    }
+    table_ = std::make_unique<DeclarationTableModel>(data->dshacienda());
+    columns_ = std::make_unique<FieldColumnsModel>(*table_, declarationColumns());
+    cxGrid1()->setSourceModel(columns_.get(), columns_->columnOf(FieldId::Codnin));
+    BindCurrentRecord(*cxGrid1(), data->dshacienda());
+
+    addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"), &Tbrwmod233::NuevoExecute);
+    addCommand(QStringLiteral("Modificar"), QStringLiteral("Modificar"),
+               &Tbrwmod233::ModificarExecute);
+    addCommand(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"),
+               &Tbrwmod233::EliminarExecute);
+    addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
+               &Tbrwmod233::generar233Execute);
+    addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"), &Tbrwmod233::VaciarExecute);
+    connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &Tbrwmod233::ModificarExecute);
+}
+
+Tbrwmod233::~Tbrwmod233() {
+    cxGrid1()->setSourceModel(nullptr);
+}
+
+QAction* Tbrwmod233::addCommand(const QString& name, const QString& caption,
+                                void (Tbrwmod233::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, handler);
+    addOption(action);
+    return action;
+}
+
+DeclarationDataset& Tbrwmod233::hacienda() const {
+    return dm1()->hacienda();
+}
+
+void Tbrwmod233::showEvent(QShowEvent* event) {
+    Tbrw2007::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        hacienda().first();
+    }
+}
+
+bool Tbrwmod233::hasFocusedRecord() const {
+    return !hacienda().isEmpty() && cxGrid1()->currentSourceRow() >= 0;
+}
+
+void Tbrwmod233::focusGrid() {
+    cxGrid1()->setFocus();
+}
+
+void Tbrwmod233::NuevoExecute() {
+    const int year = QDate::currentDate().year();
+    DeclarationDataset& data = hacienda();
+    try {
+        // The default order keeps the highest code last, whatever order the grid shows.
+        data.last();
+        const double code = data.isEmpty() ? 1 : data.number(FieldId::Codnin) + 1;
+        data.append();
+        data.setNumber(FieldId::Codnin, code);
+        data.setNumber(FieldId::Ano, year);
+        ShowDataDialog<Tdlgm233>();
+    } catch (const TarsellError& error) {
+        data.cancel();
+        Messages::showError(error.message(), this);
+    }
+    focusGrid();
+}
+
+void Tbrwmod233::ModificarExecute() {
+    if (hasFocusedRecord()) {
+        try {
+            hacienda().edit();
+            ShowDataDialog<Tdlgm233>();
+        } catch (const TarsellError& error) {
+            hacienda().cancel();
+            Messages::showError(error.message(), this);
+        }
+    }
+    focusGrid();
+}
+
+void Tbrwmod233::EliminarExecute() {
+    if (hasFocusedRecord() && ConfirmDelete()) {
+        try {
+            hacienda().deleteRecord();
+            hacienda().refresh();
+        } catch (const TarsellError& error) {
+            Messages::showError(error.message(), this);
+        }
+    }
+    focusGrid();
+}
+
+void Tbrwmod233::generar233Execute() {
+    ShowDataDialog<Tdlgm2331>();
+}
+
+void Tbrwmod233::VaciarExecute() {
+    if (Messages::ask(QStringLiteral("¿ Seguro que quiere eliminar todos los registros?"),
+                      QStringLiteral("Atención"), this)) {
+        DeclarationDataset& data = hacienda();
+        Tmsgaviso wait(this);
+        wait.setText(QStringLiteral("Borrando información...espere por favor..."));
+        wait.showNow();
+        try {
+            data.checkBrowseMode();
+            data.first();
+            // One transaction: either every record goes or, on any failure, none does.
+            StoreTransaction transaction(data.store());
+            data.store().removeAll();
+            transaction.commit();
+            data.refresh();
+        } catch (const TarsellError& error) {
+            wait.close();
+            data.refresh();
+            Messages::showError(error.message(), this);
+        }
+    }
+    focusGrid();
+}
+
+}  // namespace tarsell

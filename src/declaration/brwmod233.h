@@ -1,0 +1,45 @@
+#pragma once
+
+#include "framework/browser/tbrw2007.h"
+
+#include <memory>
+
+class QAction;
+
+namespace tarsell {
+
+class DeclarationTableModel;
+class FieldColumnsModel;
+class DeclarationDataset;
+
+// "Modelo 233": every declaration record in a grid, and the commands that add, correct,
+// delete and empty them and write the presentation file.
+class Tbrwmod233 : public Tbrw2007 {
+    Q_OBJECT
+
+public:
+    explicit Tbrwmod233(QWidget* parent = nullptr);
+    ~Tbrwmod233() override;
+
+public Q_SLOTS:
+    void NuevoExecute();
+    void ModificarExecute();
+    void EliminarExecute();
+    void generar233Execute();
+    void VaciarExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* addCommand(const QString& name, const QString& caption, void (Tbrwmod233::*handler)());
+    bool hasFocusedRecord() const;
+    void focusGrid();
+    DeclarationDataset& hacienda() const;
+
+    std::unique_ptr<DeclarationTableModel> table_;
+    std::unique_ptr<FieldColumnsModel> columns_;
+    bool shown_ = false;
+};
+
+}  // namespace tarsell

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "framework/wnddatos.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace tarsell {
+
+class OptionalDateEdit;
+class RecordGrid;
+class Tdm1;
+
+// "Presentación modelo 233": the user gives the year, the file name and the three items the
+// table does not hold, and writes the presentation file into the models folder. The dialog
+// stays open after each generation (its close rule refuses the OK close in browse state), so
+// the user can correct an input and generate again; the status band tells what was written.
+class Tdlgm2331 : public TWndDatos {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 1008;
+    static constexpr int kHeight = 600;
+
+    // Works on the running data module; fails when there is none.
+    explicit Tdlgm2331(QWidget* parent = nullptr);
+    ~Tdlgm2331() override;
+
+    QLineEdit* ano() const { return ano_; }
+    QLineEdit* fichero() const { return fichero_; }
+    QCheckBox* cabesn() const { return cabesn_; }
+    QLineEdit* codauto() const { return codauto_; }
+    OptionalDateEdit* ffa() const { return ffa_; }
+    QComboBox* ccaa() const { return ccaa_; }
+    RecordGrid* DBGrid1() const { return dbgrid1_; }
+    QPushButton* bgenerar() const { return bgenerar_; }
+    // The status band's text: what the last generation wrote.
+    QLabel* resultado() const { return resultado_; }
+
+public Q_SLOTS:
+    // Writes the presentation file, then attempts to close with OK, as the button carries
+    // that result; a write error is shown and the dialog stays open.
+    void bgenerarClick();
+
+protected:
+    bool FormCloseQuery(int result) override;
+
+private:
+    void buildLayout();
+    void buildGrid();
+    void bindGridToCurrentRecord();
+    void followCurrentRecord();
+    void FormCreate();
+
+    Tdm1& module_;
+    QLabel* label1_ = nullptr;
+    QLineEdit* ano_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QLabel* label15_ = nullptr;
+    QLineEdit* fichero_ = nullptr;
+    QCheckBox* cabesn_ = nullptr;
+    QLabel* image1_ = nullptr;
+    QGroupBox* groupBox1_ = nullptr;
+    QLabel* label16_ = nullptr;
+    QLineEdit* codauto_ = nullptr;
+    QLabel* label17_ = nullptr;
+    OptionalDateEdit* ffa_ = nullptr;
+    QLabel* label18_ = nullptr;
+    QComboBox* ccaa_ = nullptr;
+    RecordGrid* dbgrid1_ = nullptr;
+    QPushButton* bgenerar_ = nullptr;
+    QLabel* resultado_ = nullptr;
+    bool followingDataset_ = false;
+    bool generating_ = false;
+};
+
+}  // namespace tarsell

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tarsell {
+
+// A collapsible group of commands in a side panel: a header that folds the group and one
+// link-like button per action.
+class TaskPaneGroup : public QWidget {
+    Q_OBJECT
+
+public:
+    TaskPaneGroup(const QString& caption, QWidget* parent = nullptr);
+
+    // Adds a button bound to the action; before `before` when given.
+    QPushButton* addAction(QAction* action, QAction* before = nullptr);
+    bool isCollapsed() const { return collapsed_; }
+    void setCollapsed(bool collapsed);
+
+Q_SIGNALS:
+    void collapsedChanged(bool collapsed);
+
+private:
+    QToolButton* header_;
+    QWidget* body_;
+    QVBoxLayout* bodyLayout_;
+    bool collapsed_ = false;
+};
+
+}  // namespace tarsell

@@ -1,0 +1,434 @@
+#include "framework/browser/tbrw2007.h"
+
+#include "data/error.h"
+#include "framework/appfolders.h"
+#include "framework/browser/taskpanegroup.h"
+#include "framework/grid/datagrid.h"
+#include "framework/grid/gridview.h"
+#include "framework/messages.h"
+#include "framework/styles/stylerepository.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tarsell {
+
+namespace {
+
+int g_sortedColumn = 0;
+QPointer<QMdiArea> g_host;
+
+// The thin bar at the grid's left edge: a click shows or hides the side panel.
+class PanelToggleBar : public QWidget {
+public:
+    PanelToggleBar(std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent), onClick_(std::move(onClick)) {
+        setFixedWidth(5);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Mostrar u ocultar el panel de opciones"));
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, QColor(0x9f, 0xb6, 0xdd));
+        setPalette(colours);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { onClick_(); }
+
+private:
+    std::function<void()> onClick_;
+};
+
+QString iniFolder() {
+    return Folders().temporary + QStringLiteral("/ini");
+}
+
+}  // namespace
+
+Tbrw2007::Tbrw2007(const QString& windowName, QWidget* parent)
+    : QWidget(parent), windowName_(windowName) {
+    setObjectName(windowName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1006, 688);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    JvxSplitter1_ = new QSplitter(Qt::Horizontal, this);
+    JvxSplitter1_->setObjectName(QStringLiteral("JvxSplitter1"));
+    JvxSplitter1_->setHandleWidth(5);
+    JvxSplitter1_->setChildrenCollapsible(false);
+    layout->addWidget(JvxSplitter1_);
+
+    cerrarformulario_ = makeAction(QStringLiteral("cerrarformulario"), QStringLiteral("&Salir"),
+                                   &Tbrw2007::cerrarformularioExecute);
+    buildSidePanel();
+
+    auto* panel2 = new QWidget(JvxSplitter1_);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* panel2Layout = new QHBoxLayout(panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    panel2Layout->setSpacing(0);
+    auto* toggle = new PanelToggleBar([this] { JvxSplitter1Click(); }, panel2);
+    toggle->setObjectName(QStringLiteral("JvxSplitter2"));
+    panel2Layout->addWidget(toggle);
+    grid_ = new DataGrid(panel2);
+    grid_->setObjectName(QStringLiteral("cxGrid1"));
+    panel2Layout->addWidget(grid_);
+    JvxSplitter1_->addWidget(panel2);
+    JvxSplitter1_->setStretchFactor(1, 1);
+    // Wide enough for the longest command captions of the browsers.
+    JvxSplitter1_->setSizes({205, 801});
+
+    connect(grid_, &DataGrid::columnHeaderClicked, this, &Tbrw2007::Grid1ColumnHeaderClick);
+    connect(grid_, &DataGrid::sortingChanged, this, &Tbrw2007::Grid1DataControllerSortingChanged);
+}
+
+Tbrw2007::~Tbrw2007() = default;
+
+QAction* Tbrw2007::makeAction(const QString& name, const QString& caption,
+                              void (Tbrw2007::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void Tbrw2007::buildSidePanel() {
+    panel1_ = new QWidget(JvxSplitter1_);
+    panel1_->setObjectName(QStringLiteral("Panel1"));
+    panel1_->setMinimumWidth(120);
+    panel1_->setAutoFillBackground(true);
+    QPalette white = panel1_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel1_->setPalette(white);
+    auto* layout = new QVBoxLayout(panel1_);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+
+    mopciones_ = new TaskPaneGroup(QStringLiteral("Opciones"), panel1_);
+    mopciones_->setObjectName(QStringLiteral("mopciones"));
+    mopciones_->addAction(cerrarformulario_)->setObjectName(QStringLiteral("salir"));
+    layout->addWidget(mopciones_);
+
+    mperso_ = new TaskPaneGroup(QStringLiteral("Personalizar"), panel1_);
+    mperso_->setObjectName(QStringLiteral("mperso"));
+    const struct {
+        const char* name;
+        const char* caption;
+        void (Tbrw2007::*handler)();
+    } persoActions[] = {
+        {"Modificarestilo", "Modificar estilo", &Tbrw2007::ModificarestiloExecute},
+        {"Guardarestilos", "Guardar estilos", &Tbrw2007::GuardarestilosExecute},
+        {"Restaurarestilos", "Restaurar estilos", &Tbrw2007::RestaurarestilosExecute},
+        {"Guardarvista", "Guardar Vista", &Tbrw2007::GuardarvistaExecute},
+        {"Restaurarvista", "Restaurar vista", &Tbrw2007::RestaurarvistaExecute},
+        {"Resetvista", "Restaurar vista inicial", &Tbrw2007::ResetvistaExecute},
+    };
+    for (const auto& entry : persoActions) {
+        mperso_->addAction(makeAction(QString::fromLatin1(entry.name),
+                                      QString::fromUtf8(entry.caption), entry.handler));
+    }
+    mperso_->setCollapsed(true);
+    connect(mperso_, &TaskPaneGroup::collapsedChanged, this, &Tbrw2007::mpersoAfterCollapsedChange);
+    layout->addWidget(mperso_);
+
+    pperso_ = new QWidget(panel1_);
+    pperso_->setObjectName(QStringLiteral("pperso"));
+    auto* persoLayout = new QVBoxLayout(pperso_);
+    persoLayout->setContentsMargins(0, 0, 0, 0);
+    gbestilos_ = new QGroupBox(QStringLiteral("Estilos"), pperso_);
+    gbestilos_->setObjectName(QStringLiteral("gbestilos"));
+    gbestilos_->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #1f3fb0; }"));
+    auto* stylesLayout = new QVBoxLayout(gbestilos_);
+    lbestilos_ = new QListWidget(gbestilos_);
+    lbestilos_->setObjectName(QStringLiteral("lbestilos"));
+    lbestilos_->setStyleSheet(QStringLiteral("QListWidget { font-weight: normal; color: black; }"));
+    connect(lbestilos_, &QListWidget::itemClicked, this, &Tbrw2007::lbestilosClick);
+    stylesLayout->addWidget(lbestilos_);
+    persoLayout->addWidget(gbestilos_);
+    estiloactual_ = new QLabel(pperso_);
+    estiloactual_->setObjectName(QStringLiteral("estiloactual"));
+    estiloactual_->hide();
+    persoLayout->addWidget(estiloactual_);
+    pperso_->hide();
+    layout->addWidget(pperso_, 1);
+    layout->addStretch();
+    JvxSplitter1_->addWidget(panel1_);
+}
+
+void Tbrw2007::addOption(QAction* action) {
+    mopciones_->addAction(action, cerrarformulario_);
+}
+
+QString Tbrw2007::placementFile() const {
+    return iniFolder() + u'/' + windowName_ + QStringLiteral("_pos.ini");
+}
+QString Tbrw2007::viewFile() const {
+    return viewFile_;
+}
+QString Tbrw2007::viewBackupFile() const {
+    return viewBackupFile_;
+}
+
+QWidget* Tbrw2007::frameWindow() {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return sub ? static_cast<QWidget*>(sub) : this;
+}
+
+int Tbrw2007::sortedColumnIndex() {
+    return g_sortedColumn;
+}
+
+void Tbrw2007::FormCreate() {
+    g_sortedColumn = 0;
+    loadPlacement();
+    viewFile_ = iniFolder() + u'/' + windowName_ + QStringLiteral("_vistas.ini");
+    viewBackupFile_ =
+        iniFolder() + QStringLiteral("/copia/") + windowName_ + QStringLiteral("_vistas.ini");
+    if (!QFile::exists(viewBackupFile_) && QFile::exists(viewFile_)) {
+        QFile::copy(viewFile_, viewBackupFile_);
+    }
+    lbestilos_->clear();
+    if (StyleRepository* styles = StyleRepository::instance()) {
+        for (int i = 0; i < styles->count(); ++i) {
+            lbestilos_->addItem(styles->caption(i));
+        }
+    }
+    selectCurrentStyle();
+    RestoreView();
+}
+
+void Tbrw2007::loadPlacement() {
+    if (!QFile::exists(placementFile())) {
+        return;
+    }
+    QSettings store(placementFile(), QSettings::IniFormat);
+    store.beginGroup(windowName_);
+    QWidget* frame = frameWindow();
+    const QRect saved(store.value(QStringLiteral("Left"), frame->x()).toInt(),
+                      store.value(QStringLiteral("Top"), frame->y()).toInt(),
+                      store.value(QStringLiteral("Width"), frame->width()).toInt(),
+                      store.value(QStringLiteral("Height"), frame->height()).toInt());
+    if (saved.width() > 50 && saved.height() > 50) {
+        frame->setGeometry(saved);
+    }
+    const QString state = store.value(QStringLiteral("WindowState")).toString();
+    if (state == u"wsMaximized") {
+        frame->setWindowState(Qt::WindowMaximized);
+    } else if (state == u"wsMinimized") {
+        frame->setWindowState(Qt::WindowMinimized);
+    }
+    estiloactual_->setText(store.value(QStringLiteral("estiloactual.Caption")).toString());
+}
+
+void Tbrw2007::savePlacement() {
+    QFile::remove(placementFile());
+    QSettings store(placementFile(), QSettings::IniFormat);
+    store.beginGroup(windowName_);
+    QWidget* frame = frameWindow();
+    const QRect normal =
+        frame->isMaximized() || frame->isMinimized() ? frame->normalGeometry() : frame->geometry();
+    store.setValue(QStringLiteral("Left"), normal.x());
+    store.setValue(QStringLiteral("Top"), normal.y());
+    store.setValue(QStringLiteral("Width"), normal.width());
+    store.setValue(QStringLiteral("Height"), normal.height());
+    store.setValue(QStringLiteral("WindowState"),
+                   frame->isMaximized()   ? QStringLiteral("wsMaximized")
+                   : frame->isMinimized() ? QStringLiteral("wsMinimized")
+                                          : QStringLiteral("wsNormal"));
+    store.setValue(QStringLiteral("estiloactual.Caption"), estiloactual_->text());
+    store.endGroup();
+    store.sync();
+    if (store.status() != QSettings::NoError) {
+        throw TarsellError(QStringLiteral("No se pudo guardar la posición de la ventana en %1.")
+                               .arg(QDir::toNativeSeparators(placementFile())));
+    }
+}
+
+void Tbrw2007::closeEvent(QCloseEvent* event) {
+    try {
+        savePlacement();
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void Tbrw2007::selectCurrentStyle() {
+    const QString current = estiloactual_->text();
+    for (int i = 0; i < lbestilos_->count(); ++i) {
+        if (lbestilos_->item(i)->text().compare(current, Qt::CaseInsensitive) == 0) {
+            lbestilos_->setCurrentRow(i);
+            lbestilosClick();
+            return;
+        }
+    }
+}
+
+void Tbrw2007::lbestilosClick() {
+    StyleRepository* styles = StyleRepository::instance();
+    const int index = lbestilos_->currentRow();
+    if (!styles || styles->count() == 0 || index < 0) {
+        return;
+    }
+    styles->setSelectedIndex(index);
+    ApplyStyleSheet(styles->styleSheet(index));
+}
+
+void Tbrw2007::ApplyStyleSheet(GridStyleSheet* sheet) {
+    if (!sheet || sheet == appliedSheet_) {
+        return;
+    }
+    grid_->setGridStyleSheet(sheet);
+    appliedSheet_ = sheet;
+    estiloactual_->setText(sheet->caption());
+}
+
+void Tbrw2007::mpersoAfterCollapsedChange(bool collapsed) {
+    pperso_->setVisible(!collapsed);
+    if (!collapsed) {
+        gbestilos_->show();
+    }
+}
+
+void Tbrw2007::JvxSplitter1Click() {
+    panel1_->setVisible(!panel1_->isVisible());
+}
+
+void Tbrw2007::cerrarformularioExecute() {
+    frameWindow()->close();
+}
+
+void Tbrw2007::ModificarestiloExecute() {
+    if (StyleRepository* styles = StyleRepository::instance()) {
+        styles->EditStyleSheet(this);
+    }
+}
+
+void Tbrw2007::GuardarestilosExecute() {
+    if (StyleRepository* styles = StyleRepository::instance()) {
+        styles->SaveStyleSheets();
+    }
+}
+
+void Tbrw2007::RestaurarestilosExecute() {
+    StyleRepository* styles = StyleRepository::instance();
+    if (!styles) {
+        return;
+    }
+    styles->LoadStyleSheets();
+    appliedSheet_.clear();
+    selectCurrentStyle();
+}
+
+void Tbrw2007::SaveView() {
+    QFile::remove(viewFile_);
+    QSettings store(viewFile_, QSettings::IniFormat);
+    SaveGridView(*grid_, store);
+    store.sync();
+    if (store.status() != QSettings::NoError) {
+        throw TarsellError(QStringLiteral("No se pudo guardar la vista en %1.")
+                               .arg(QDir::toNativeSeparators(viewFile_)));
+    }
+}
+
+void Tbrw2007::RestoreView() {
+    if (viewFile_.isEmpty() || !QFile::exists(viewFile_)) {
+        return;
+    }
+    QSettings store(viewFile_, QSettings::IniFormat);
+    RestoreGridView(*grid_, store);
+}
+
+void Tbrw2007::GuardarvistaExecute() {
+    SaveView();
+}
+
+void Tbrw2007::RestaurarvistaExecute() {
+    RestoreView();
+}
+
+void Tbrw2007::ResetvistaExecute() {
+    if (!Messages::ask(QStringLiteral("¿Esta seguro que desea restaurar la vista inicial?"),
+                       QStringLiteral("Configuración rejilla"), this)) {
+        return;
+    }
+    QFile::remove(viewBackupFile_);
+    QFile::remove(viewFile_);
+    frameWindow()->close();
+}
+
+void Tbrw2007::Grid1ColumnHeaderClick(int visualColumn) {
+    g_sortedColumn = visualColumn;
+}
+
+void Tbrw2007::Grid1DataControllerSortingChanged() {
+    grid_->setFocusedVisualColumn(g_sortedColumn);
+    grid_->setFocus();
+}
+
+void SetBrowserHost(QMdiArea* area) {
+    g_host = area;
+}
+
+QMdiArea* BrowserHost() {
+    return g_host;
+}
+
+Tbrw2007* ShowBrowser(const QMetaObject& browserClass,
+                      const std::function<std::unique_ptr<Tbrw2007>()>& create) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* browser = qobject_cast<Tbrw2007*>(widget);
+        if (!browser || !browser->metaObject()->inherits(&browserClass)) {
+            continue;
+        }
+        QWidget* frame = browser->frameWindow();
+        if (!frame->isVisible() && !frame->isMinimized()) {
+            continue;  // closed, waiting to be freed
+        }
+        if (frame->isMinimized()) {
+            frame->showNormal();
+        }
+        frame->raise();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) {
+            sub->mdiArea()->setActiveSubWindow(sub);
+        } else {
+            frame->activateWindow();
+        }
+        return browser;
+    }
+
+    std::unique_ptr<Tbrw2007> created = create();
+    Tbrw2007* browser = created.get();
+    if (QMdiArea* host = BrowserHost()) {
+        QMdiSubWindow* sub = host->addSubWindow(created.release());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(browser->windowTitle());
+        sub->setWindowIcon(browser->windowIcon());
+        sub->resize(browser->size());
+    } else {
+        // Without a frame the browser is a window of its own, freed when it closes.
+        created.release();
+    }
+    browser->FormCreate();
+    browser->frameWindow()->show();
+    return browser;
+}
+
+}  // namespace tarsell

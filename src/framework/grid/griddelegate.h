@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace tarsell {
+
+class GridTableView;
+struct GridPaint;
+
+// Paints the grid's cells: data rows with even/odd, selection and incremental search looks
+// and vertical lines only; group rows across the whole width with their expand button, value
+// and summaries; group footers with their summaries; the group indentation.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit GridDelegate(GridTableView* view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // How many characters of `text` an incremental search for `prefix` covers.
+    static int matchedLength(const QString& text, const QString& prefix);
+
+private:
+    void paintData(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintGroup(QPainter* p, const QStyleOptionViewItem& option,
+                    const QModelIndex& index) const;
+    void paintGroupFooter(QPainter* p, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const;
+    void paintIndent(QPainter* p, const QRect& rect, int levels) const;
+    QRect fullRowRect(const QRect& cell) const;
+    bool isActive() const;
+
+    GridTableView* view_;
+};
+
+}  // namespace tarsell

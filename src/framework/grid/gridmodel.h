@@ -1,0 +1,242 @@
+#pragma once
+
+#include "framework/grid/gridfilter.h"
+#include "framework/grid/gridkeys.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarsell {
+
+enum class SummaryKind { None, Sum, Min, Max, Count, Average };
+
+// The footer menu's name of a summary ("Sumar", "Mínimo"...).
+QString SummaryKindMenuText(SummaryKind kind);
+// Stable names for view files ("sum", "min"...), and back; None for anything unknown.
+QString SummaryKindKey(SummaryKind kind);
+SummaryKind SummaryKindFromKey(const QString& key);
+
+enum class GridRowKind { Data, Group, GroupFooter };
+
+struct GridSortKey {
+    int column = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    bool operator==(const GridSortKey&) const = default;
+};
+
+// What the grid shows of a source model: the rows that pass the filter, sorted, and when
+// grouped, the group rows (expandable, collapsed when first shown) with their data rows and
+// optional group footers. Columns are the source's columns at the same index, plus one
+// trailing column that holds the group indentation.
+//
+// Everything is computed from per-column keys read once from the source (ColumnKeys): sorting
+// is a stable counting sort per key on dense ranks, grouping walks the sorted rows, filtering
+// tests each row once per filtered column. No copy of the source's data is made.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        RowKindRole = Qt::UserRole + 700,  // GridRowKind as int
+        GroupLevelRole,                    // group and footer rows: their level (0 = outermost)
+        GroupExpandedRole,
+        GroupCountRole,      // data rows inside the group
+        GroupColumnRole,     // the column the group row groups by
+        GroupValueTextRole,  // the group's value as the grid shows it
+        GroupSummaryTextRole,
+        SourceRowRole,  // data rows: their source row
+    };
+
+    explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
+
+    // The model is not owned. Resets sorting, grouping, filter and summaries.
+    void setSourceModel(QAbstractItemModel* model);
+    QAbstractItemModel* sourceModel() const { return source_; }
+    int sourceColumnCount() const { return sourceColumns_; }
+    int indentColumn() const { return sourceColumns_; }
+    QString columnCaption(int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Rows.
+    GridRowKind rowKind(int row) const;
+    int sourceRow(int row) const;          // -1 for group rows and footers
+    int rowOfSourceRow(int source) const;  // -1 when filtered out or inside a collapsed group
+    // The row of a source row, expanding the groups around it; -1 when filtered out.
+    int revealSourceRow(int source);
+    // The row that shows a source row: its own, or the row of the closed group around it;
+    // -1 when filtered out.
+    int visibleRowContaining(int source) const;
+    int groupLevel(int row) const;
+    int filteredRowCount() const { return static_cast<int>(rows_.size()); }
+    // Source rows that pass the filter, in the grid's order (collapsed ones too).
+    const std::vector<int>& orderedSourceRows() const { return rows_; }
+
+    // Sorting (grouped columns are sorted first, by their own order).
+    const QList<GridSortKey>& sortKeys() const { return sortKeys_; }
+    void setSortKeys(const QList<GridSortKey>& keys);
+    // Sorts by the column; keepOthers adds or updates it as the last key instead.
+    void sortByColumn(int column, Qt::SortOrder order, bool keepOthers = false);
+    void removeSort(int column);
+    void clearSorting();
+    std::optional<Qt::SortOrder> sortOrder(int column) const;
+    int sortIndex(int column) const;  // place among the sort keys, -1 when not sorted
+
+    // Grouping.
+    const QList<int>& groupColumns() const { return groupColumns_; }
+    void setGroupColumns(const QList<int>& columns);
+    void groupByColumn(int column, int position = -1);
+    void ungroupColumn(int column);
+    void setGroupOrder(int column, Qt::SortOrder order);
+    int groupIndex(int column) const { return groupColumns_.indexOf(column); }
+    bool isExpanded(int row) const;
+    void setExpanded(int row, bool expanded);
+    void expandAll();
+    void collapseAll();
+    bool groupFootersVisible() const { return groupFooters_; }
+    void setGroupFootersVisible(bool visible);
+
+    // Filtering.
+    const GridFilter& filter() const { return filter_; }
+    void setFilter(const GridFilter& filter);
+    void setColumnFilter(const ColumnFilter& filter);
+    bool isFilterActive() const { return filterActive_; }
+    void setFilterActive(bool active);
+    // The different values of a column, ascending, as shown and as compared.
+    struct DistinctValue {
+        QString text;
+        QVariant value;
+    };
+    std::vector<DistinctValue> distinctValues(int column) const;
+    QVariant typedValue(int column, const QString& text) const;
+    ColumnKeyType columnType(int column) const;
+
+    // Summaries: one per column for the footer and one for the groups.
+    SummaryKind footerSummary(int column) const;
+    void setFooterSummary(int column, SummaryKind kind);
+    SummaryKind groupSummary(int column) const;
+    void setGroupSummary(int column, SummaryKind kind);
+    QVariant footerValue(int column) const;
+    QString footerText(int column) const;
+    // Group footer rows: the summary of a column over the group (the group summary, or the
+    // footer's kind when the column has none).
+    QVariant groupFooterValue(int row, int column) const;
+    QString groupFooterText(int row, int column) const;
+    // "Suma: 1.234,50": the summary's name and its value as the column shows numbers.
+    QString summaryText(int column, SummaryKind kind, const QVariant& value) const;
+    // The value alone, for cells too narrow for the name.
+    QString summaryValueText(int column, SummaryKind kind, const QVariant& value) const;
+
+    std::optional<Qt::Alignment> columnAlignment(int column) const;
+    void setColumnAlignment(int column, std::optional<Qt::Alignment> alignment);
+
+    // The first data row at or after `from` (wrapping round) whose shown text in the column
+    // begins with `prefix`, ignoring case and accents; -1 when none.
+    int findPrefix(int column, const QString& prefix, int from) const;
+
+    // Keeps the layout from being recomputed until the last batch ends.
+    class Batch {
+    public:
+        explicit Batch(GridModel& model);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        GridModel& model_;
+    };
+
+    const ColumnKeys& keys(int column) const;
+
+Q_SIGNALS:
+    void sortingChanged();
+    void groupingChanged();
+    void filterChanged();
+    void summariesChanged();
+    void groupFootersVisibleChanged(bool visible);
+    void columnAlignmentChanged(int column);
+
+private:
+    struct GroupNode {
+        int level = 0;
+        int parent = -1;
+        int begin = 0;  // range in rows_
+        int end = 0;
+        int subtreeEnd = 0;  // first node after this node's descendants
+        bool expanded = false;
+        QString path;
+        mutable std::optional<QString> summaryText;
+    };
+
+    enum Pending {
+        PendingSorting = 1,
+        PendingGrouping = 2,
+        PendingFilter = 4,
+        PendingSummaries = 8
+    };
+
+    void connectSource();
+    void sourceReset();
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    bool columnUsed(int column) const;
+    void relayout(int pendingSignals);
+    void computeLayout();
+    void filterRows();
+    void sortRows();
+    void buildGroups(int level, int begin, int end, int parent, QString parentPath);
+    void flatten();
+    void flattenNode(int node, std::vector<int>& out) const;
+    void computeFooters();
+    QVariant summarize(int column, SummaryKind kind, int begin, int end) const;
+    int columnDecimals(int column) const;
+    QString groupSummaryText(const GroupNode& node) const;
+    QString groupValueText(const GroupNode& node) const;
+    int nodeOfRow(int row) const;
+    void emitPending(int pendingSignals);
+    void clearKeys();
+    bool validColumn(int column) const { return column >= 0 && column < sourceColumns_; }
+
+    QPointer<QAbstractItemModel> source_;
+    QList<QMetaObject::Connection> connections_;
+    int sourceColumns_ = 0;
+
+    mutable std::vector<std::unique_ptr<ColumnKeys>> keys_;
+    mutable QHash<int, int> decimals_;
+
+    QList<GridSortKey> sortKeys_;
+    QList<int> groupColumns_;
+    QHash<int, Qt::SortOrder> groupOrders_;
+    QSet<QString> expandedPaths_;
+    bool groupFooters_ = false;
+    GridFilter filter_;
+    bool filterActive_ = true;
+    QHash<int, SummaryKind> footerSummaries_;
+    QHash<int, SummaryKind> groupSummaries_;
+    QHash<int, Qt::Alignment> alignments_;
+
+    std::vector<int> rows_;         // source rows passing the filter, in order
+    std::vector<GroupNode> nodes_;  // preorder
+    std::vector<int>
+        display_;  // >= 0: source row; < 0: -(2 * node + 1) group, -(2 * node + 2) footer
+    std::vector<int> displayOfSource_;
+    QHash<int, QVariant> footerValues_;
+
+    int batch_ = 0;
+    int pending_ = 0;
+    bool dirty_ = false;
+    bool sourceResetting_ = false;
+};
+
+}  // namespace tarsell

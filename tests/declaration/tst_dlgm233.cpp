@@ -1,0 +1,513 @@
+#include "app/keyboardfilter.h"
+#include "data/datamodule.h"
+#include "data/sqlstore.h"
+#include "declaration/boundedits.h"
+#include "declaration/dlgm233.h"
+#include "framework/messages.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace tarsell;
+
+namespace {
+
+const QString kInvalidId = QStringLiteral("CIF/NIF/NIE no es válido");
+const QString kCancelQuestion = QStringLiteral("¿ Cancelar edición ?");
+
+void showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+// The user clicks into a control: the year's exit rule leaves clicks alone.
+void clickInto(QWidget* widget) {
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(4, widget->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), widget);
+}
+
+void typeInto(QWidget* widget, const QString& text) {
+    clickInto(widget);
+    QTest::keyClicks(widget, text);
+}
+
+}  // namespace
+
+class TestDlgm233 : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Tdm1> dm_;
+
+    DeclarationDataset& hacienda() { return dm_->hacienda(); }
+
+    // As the browser's "Añadir" leaves the table for the editor.
+    void appendRecord(int codnin, int year = 2024) {
+        hacienda().append();
+        hacienda().setNumber(FieldId::Codnin, codnin);
+        hacienda().setNumber(FieldId::Ano, year);
+    }
+
+    void storeRecord(int codnin) {
+        appendRecord(codnin);
+        hacienda().setText(FieldId::apell1m, QStringLiteral("LÓPEZ"));
+        hacienda().post();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        QApplication::setApplicationName(QStringLiteral("Tarsell"));
+        KeyboardFilter::install(*qApp);
+    }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        dm_ = std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(dir_->path()));
+    }
+
+    void cleanup() {
+        dm_.reset();
+        dir_.reset();
+    }
+
+    void opensANewRecordWithTheFocusInTheYear() {
+        appendRecord(58, 2024);
+        Tdlgm233 dialog;
+        showActive(dialog);
+
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Modelo 233. Edición"));
+        QCOMPARE(QApplication::focusWidget(), dialog.ANO());
+        QCOMPARE(dialog.ANO()->text(), QStringLiteral("2024"));
+        QCOMPARE(dialog.editFor(FieldId::Codnin)->text(), QStringLiteral("58"));
+        QCOMPARE(dialog.editFor(FieldId::Codnin)->objectName(), QStringLiteral("DBEdit40"));
+        QCOMPARE(dialog.editFor(FieldId::total)->text(), QStringLiteral("0,00"));
+        QVERIFY(dialog.editFor(FieldId::total)->isReadOnly());
+        QVERIFY(dialog.editFor(FieldId::isatisfecho)->isReadOnly());
+        QVERIFY(dialog.editFor(FieldId::Nombre)->isReadOnly());
+
+        // 1008 wide with the buttons at its right edge, and small enough for 1024 × 768.
+        QCOMPARE(dialog.width(), Tdlgm233::kWidth);
+        QCOMPARE(dialog.aceptar()->mapTo(&dialog, QPoint(0, 0)).x(), Tdlgm233::kWidth - 165);
+        QCOMPARE(dialog.cancelar()->mapTo(&dialog, QPoint(0, 0)).x(), Tdlgm233::kWidth - 87);
+        QVERIFY2(dialog.height() <= 690, qPrintable(QString::number(dialog.height())));
+        for (BoundEdit* edit : dialog.findChildren<BoundEdit*>()) {
+            QVERIFY2(
+                dialog.rect().contains(QRect(edit->mapTo(&dialog, QPoint(0, 0)), edit->size())),
+                qPrintable(edit->objectName()));
+        }
+    }
+
+    void acceptingPostsTheTypedValues() {
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+
+        QTest::keyClick(dialog.ANO(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.vnifm());
+        QTest::keyClicks(dialog.vnifm(), QStringLiteral("12345678z"));
+        QTest::keyClick(dialog.vnifm(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::apell1m));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Garcia"));
+
+        typeInto(dialog.editFor(FieldId::Ene1), QStringLiteral("s"));
+        QCOMPARE(dialog.editFor(FieldId::Ene1)->text(), QStringLiteral("S"));
+        typeInto(dialog.editFor(FieldId::Ene), QStringLiteral("100,5"));
+        typeInto(dialog.editFor(FieldId::Feb), QStringLiteral("1000"));
+        // The total follows as soon as an amount is left.
+        QCOMPARE(dialog.editFor(FieldId::total)->text(), QStringLiteral("100,50"));
+        typeInto(dialog.editFor(FieldId::Insc), QStringLiteral("100"));
+        typeInto(dialog.editFor(FieldId::Mens), QStringLiteral("250,5"));
+        typeInto(dialog.editFor(FieldId::Come), QStringLiteral("60,25"));
+        typeInto(dialog.editFor(FieldId::fecnac), QStringLiteral("3/4/2021"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dialog.editFor(FieldId::total)->text(), QStringLiteral("1.100,50"));
+        QCOMPARE(dialog.editFor(FieldId::isatisfecho)->text(), QStringLiteral("410,75"));
+        QCOMPARE(dialog.editFor(FieldId::Feb)->text(), QStringLiteral("1.000,00"));
+        QCOMPARE(dialog.editFor(FieldId::fecnac)->text(), QStringLiteral("03/04/2021"));
+
+        QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(responder.requests().isEmpty());
+
+        QCOMPARE(hacienda().state(), DatasetState::Browse);
+        QCOMPARE(hacienda().recordCount(), 1);
+        hacienda().refresh();
+        QCOMPARE(hacienda().text(FieldId::Nifm), QStringLiteral("12345678z"));
+        QCOMPARE(hacienda().text(FieldId::apell1m), QStringLiteral("Garcia"));
+        QCOMPARE(hacienda().text(FieldId::Ene1), QStringLiteral("S"));
+        QCOMPARE(hacienda().number(FieldId::total), 1100.5);
+        QCOMPARE(hacienda().number(FieldId::isatisfecho), 410.75);
+        QCOMPARE(hacienda().date(FieldId::fecnac), QDate(2021, 4, 3));
+        QCOMPARE(hacienda().number(FieldId::Codnin), 1.0);
+        QCOMPARE(hacienda().number(FieldId::Ano), 2024.0);
+    }
+
+    void cancellingAChangedRecordAsks_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Cancelar, No") << QStringLiteral("button") << false;
+        QTest::newRow("Cancelar, Sí") << QStringLiteral("button") << true;
+        QTest::newRow("Escape while typing, No") << QStringLiteral("escape") << false;
+        QTest::newRow("close box, Sí") << QStringLiteral("close") << true;
+    }
+    void cancellingAChangedRecordAsks() {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        appendRecord(7);
+        ScopedMessageResponder responder(yes ? MessageButton::Yes : MessageButton::No);
+        Tdlgm233 dialog;
+        showActive(dialog);
+        typeInto(dialog.editFor(FieldId::Ene), QStringLiteral("12,5"));
+        typeInto(dialog.editFor(FieldId::apell1p), QStringLiteral("PEREZ"));
+        QWidget* focused = QApplication::focusWidget();
+
+        if (how == u"button") {
+            QTest::mouseClick(dialog.cancelar(), Qt::LeftButton);
+        } else if (how == u"escape") {
+            QTest::keyClick(focused, Qt::Key_Escape);
+        } else {
+            dialog.close();
+        }
+
+        QCOMPARE(responder.texts(), QStringList{kCancelQuestion});
+        const MessageRequest& question = responder.requests().constFirst();
+        QCOMPARE(question.caption, QStringLiteral("Atención"));
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
+        if (yes) {
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(hacienda().state(), DatasetState::Browse);
+            QCOMPARE(hacienda().recordCount(), 0);
+            return;
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(hacienda().state(), DatasetState::Insert);
+        QCOMPARE(hacienda().text(FieldId::apell1p), QStringLiteral("PEREZ"));
+        QCOMPARE(hacienda().number(FieldId::Ene), 12.5);
+        QCOMPARE(hacienda().number(FieldId::Codnin), 7.0);
+        QCOMPARE(dialog.editFor(FieldId::apell1p)->text(), QStringLiteral("PEREZ"));
+        QCOMPARE(dialog.editFor(FieldId::Ene)->text(), QStringLiteral("12,50"));
+        QCOMPARE(dialog.editFor(FieldId::total)->text(), QStringLiteral("12,50"));
+        if (how == u"escape") {
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+    }
+
+    void cancellingAnUntouchedRecordClosesAtOnce() {
+        storeRecord(3);
+        hacienda().edit();
+        ScopedMessageResponder responder(MessageButton::No);
+        Tdlgm233 dialog;
+        showActive(dialog);
+        // Passing through fields without typing changes nothing.
+        QTest::keyClick(dialog.ANO(), Qt::Key_Tab);
+        QTest::keyClick(dialog.vnifm(), Qt::Key_Tab);
+        clickInto(dialog.editFor(FieldId::Ene));
+        clickInto(dialog.editFor(FieldId::fecnac));
+
+        QTest::mouseClick(dialog.cancelar(), Qt::LeftButton);
+        QVERIFY(responder.requests().isEmpty());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(hacienda().state(), DatasetState::Browse);
+        QCOMPARE(hacienda().text(FieldId::apell1m), QStringLiteral("LÓPEZ"));
+    }
+
+    void invalidIdentifierTakesTheFocusBackEachTime_data() {
+        QTest::addColumn<FieldId>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("mother, wrong letter") << FieldId::Nifm << QStringLiteral("12345678A");
+        QTest::newRow("father, eight digits") << FieldId::Nifp << QStringLiteral("12345678");
+        QTest::newRow("child, NIE") << FieldId::nifn << QStringLiteral("Y1234567L");
+        QTest::newRow("letter among digits") << FieldId::Nifp << QStringLiteral("B1234567D");
+    }
+    void invalidIdentifierTakesTheFocusBackEachTime() {
+        QFETCH(FieldId, field);
+        QFETCH(QString, typed);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* edit = dialog.editFor(field);
+        typeInto(edit, typed);
+
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(responder.texts(), QStringList{kInvalidId});
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(responder.texts(), (QStringList{kInvalidId, kInvalidId}));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::mouseClick(dialog.editFor(FieldId::Insc), Qt::LeftButton);
+        QCOMPARE(responder.requests().size(), 3);
+        QCOMPARE(QApplication::focusWidget(), edit);
+
+        // Only checked: the field keeps what was typed.
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(hacienda().text(field), typed);
+    }
+
+    void acceptableIdentifierLetsTheFocusGo_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("only separators") << QStringLiteral(" -/. ");
+        QTest::newRow("lower-case letter") << QStringLiteral("12345678z");
+        QTest::newRow("NIE with separators") << QStringLiteral("x-123.4567-l");
+        QTest::newRow("two leading letters") << QStringLiteral("ES12345678Z");
+        QTest::newRow("entity") << QStringLiteral("B12345674");
+    }
+    void acceptableIdentifierLetsTheFocusGo() {
+        QFETCH(QString, typed);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        typeInto(dialog.vnifn(), typed);
+        QTest::keyClick(dialog.vnifn(), Qt::Key_Tab);
+        QVERIFY(responder.requests().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Nombre));
+    }
+
+    void leavingTheYearLandsInTheMothersIdentifier_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Tab")
+            << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers();
+        QTest::newRow("Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers();
+    }
+    void leavingTheYearLandsInTheMothersIdentifier() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        dialog.ANO()->selectAll();
+        QTest::keyClicks(dialog.ANO(), QStringLiteral("2025"));
+        QTest::keyClick(dialog.ANO(), Qt::Key(key), modifiers);
+        QCOMPARE(QApplication::focusWidget(), dialog.vnifm());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(hacienda().number(FieldId::Ano), 2025.0);
+        QVERIFY(responder.requests().isEmpty());
+    }
+
+    void tabFromTheLastFieldWrapsToTheYear() {
+        appendRecord(1);
+        Tdlgm233 dialog;
+        showActive(dialog);
+        clickInto(dialog.editFor(FieldId::isatisfecho));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.ANO());
+        QTest::keyClick(dialog.ANO(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.vnifm());
+        // Backwards from the page reaches the subsidies and the months.
+        QTest::keyClick(dialog.vnifm(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Subv));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::total));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Dic));
+    }
+
+    void clickingAcceptFromTheYearPressesIt() {
+        appendRecord(4);
+        Tdlgm233 dialog;
+        showActive(dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog.ANO());
+        QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(hacienda().recordCount(), 1);
+    }
+
+    void amountsRefuseLettersAndShowTheDisplayFormat_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("letters dropped") << "1a2b,5x"
+                                         << "12,5"
+                                         << "12,50" << 12.5;
+        QTest::newRow("grouping shown") << "1234,5"
+                                        << "1234,5"
+                                        << "1.234,50" << 1234.5;
+        QTest::newRow("exponent kept") << "1e3"
+                                       << "1e3"
+                                       << "1.000,00" << 1000.0;
+        QTest::newRow("point as decimal mark") << "7.25"
+                                               << "7.25"
+                                               << "7,25" << 7.25;
+    }
+    void amountsRefuseLettersAndShowTheDisplayFormat() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, shown);
+        QFETCH(double, stored);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* amount = dialog.editFor(FieldId::Subv);
+        typeInto(amount, typed);
+        QCOMPARE(amount->text(), kept);
+        QTest::keyClick(amount, Qt::Key_Tab);
+        QVERIFY(responder.requests().isEmpty());
+        QCOMPARE(amount->text(), shown);
+        QCOMPARE(hacienda().number(FieldId::Subv), stored);
+        // Back in the edit it is edited without grouping.
+        clickInto(amount);
+        QCOMPARE(amount->text(), QLocale().toString(stored, 'f', 2).remove(u'.'));
+    }
+
+    void textsStopAtTheFieldSize_data() {
+        QTest::addColumn<FieldId>("field");
+        QTest::addColumn<int>("size");
+        QTest::newRow("surname") << FieldId::apell1m << 25;
+        QTest::newRow("identifier") << FieldId::nifn << 12;
+        QTest::newRow("month flag") << FieldId::Mar1 << 1;
+    }
+    void textsStopAtTheFieldSize() {
+        QFETCH(FieldId, field);
+        QFETCH(int, size);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        typeInto(dialog.editFor(field), QString(30, u'b'));
+        QCOMPARE(dialog.editFor(field)->text().size(), size);
+        QTest::keyClick(dialog.editFor(field), Qt::Key_Tab);
+        QCOMPARE(hacienda().text(field).size(), size);
+    }
+
+    void unconvertibleValueIsRefusedOnLeaving_data() {
+        QTest::addColumn<FieldId>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("corrected");
+        QTest::newRow("impossible date") << FieldId::fecnac << "31/02/2020"
+                                         << "29/02/2020";
+        QTest::newRow("incomplete date") << FieldId::fecnac << "1/2"
+                                         << "1/2/2022";
+        QTest::newRow("malformed amount") << FieldId::Ene << "1,2,3"
+                                          << "1,23";
+        QTest::newRow("sign at the end") << FieldId::Insc << "5-"
+                                         << "-5";
+    }
+    void unconvertibleValueIsRefusedOnLeaving() {
+        QFETCH(FieldId, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, corrected);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* edit = dialog.editFor(field);
+        typeInto(edit, typed);
+
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(responder.requests().size(), 1);
+        QVERIFY2(responder.texts().constFirst().contains(typed),
+                 qPrintable(responder.texts().constFirst()));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(hacienda().isNull(field));
+
+        // OK refuses it as well, and keeps the dialog open.
+        QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), edit);
+
+        clickInto(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, corrected);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != edit);
+        QVERIFY(!hacienda().isNull(field));
+    }
+
+    void birthDateCanBeEmptied() {
+        storeRecord(5);
+        hacienda().edit();
+        hacienda().setText(FieldId::fecnac, QStringLiteral("01/06/2021"));
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* date = dialog.editFor(FieldId::fecnac);
+        QCOMPARE(date->text(), QStringLiteral("01/06/2021"));
+        clickInto(date);
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QVERIFY(responder.requests().isEmpty());
+        QVERIFY(hacienda().isNull(FieldId::fecnac));
+        QCOMPARE(date->text(), QString());
+    }
+
+    void cancellingWithUnconvertibleTypingStillAsks() {
+        storeRecord(2);
+        hacienda().edit();
+        ScopedMessageResponder responder(MessageButton::No);
+        Tdlgm233 dialog;
+        showActive(dialog);
+        typeInto(dialog.editFor(FieldId::fecnac), QStringLiteral("40/40/2020"));
+        QTest::keyClick(dialog.editFor(FieldId::fecnac), Qt::Key_Escape);
+        QCOMPARE(responder.texts(), QStringList{kCancelQuestion});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.editFor(FieldId::fecnac)->text(), QStringLiteral("40/40/2020"));
+    }
+
+    void failedPostKeepsTheDialogOpen() {
+        storeRecord(1);
+        appendRecord(1);  // a second record with the same code
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        typeInto(dialog.editFor(FieldId::nombren), QStringLiteral("ANA"));
+
+        QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(responder.requests().size(), 1);
+        QVERIFY2(responder.texts().constFirst().contains(QStringLiteral("Codnin")),
+                 qPrintable(responder.texts().constFirst()));
+        QCOMPARE(hacienda().state(), DatasetState::Insert);
+        QCOMPARE(hacienda().text(FieldId::nombren), QStringLiteral("ANA"));
+        QCOMPARE(QApplication::focusWidget(), dialog.ANO());
+
+        clickInto(dialog.editFor(FieldId::Codnin));
+        dialog.editFor(FieldId::Codnin)->selectAll();
+        QTest::keyClicks(dialog.editFor(FieldId::Codnin), QStringLiteral("2"));
+        QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(hacienda().recordCount(), 2);
+    }
+
+    void opensModallyThroughShowDataDialog() {
+        appendRecord(9);
+        ScopedMessageResponder responder(MessageButton::Yes);
+        bool focusInYear = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<Tdlgm233*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            focusInYear = dialog->focusWidget() == dialog->ANO();
+            dialog->cancelar()->click();
+        });
+        QCOMPARE(ShowDataDialog<Tdlgm233>(), int(QDialog::Rejected));
+        QVERIFY(focusInYear);
+        QCOMPARE(responder.texts(), QStringList{kCancelQuestion});
+        QCOMPARE(hacienda().recordCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestDlgm233)
+#include "tst_dlgm233.moc"

@@ -1,0 +1,236 @@
+#include "framework/appfolders.h"
+#include "framework/browser/taskpanegroup.h"
+#include "framework/browser/tbrw2007.h"
+#include "framework/grid/datagrid.h"
+#include "framework/messages.h"
+#include "framework/styles/stylerepository.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarsell;
+
+namespace {
+
+std::unique_ptr<QStandardItemModel> makeModel() {
+    auto model = std::make_unique<QStandardItemModel>(3, 3);
+    model->setHorizontalHeaderLabels(
+        {QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("Ciudad")});
+    const char* names[] = {"EVA", "ANA", "LUIS"};
+    for (int row = 0; row < 3; ++row) {
+        model->setItem(row, 0, new QStandardItem(QString::number(row + 1)));
+        model->setItem(row, 1, new QStandardItem(QString::fromLatin1(names[row])));
+        model->setItem(row, 2, new QStandardItem(QStringLiteral("Sevilla")));
+    }
+    return model;
+}
+
+class ChildrenBrowser : public Tbrw2007 {
+    Q_OBJECT
+public:
+    ChildrenBrowser() : Tbrw2007(QStringLiteral("brwninos")), model_(makeModel()) {
+        setWindowTitle(QStringLiteral("Niños"));
+        cxGrid1()->setSourceModel(model_.get(), 0);
+    }
+
+private:
+    std::unique_ptr<QStandardItemModel> model_;
+};
+
+class ParentsBrowser : public Tbrw2007 {
+    Q_OBJECT
+public:
+    ParentsBrowser() : Tbrw2007(QStringLiteral("brwpadres")), model_(makeModel()) {
+        cxGrid1()->setSourceModel(model_.get(), 0);
+    }
+
+private:
+    std::unique_ptr<QStandardItemModel> model_;
+};
+
+int openCount() {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* browser = qobject_cast<ChildrenBrowser*>(widget);
+            browser && browser->frameWindow()->isVisible()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class TestBrowser : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        home_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(home_->path()).mkpath(QStringLiteral("tmp_nidora/ini/copia")));
+        QVERIFY(QDir(home_->path()).mkpath(QStringLiteral("app/ini")));
+        AppFolders folders = AppFolders::forApplication(home_->filePath(QStringLiteral("app")));
+        folders.temporary = home_->filePath(QStringLiteral("tmp_nidora"));
+        SetFolders(folders);
+        QFile styles(home_->filePath(QStringLiteral("app/ini/estilos.ini")));
+        QVERIFY(styles.open(QIODevice::WriteOnly));
+        styles.write(
+            "[Azul]\nContent=16777215,0\nContentEven=16445670,0\n\n"
+            "[Verde]\nContent=15794160,0\n");
+        styles.close();
+        styles_ = std::make_unique<StyleRepository>(styles.fileName());
+        frame_ = std::make_unique<QMdiArea>();
+        frame_->resize(1200, 900);
+        frame_->show();
+        SetBrowserHost(frame_.get());
+    }
+    void cleanup() {
+        SetBrowserHost(nullptr);
+        frame_.reset();
+        styles_.reset();
+        home_.reset();
+    }
+
+    void showBrowserBringsBackTheOpenWindow() {
+        Tbrw2007* first = ShowBrowser<ChildrenBrowser>();
+        first->cxGrid1()->sortByColumn(1, Qt::AscendingOrder);
+        first->frameWindow()->showMinimized();
+        Tbrw2007* again = ShowBrowser<ChildrenBrowser>();
+        QCOMPARE(again, first);
+        QVERIFY(!again->frameWindow()->isMinimized());
+        QCOMPARE(openCount(), 1);
+        QCOMPARE(frame_->activeSubWindow(), again->frameWindow());
+        QVERIFY(again->cxGrid1()->viewState().columns.at(1).sortOrder == Qt::AscendingOrder);
+    }
+
+    void placementIsSavedOnCloseOnly() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        QVERIFY(!QFile::exists(browser->placementFile()));
+        const QString placement = browser->placementFile();
+        const QString view = browser->viewFile();
+        browser->frameWindow()->setGeometry(40, 30, 700, 500);
+        browser->cerrarformularioExecute();
+        QVERIFY(QFile::exists(placement));
+        QVERIFY(!QFile::exists(view));
+
+        Tbrw2007* reopened = ShowBrowser<ChildrenBrowser>();
+        QCOMPARE(reopened->frameWindow()->geometry(), QRect(40, 30, 700, 500));
+        QFile::remove(placement);
+        // Ending the application destroys the window without its close handling.
+        frame_.reset();
+        QVERIFY(!QFile::exists(placement));
+    }
+
+    void viewIsSavedAndRestored() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        browser->cxGrid1()->setColumnVisible(2, false);
+        browser->cxGrid1()->setColumnWidth(1, 222);
+        browser->GuardarvistaExecute();
+        QVERIFY(QFile::exists(browser->viewFile()));
+        browser->cxGrid1()->setColumnVisible(2, true);
+        browser->cxGrid1()->setColumnWidth(1, 80);
+        browser->RestaurarvistaExecute();
+        const GridViewState state = browser->cxGrid1()->viewState();
+        QVERIFY(!state.columns.at(2).visible);
+        QCOMPARE(state.columns.at(1).width, 222);
+    }
+
+    void viewFileIsBackedUpOnOpening() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        browser->GuardarvistaExecute();
+        const QString backup = browser->viewBackupFile();
+        QVERIFY(!QFile::exists(backup));
+        browser->cerrarformularioExecute();
+        ShowBrowser<ChildrenBrowser>();
+        QVERIFY(QFile::exists(backup));
+    }
+
+    void damagedViewFileOpensTheDesignedView() {
+        QFile damaged(home_->filePath(QStringLiteral("tmp_nidora/ini/brwninos_vistas.ini")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("[Grid1]\nColumnCount=zzz\nColumn0\\Width=-5\n\x01\x02garbage\n");
+        damaged.close();
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        QCOMPARE(browser->cxGrid1()->viewState().columns.size(), 3);
+    }
+
+    void resetViewAsksFirst_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void resetViewAsksFirst() {
+        QFETCH(bool, agree);
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        browser->GuardarvistaExecute();
+        browser->cerrarformularioExecute();
+        browser = ShowBrowser<ChildrenBrowser>();
+        const QString view = browser->viewFile();
+        const QString backup = browser->viewBackupFile();
+        QVERIFY(QFile::exists(backup));
+
+        ScopedMessageResponder answer(agree ? MessageButton::Yes : MessageButton::No);
+        QPointer<QWidget> frame = browser->frameWindow();
+        browser->ResetvistaExecute();
+        QCOMPARE(answer.requests().size(), 1);
+        QCOMPARE(answer.requests().first().text,
+                 QStringLiteral("¿Esta seguro que desea restaurar la vista inicial?"));
+        QCOMPARE(answer.requests().first().caption, QStringLiteral("Configuración rejilla"));
+        QCOMPARE(QFile::exists(view), !agree);
+        QCOMPARE(QFile::exists(backup), !agree);
+        QCOMPARE(frame && frame->isVisible(), !agree);
+    }
+
+    void sortedColumnIndexIsSharedAndFocused() {
+        Tbrw2007* children = ShowBrowser<ChildrenBrowser>();
+        Q_EMIT children->cxGrid1()->columnHeaderClicked(2);
+        QCOMPARE(Tbrw2007::sortedColumnIndex(), 2);
+        children->cxGrid1()->sortByColumn(2, Qt::AscendingOrder);
+        QCOMPARE(children->cxGrid1()->focusedVisualColumn(), 2);
+
+        ShowBrowser<ParentsBrowser>();
+        QCOMPARE(Tbrw2007::sortedColumnIndex(), 0);
+    }
+
+    void styleIsPickedAndRemembered() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        QCOMPARE(browser->lbestilos()->count(), 2);
+        browser->lbestilos()->setCurrentRow(1);
+        browser->lbestilosClick();
+        QCOMPARE(browser->estiloactual()->text(), QStringLiteral("Verde"));
+        QCOMPARE(styles_->selectedIndex(), 1);
+        browser->cerrarformularioExecute();
+
+        Tbrw2007* reopened = ShowBrowser<ChildrenBrowser>();
+        QCOMPARE(reopened->lbestilos()->currentRow(), 1);
+        QCOMPARE(reopened->estiloactual()->text(), QStringLiteral("Verde"));
+    }
+
+    void sidePanelTogglesAndPersonaliseShowsStyles() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        QVERIFY(browser->Panel1()->isVisible());
+        browser->JvxSplitter1Click();
+        QVERIFY(!browser->Panel1()->isVisible());
+        browser->JvxSplitter1Click();
+        QVERIFY(browser->Panel1()->isVisible());
+        QVERIFY(!browser->pperso()->isVisible());
+        browser->mperso()->setCollapsed(false);
+        QVERIFY(browser->pperso()->isVisible());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<StyleRepository> styles_;
+    std::unique_ptr<QMdiArea> frame_;
+};
+
+QTEST_MAIN(TestBrowser)
+#include "tst_browser.moc"
