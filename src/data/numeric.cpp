@@ -2,6 +2,7 @@
 
 #include "data/error.h"
 
+#include <QLocale>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -63,6 +64,24 @@ QString FormatAmount(double value) {
     const auto fraction = static_cast<int>(magnitude % 100);
     text += QLatin1Char(static_cast<char>('0' + fraction / 10));
     text += QLatin1Char(static_cast<char>('0' + fraction % 10));
+    return text;
+}
+
+QString FormatGrouped(double value, int decimals) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'f', decimals);
+    qsizetype end = text.indexOf(locale.decimalPoint());
+    if (end < 0) {
+        end = text.size();
+    }
+    qsizetype begin = 0;
+    while (begin < end && !text.at(begin).isDigit()) {
+        ++begin;  // past the sign
+    }
+    for (qsizetype at = end - 3; at > begin; at -= 3) {
+        text.insert(at, locale.groupSeparator());
+    }
     return text;
 }
 

@@ -20,6 +20,11 @@ std::int64_t RoundToScaled(std::int16_t digits, long double value, bool* ok = nu
 // exactly two decimals, "." as decimal mark, no grouping and a leading "-" when negative.
 QString FormatAmount(double value);
 
+// The value with `decimals` decimals in the user's separators and every group of three digits
+// separated, as the display format "#,0.00" shows amounts (the locale's own rules leave
+// four-digit numbers ungrouped).
+QString FormatGrouped(double value, int decimals);
+
 // Whole years from birthDate to today; grows on the birthday itself.
 int AgeInYears(const QDate& birthDate, const QDate& today);
 

@@ -2,6 +2,7 @@
 
 #include "data/datasource.h"
 #include "data/error.h"
+#include "data/numeric.h"
 #include "framework/messages.h"
 
 #include <QApplication>
@@ -55,27 +56,6 @@ public:
         return Acceptable;
     }
 };
-
-// "#,0.00": two decimals and every group of three digits separated, with the user's
-// separators. Grouped by hand, since some locales leave four-digit numbers ungrouped.
-QString moneyDisplayText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', 2);
-    const QString decimal = locale.decimalPoint();
-    qsizetype end = text.indexOf(decimal);
-    if (end < 0) {
-        end = text.size();
-    }
-    qsizetype begin = 0;
-    while (begin < end && !text.at(begin).isDigit()) {
-        ++begin;
-    }
-    for (qsizetype at = end - 3; at > begin; at -= 3) {
-        text.insert(at, locale.groupSeparator());
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -158,7 +138,7 @@ QString BoundEdit::valueText(bool editing) const {
         if (!def.calculated && dataset.isNull(field_)) {
             return {};
         }
-        return moneyDisplayText(dataset.number(field_));
+        return FormatGrouped(dataset.number(field_), 2);
     }
     return dataset.text(field_);
 }

@@ -13,24 +13,6 @@ namespace {
 
 constexpr std::size_t kCachedRows = 1024;
 
-// Money as the display format "#,0.00" writes it: grouped thousands always (the locale's own
-// rules leave four-digit amounts ungrouped) and two decimals, in the user's separators.
-QString moneyText(double value) {
-    const QLocale locale;
-    QString text = FormatAmount(value);  // "-1234.50"
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative) {
-        text.remove(0, 1);
-    }
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = text.left(point);
-    for (qsizetype at = whole.size() - 3; at > 0; at -= 3) {
-        whole.insert(at, locale.groupSeparator());
-    }
-    return (negative ? locale.negativeSign() : QString()) + whole + locale.decimalPoint() +
-           text.mid(point + 1);
-}
-
 QVariant typedValue(const DeclarationRecord& record, FieldId id) {
     switch (id) {
         case FieldId::total:
@@ -146,7 +128,10 @@ QVariant DeclarationTableModel::data(const QModelIndex& index, int role) const {
             const DeclarationRecord& shown = record(index.row(), true);
             if (isMoney(id)) {
                 const QVariant value = typedValue(shown, id);
-                return value.isValid() ? moneyText(value.toDouble()) : QString();
+                return value.isValid()
+                           ? FormatGrouped(static_cast<double>(RoundDecimals(2, value.toDouble())),
+                                           2)
+                           : QString();
             }
             return DeclarationDataset::fieldText(shown, id);
         }

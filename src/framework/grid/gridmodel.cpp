@@ -1,5 +1,7 @@
 #include "framework/grid/gridmodel.h"
 
+#include "data/numeric.h"
+
 #include "framework/grid/gridtexts.h"
 
 #include <QDate>
@@ -37,27 +39,6 @@ QString summaryLabel(SummaryKind kind) {
             break;
     }
     return {};
-}
-
-// A number with its thousands always grouped, as the grid's money columns show them (the
-// locale's own rules leave four-digit numbers ungrouped).
-QString groupedNumber(double value, int decimals) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', decimals);
-    const QString minus = locale.negativeSign();
-    const bool negative = text.startsWith(minus);
-    if (negative) {
-        text.remove(0, minus.size());
-    }
-    qsizetype end = text.indexOf(locale.decimalPoint());
-    if (end < 0) {
-        end = text.size();
-    }
-    for (qsizetype at = end - 3; at > 0; at -= 3) {
-        text.insert(at, locale.groupSeparator());
-    }
-    return negative ? minus + text : text;
 }
 
 }  // namespace
@@ -596,10 +577,10 @@ QString GridModel::summaryValueText(int column, SummaryKind kind, const QVariant
             if (kind == SummaryKind::Average) {
                 decimals = std::max(decimals, 2);
             }
-            return groupedNumber(value.toDouble(), decimals);
+            return FormatGrouped(value.toDouble(), decimals);
         }
         case QMetaType::LongLong:
-            return groupedNumber(static_cast<double>(value.toLongLong()), 0);
+            return FormatGrouped(static_cast<double>(value.toLongLong()), 0);
         case QMetaType::QDate:
             return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         default:
@@ -738,7 +719,7 @@ QString GridModel::groupSummaryText(const GroupNode& node) const {
     }
     QStringList parts;
     const int count = node.end - node.begin;
-    parts << groupedNumber(count, 0) + QLatin1Char(' ') +
+    parts << FormatGrouped(count, 0) + QLatin1Char(' ') +
                  (count == 1 ? GridTexts::OneRecordSuffix : GridTexts::RecordsSuffix);
     QList<int> columns = groupSummaries_.keys();
     std::sort(columns.begin(), columns.end());
