@@ -44,7 +44,10 @@ MessageButton Messages::show(const MessageRequest& request) {
     };
     for (const auto& [ours, qt] : pairs) {
         if (request.buttons.testFlag(ours)) {
-            box.addButton(qt);
+            QPushButton* button = box.addButton(qt);
+            if (ours == request.defaultButton) {
+                box.setDefaultButton(button);
+            }
         }
     }
     // The help button has no help behind it; it only closes the box like the platform's did.
@@ -60,6 +63,13 @@ MessageButton Messages::show(const MessageRequest& request) {
 bool Messages::ask(const QString& text, const QString& caption, QWidget* owner) {
     return show({text, caption, MessageIcon::Question, MessageButton::Yes | MessageButton::No,
                  owner}) == MessageButton::Yes;
+}
+
+bool Messages::askBeforeDestroying(const QString& text, const QString& caption, QWidget* owner) {
+    MessageRequest request{text, caption, MessageIcon::Question,
+                           MessageButton::Yes | MessageButton::No, owner};
+    request.defaultButton = MessageButton::No;
+    return show(request) == MessageButton::Yes;
 }
 
 void Messages::inform(const QString& text, const QString& caption, MessageIcon icon,

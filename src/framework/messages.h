@@ -22,6 +22,8 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButton::Ok;
     QWidget* owner = nullptr;
+    // The button Enter presses; None leaves the choice to the platform (the first one).
+    MessageButton defaultButton = MessageButton::None;
 };
 
 // Every question and message box of the system goes through here, so tests can answer them
@@ -36,6 +38,12 @@ public:
     // A question with the question icon and Yes/No; true only for Yes.
     static bool ask(const QString& text, const QString& caption = QStringLiteral("Atención"),
                     QWidget* owner = nullptr);
+
+    // A question whose Yes destroys something (records, typing): No is the default button,
+    // so a reflex Enter keeps everything. True only for Yes.
+    static bool askBeforeDestroying(const QString& text,
+                                    const QString& caption = QStringLiteral("Atención"),
+                                    QWidget* owner = nullptr);
 
     // A message with an OK button.
     static void inform(const QString& text, const QString& caption = QString(),

@@ -220,8 +220,8 @@ void WaitSeconds(std::int16_t seconds) {
 }
 
 bool ConfirmDelete() {
-    return Messages::ask(QStringLiteral("¿Seguro que quiere borrar el registro?"),
-                         QStringLiteral("Atención"));
+    return Messages::askBeforeDestroying(QStringLiteral("¿Seguro que quiere borrar el registro?"),
+                                         QStringLiteral("Atención"));
 }
 
 void RequestApplicationEnd() {

@@ -201,8 +201,8 @@ bool FinishEdit(QDialog& dialog, int result, DeclarationDataset& table) {
         }
         return true;
     }
-    if (table.isModified() && !Messages::ask(QStringLiteral("¿ Cancelar edición ?"),
-                                             QStringLiteral("Atención"), &dialog)) {
+    if (table.isModified() && !Messages::askBeforeDestroying(QStringLiteral("¿ Cancelar edición ?"),
+                                                             QStringLiteral("Atención"), &dialog)) {
         return false;
     }
     table.cancel();

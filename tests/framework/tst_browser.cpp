@@ -184,6 +184,7 @@ private Q_SLOTS:
         QCOMPARE(answer.requests().first().text,
                  QStringLiteral("¿Esta seguro que desea restaurar la vista inicial?"));
         QCOMPARE(answer.requests().first().caption, QStringLiteral("Configuración rejilla"));
+        QCOMPARE(answer.requests().first().defaultButton, MessageButton::No);
         QCOMPARE(QFile::exists(view), !agree);
         QCOMPARE(QFile::exists(backup), !agree);
         QCOMPARE(frame && frame->isVisible(), !agree);

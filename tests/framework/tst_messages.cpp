@@ -1,7 +1,12 @@
 #include "framework/messages.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 
 using namespace tarsell;
 
@@ -54,6 +59,45 @@ private Q_SLOTS:
         ScopedMessageResponder responder(answer);
         QCOMPARE(Messages::ask(QStringLiteral("¿Seguro?"), QStringLiteral("Otro")), agreed);
         QCOMPARE(responder.requests().constFirst().caption, QStringLiteral("Otro"));
+    }
+
+    void destructiveQuestionDefaultsToNo() {
+        ScopedMessageResponder responder(MessageButton::Yes);
+        QVERIFY(Messages::askBeforeDestroying(QStringLiteral("¿Borrar?")));
+        const MessageRequest& request = responder.requests().constFirst();
+        QCOMPARE(request.caption, QStringLiteral("Atención"));
+        QCOMPARE(request.icon, MessageIcon::Question);
+        QCOMPARE(request.buttons, MessageButton::Yes | MessageButton::No);
+        QCOMPARE(request.defaultButton, MessageButton::No);
+    }
+
+    // The real box: Enter on the freshly opened question answers No.
+    void enterOnTheRealBoxPressesTheDefaultButton_data() {
+        QTest::addColumn<MessageButton>("defaultButton");
+        QTest::addColumn<MessageButton>("answer");
+        QTest::newRow("No por defecto") << MessageButton::No << MessageButton::No;
+        QTest::newRow("Sí por defecto") << MessageButton::Yes << MessageButton::Yes;
+    }
+    void enterOnTheRealBoxPressesTheDefaultButton() {
+        QFETCH(MessageButton, defaultButton);
+        QFETCH(MessageButton, answer);
+        QVERIFY(!Messages::hasResponder());
+        bool seen = false;
+        std::function<void(int)> pressEnter = [&](int attempts) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                seen = true;
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (attempts > 0) {
+                QTimer::singleShot(10, [&, attempts] { pressEnter(attempts - 1); });
+            }
+        };
+        QTimer::singleShot(0, [&] { pressEnter(200); });
+        MessageRequest request{QStringLiteral("¿Borrar?"), QStringLiteral("Atención"),
+                               MessageIcon::Question, MessageButton::Yes | MessageButton::No};
+        request.defaultButton = defaultButton;
+        QCOMPARE(Messages::show(request), answer);
+        QVERIFY(seen);
     }
 
     void responderStopsAnsweringWhenDestroyed() {

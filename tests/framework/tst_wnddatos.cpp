@@ -331,6 +331,7 @@ private Q_SLOTS:
             QCOMPARE(request.caption, QStringLiteral("Atención"));
             QCOMPARE(request.icon, MessageIcon::Question);
             QCOMPARE(request.buttons, MessageButton::Yes | MessageButton::No);
+            QCOMPARE(request.defaultButton, MessageButton::No);
             QCOMPARE(request.owner, &dialog);
         }
         QCOMPARE(table.state(), state);

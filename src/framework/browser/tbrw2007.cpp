@@ -365,8 +365,9 @@ void Tbrw2007::RestaurarvistaExecute() {
 }
 
 void Tbrw2007::ResetvistaExecute() {
-    if (!Messages::ask(QStringLiteral("¿Esta seguro que desea restaurar la vista inicial?"),
-                       QStringLiteral("Configuración rejilla"), this)) {
+    if (!Messages::askBeforeDestroying(
+            QStringLiteral("¿Esta seguro que desea restaurar la vista inicial?"),
+            QStringLiteral("Configuración rejilla"), this)) {
         return;
     }
     QFile::remove(viewBackupFile_);
