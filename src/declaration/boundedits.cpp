@@ -3,12 +3,15 @@
 #include "data/datasource.h"
 #include "data/error.h"
 #include "data/numeric.h"
+#include "declaration/entrychecks.h"
 #include "framework/messages.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLocale>
 #include <QValidator>
+#include <algorithm>
+#include <array>
 
 namespace tarsell {
 
@@ -47,6 +50,45 @@ public:
     }
 };
 
+// Composes what is typed or pasted (a decomposed "é" becomes one character) and stops at the
+// field's size counted in characters as the user sees them.
+class TextKeysValidator : public QValidator {
+public:
+    TextKeysValidator(int maxCharacters, QObject* parent)
+        : QValidator(parent), maxCharacters_(maxCharacters) {}
+
+    State validate(QString& input, int& pos) const override {
+        const QString composed = input.normalized(QString::NormalizationForm_C);
+        if (composed != input) {
+            pos = static_cast<int>(input.left(pos).normalized(QString::NormalizationForm_C).size());
+            input = composed;
+        }
+        return EntryChecks::VisibleLength(input) > maxCharacters_ ? Invalid : Acceptable;
+    }
+
+private:
+    int maxCharacters_;
+};
+
+// The texts that travel into the presentation file, where ";" separates the data.
+bool goesIntoPresentationFile(FieldId id) {
+    static const std::array<FieldId, 12> identities{
+        FieldId::Nifm, FieldId::apell1m, FieldId::apell2m, FieldId::nombrem,
+        FieldId::Nifp, FieldId::apell1p, FieldId::apell2p, FieldId::nombrep,
+        FieldId::nifn, FieldId::apell1,  FieldId::apell2,  FieldId::nombren};
+    const auto& flags = MonthFlagFields();
+    return std::find(identities.begin(), identities.end(), id) != identities.end() ||
+           std::find(flags.begin(), flags.end(), id) != flags.end();
+}
+
+// The whole numbers of a record: a four-digit year, and a code a double holds exactly.
+std::pair<double, double> wholeNumberRange(FieldId id) {
+    if (id == FieldId::Ano) {
+        return {1000, 9999};
+    }
+    return {1, 9007199254740991.0};
+}
+
 class UpperCaseValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -60,11 +102,11 @@ public:
 }  // namespace
 
 BoundEdit::BoundEdit(DataSource& source, FieldId field, QWidget* parent)
-    : QLineEdit(parent), source_(source), field_(field) {
+    : QLineEdit(parent), source_(source), field_(field), caption_(FieldName(field)) {
     const FieldDef& def = Field(field);
     switch (def.type) {
         case FieldType::Text:
-            setMaxLength(def.size);
+            setValidator(new TextKeysValidator(def.size, this));
             break;
         case FieldType::Number:
         case FieldType::Counter:
@@ -97,17 +139,65 @@ void BoundEdit::commit() {
     if (!dirty_) {
         return;
     }
-    DeclarationDataset& dataset = source_.dataset();
     // Typing that ends where it began changes nothing, so it does not mark the record.
     if (text() == valueText(true)) {
         load();
         return;
     }
+    writeTyped();
+    load();
+}
+
+void BoundEdit::writeTyped() {
+    DeclarationDataset& dataset = source_.dataset();
+    const FieldDef& def = Field(field_);
+    const QString typed = text();
+    const bool empty = def.type == FieldType::Text ? typed.isEmpty() : typed.trimmed().isEmpty();
+    // Checked before the record is touched, so a refusal leaves it as it was.
+    QString checkedText;
+    double number = 0;
+    QDate date;
+    if (!empty) {
+        switch (def.type) {
+            case FieldType::Text:
+                checkedText = EntryChecks::CheckedText(typed, caption_, def.size,
+                                                       goesIntoPresentationFile(field_));
+                break;
+            case FieldType::Number:
+                if (def.money) {
+                    number = EntryChecks::ReadAmount(typed, caption_);
+                } else {
+                    const auto [lowest, highest] = wholeNumberRange(field_);
+                    number = EntryChecks::ReadWholeNumber(typed, caption_, lowest, highest);
+                }
+                break;
+            case FieldType::Date:
+                date = EntryChecks::ReadDate(typed, caption_);
+                break;
+            case FieldType::Counter:
+                return;
+        }
+    }
     if (dataset.state() == DatasetState::Browse) {
         dataset.edit();
     }
-    dataset.setText(field_, text());
-    load();
+    if (empty) {
+        dataset.clear(field_);
+        return;
+    }
+    switch (def.type) {
+        case FieldType::Text:
+            dataset.setText(field_, checkedText);
+            break;
+        case FieldType::Number:
+            dataset.setNumber(field_, number);
+            break;
+        case FieldType::Date:
+            dataset.setDate(field_, date);
+            break;
+        case FieldType::Counter:
+            break;
+    }
 }
 
 void BoundEdit::load() {
@@ -161,6 +251,15 @@ MonthFlagEdit::MonthFlagEdit(DataSource& source, FieldId field, QWidget* parent)
     setAlignment(Qt::AlignCenter);
 }
 
+bool AccessKeyGroupBox::event(QEvent* event) {
+    // The only shortcut a group box registers is its title's access key.
+    if (event->type() == QEvent::Shortcut) {
+        Q_EMIT accessKeyPressed();
+        return true;
+    }
+    return QGroupBox::event(event);
+}
+
 FieldExitWatcher::FieldExitWatcher(QWidget& window) : QObject(&window), window_(window) {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         connect(app, &QApplication::focusChanged, this, &FieldExitWatcher::onFocusChanged);
@@ -172,6 +271,23 @@ void FieldExitWatcher::moveFocus(QWidget& target) {
     moving_ = true;
     target.setFocus(Qt::OtherFocusReason);
     moving_ = wasMoving;
+}
+
+void FieldExitWatcher::jumpTo(QWidget& target) {
+    auto* edit = qobject_cast<BoundEdit*>(QApplication::focusWidget());
+    if (edit == nullptr || edit == &target || edit->window() != &window_) {
+        moveFocus(target);
+        return;
+    }
+    try {
+        edit->commit();
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), &window_);
+        moveFocus(*edit);
+        return;
+    }
+    moveFocus(target);
+    Q_EMIT exited(edit, &target, Qt::ShortcutFocusReason);
 }
 
 void FieldExitWatcher::onFocusChanged(QWidget* old, QWidget* now) {

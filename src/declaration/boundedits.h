@@ -2,6 +2,7 @@
 
 #include "data/fields.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QObject>
 
@@ -14,11 +15,12 @@ class DataSource;
 // A line edit bound to one field of the current declaration record. It shows the field's
 // value and keeps what the user types until commit() writes it into the record; the window's
 // FieldExitWatcher commits it when the focus leaves. What it accepts follows the field:
-// - text: at most the field's size;
-// - number: no letters but the exponent sign; money shows "#,0.00" (user's separators)
-//   while not focused and "0.00" while being edited;
+// - text: at most the field's size in characters as the user sees them, composed (NFC); no
+//   control characters, and no ";" in the fields the presentation file carries;
+// - number: no letters but the exponent sign, read with the user's separators (EntryChecks);
+//   money shows "#,0.00" (user's separators) while not focused and "0.00" while being edited;
 // - date: digits and "/", day/month/year; it can be left empty.
-// Calculated fields are read-only.
+// Calculated fields are read-only. Refusals name the field by its caption.
 class BoundEdit : public QLineEdit {
     Q_OBJECT
 
@@ -26,6 +28,10 @@ public:
     BoundEdit(DataSource& source, FieldId field, QWidget* parent = nullptr);
 
     FieldId field() const { return field_; }
+
+    // The field's name as the window shows it, for messages; the field name until set.
+    const QString& caption() const { return caption_; }
+    void setCaption(const QString& caption) { caption_ = caption; }
 
     // True while the text holds typing that is not in the record yet.
     bool isDirty() const { return dirty_; }
@@ -49,9 +55,11 @@ private:
     QString valueText(bool editing) const;
     void showValue();
     void onFieldChanged(FieldId id);
+    void writeTyped();
 
     DataSource& source_;
     FieldId field_;
+    QString caption_;
     bool dirty_ = false;
     Qt::FocusReason lastFocusOutReason_ = Qt::OtherFocusReason;
 };
@@ -62,6 +70,22 @@ class MonthFlagEdit : public BoundEdit {
 
 public:
     MonthFlagEdit(DataSource& source, FieldId field, QWidget* parent = nullptr);
+};
+
+// A group box whose title's access key (Alt + the underlined letter) is reported by
+// accessKeyPressed() instead of moving the focus itself, so the window decides where the
+// focus goes and what the control it leaves must do first.
+class AccessKeyGroupBox : public QGroupBox {
+    Q_OBJECT
+
+public:
+    using QGroupBox::QGroupBox;
+
+Q_SIGNALS:
+    void accessKeyPressed();
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // Commits the bound edits of one window as the focus leaves them for another control of
@@ -78,6 +102,11 @@ public:
     // Puts the focus on a control of the window without treating the control it leaves as
     // exited: for the window's own focus moves, which must not set off another one.
     void moveFocus(QWidget& target);
+
+    // An access key's jump to a control: the edit being left is committed as if the user had
+    // moved on (a refusal keeps the focus there) and reported as exited with the shortcut
+    // reason; the focus then lands on the target, not on whatever the exit rules would choose.
+    void jumpTo(QWidget& target);
 
 Q_SIGNALS:
     void exited(tarsell::BoundEdit* edit, QWidget* now, Qt::FocusReason reason);

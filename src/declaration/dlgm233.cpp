@@ -126,6 +126,47 @@ constexpr std::array<MonthRow, 12> kMonths{{
     {u"Diciembre", FieldId::Dic1, FieldId::Dic},
 }};
 
+// How messages name each field: after the captions on screen, with the group when the caption
+// alone is ambiguous.
+QString editorCaption(FieldId field) {
+    for (const MonthRow& month : kMonths) {
+        if (field == month.amount) {
+            return QString::fromUtf16(month.caption);
+        }
+        if (field == month.flag) {
+            return QString::fromUtf16(month.caption) + QStringLiteral(" (S/N)");
+        }
+    }
+    using F = FieldId;
+    static const std::map<FieldId, const char16_t*> captions{
+        {F::Ano, u"Ejercicio"},
+        {F::Nifm, u"NIF de la madre"},
+        {F::apell1m, u"1º apellido de la madre"},
+        {F::apell2m, u"2º apellido de la madre"},
+        {F::nombrem, u"Nombre de la madre"},
+        {F::Nifp, u"NIF del padre"},
+        {F::apell1p, u"1º apellido del padre"},
+        {F::apell2p, u"2º apellido del padre"},
+        {F::nombrep, u"Nombre del padre"},
+        {F::nifn, u"NIF del alumno/a"},
+        {F::Nombre, u"Nombre"},
+        {F::apell1, u"1º apellido del alumno/a"},
+        {F::apell2, u"2º apellido del alumno/a"},
+        {F::nombren, u"Nombre del alumno/a"},
+        {F::fecnac, u"Fecha de nacimiento"},
+        {F::Codnin, u"Código"},
+        {F::Insc, u"Matrícula / Preinscripción"},
+        {F::Mens, u"Asistencia horario general (Mensualidad)"},
+        {F::Fijos, u"Asistencia en horario ampliado (Extra escolar)"},
+        {F::Come, u"Comedor"},
+        {F::isatisfecho, u"Importe total satisfecho en el ejercicio"},
+        {F::total, u"TOTAL"},
+        {F::Subv, u"Subvenciones"},
+    };
+    const auto found = captions.find(field);
+    return found == captions.end() ? FieldName(field) : QString::fromUtf16(found->second);
+}
+
 }  // namespace
 
 Tdlgm233::Tdlgm233(QWidget* parent) : Tdlgm233(dataModuleSource(), parent) {}
@@ -330,8 +371,12 @@ QGroupBox* Tdlgm233::buildYearlyAmounts(QWidget* parent) {
 }
 
 QGroupBox* Tdlgm233::buildMonths() {
-    auto* group = new QGroupBox(QStringLiteral(" Meses completos "), contenido_);
+    // The access key is the keyboard's way in: the Tab order never reaches the group going
+    // forwards, as the year's exit rule sends the focus to the mother's identifier.
+    auto* group = new AccessKeyGroupBox(QStringLiteral(" &Meses completos "), contenido_);
     group->setObjectName(QStringLiteral("gmeses"));
+    connect(group, &AccessKeyGroupBox::accessKeyPressed, this,
+            [this] { watcher_->jumpTo(*editFor(kMonths.front().flag)); });
     auto* grid = new QGridLayout(group);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(2);
@@ -344,6 +389,7 @@ QGroupBox* Tdlgm233::buildMonths() {
         grid->addWidget(makeLabel(QString::fromUtf16(month.caption), group), row, 0);
         auto* flag = new MonthFlagEdit(source_, month.flag, group);
         flag->setObjectName(FieldName(month.flag));
+        flag->setCaption(editorCaption(month.flag));
         flag->setFixedWidth(widthForChars(*flag, 3));
         edits_[month.flag] = flag;
         grid->addWidget(flag, row, 1, Qt::AlignHCenter);
@@ -367,9 +413,11 @@ QGroupBox* Tdlgm233::buildMonths() {
 }
 
 QGroupBox* Tdlgm233::buildSubsidies() {
-    auto* group = new QGroupBox(QStringLiteral(" Subvenciones (Autonomicas, municipales, etc.) "),
-                                contenido_);
+    auto* group = new AccessKeyGroupBox(
+        QStringLiteral(" &Subvenciones (Autonomicas, municipales, etc.) "), contenido_);
     group->setObjectName(QStringLiteral("GroupBox1"));
+    connect(group, &AccessKeyGroupBox::accessKeyPressed, this,
+            [this] { watcher_->jumpTo(*editFor(FieldId::Subv)); });
     auto* layout = new QGridLayout(group);
     layout->setHorizontalSpacing(10);
     layout->setVerticalSpacing(2);
@@ -389,6 +437,7 @@ QGroupBox* Tdlgm233::buildSubsidies() {
 BoundEdit* Tdlgm233::addEdit(FieldId field, const QString& objectName, QWidget* parent) {
     auto* edit = new BoundEdit(source_, field, parent);
     edit->setObjectName(objectName);
+    edit->setCaption(editorCaption(field));
     edits_[field] = edit;
     return edit;
 }
@@ -451,9 +500,9 @@ void Tdlgm233::onExited(BoundEdit* edit, QWidget* now, Qt::FocusReason reason) {
 }
 
 void Tdlgm233::ANOExit(QWidget* now, Qt::FocusReason reason) {
-    // A click goes where the user clicked (a click on a button must press it); moving on
-    // with the keyboard always continues with the mother's identifier.
-    if (reason == Qt::MouseFocusReason || now == vnifm()) {
+    // A click goes where the user clicked (a click on a button must press it), and so does an
+    // access key; moving on with the keyboard always continues with the mother's identifier.
+    if (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason || now == vnifm()) {
         return;
     }
     watcher_->moveFocus(*vnifm());
@@ -499,7 +548,8 @@ bool Tdlgm233::FormCloseQuery(int result) {
     }
     // Typing that the field cannot take is still a change the user may want to keep.
     if (refused && !hacienda().isModified() &&
-        !Messages::ask(QStringLiteral("¿ Cancelar edición ?"), QStringLiteral("Atención"), this)) {
+        !Messages::askBeforeDestroying(QStringLiteral("¿ Cancelar edición ?"),
+                                       QStringLiteral("Atención"), this)) {
         return false;
     }
     if (FinishEdit(*this, result, hacienda())) {

@@ -6,6 +6,7 @@
 #include "framework/messages.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,6 +187,7 @@ private Q_SLOTS:
         QCOMPARE(question.caption, QStringLiteral("Atención"));
         QCOMPARE(question.icon, MessageIcon::Question);
         QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
+        QCOMPARE(question.defaultButton, MessageButton::No);
         if (yes) {
             QVERIFY(!dialog.isVisible());
             QCOMPARE(hacienda().state(), DatasetState::Browse);
@@ -346,9 +348,18 @@ private Q_SLOTS:
         QTest::newRow("exponent kept") << "1e3"
                                        << "1e3"
                                        << "1.000,00" << 1000.0;
-        QTest::newRow("point as decimal mark") << "7.25"
-                                               << "7.25"
-                                               << "7,25" << 7.25;
+        QTest::newRow("Spanish thousands") << "1.000"
+                                           << "1.000"
+                                           << "1.000,00" << 1000.0;
+        QTest::newRow("display format typed back") << "1.500,00"
+                                                   << "1.500,00"
+                                                   << "1.500,00" << 1500.0;
+        QTest::newRow("1.234") << "1.234"
+                               << "1.234"
+                               << "1.234,00" << 1234.0;
+        QTest::newRow("10.000") << "10.000"
+                                << "10.000"
+                                << "10.000,00" << 10000.0;
     }
     void amountsRefuseLettersAndShowTheDisplayFormat() {
         QFETCH(QString, typed);
@@ -403,6 +414,12 @@ private Q_SLOTS:
                                           << "1,23";
         QTest::newRow("sign at the end") << FieldId::Insc << "5-"
                                          << "-5";
+        QTest::newRow("point as decimal mark") << FieldId::Subv << "7.25"
+                                               << "7,25";
+        QTest::newRow("misplaced grouping") << FieldId::Dic << "1.00"
+                                            << "1,00";
+        QTest::newRow("three decimals") << FieldId::Mens << "12,345"
+                                        << "12,35";
     }
     void unconvertibleValueIsRefusedOnLeaving() {
         QFETCH(FieldId, field);
@@ -436,6 +453,158 @@ private Q_SLOTS:
         QVERIFY(!hacienda().isNull(field));
     }
 
+    // Messages name the fields as the window shows them, never the table's field names.
+    void refusalsNameTheCaptionAndKeepTheFocus_data() {
+        QTest::addColumn<FieldId>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("month amount") << FieldId::Dic << "1.2345"
+                                      << "«Diciembre»";
+        QTest::newRow("too large") << FieldId::Mens << "1e17"
+                                   << "«Asistencia horario general (Mensualidad)»";
+        QTest::newRow("birth date") << FieldId::fecnac << "40/40/2020"
+                                    << "«Fecha de nacimiento»";
+        QTest::newRow("fractional code") << FieldId::Codnin << "1,5"
+                                         << "«Código»";
+        QTest::newRow("huge code") << FieldId::Codnin << "1e300"
+                                   << "«Código»";
+        QTest::newRow("two-digit year") << FieldId::Ano << "24"
+                                        << "«Ejercicio»";
+        QTest::newRow("semicolon in a surname") << FieldId::apell1 << "PEREZ;GIL"
+                                                << "«1º apellido del alumno/a»";
+        QTest::newRow("semicolon as month flag") << FieldId::Dic1 << ";"
+                                                 << "«Diciembre (S/N)»";
+    }
+    void refusalsNameTheCaptionAndKeepTheFocus() {
+        QFETCH(FieldId, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        appendRecord(1);
+        const QString before = hacienda().text(field);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* edit = dialog.editFor(field);
+        clickInto(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+
+        QCOMPARE(responder.requests().size(), 1);
+        const QString message = responder.texts().constFirst();
+        QVERIFY2(message.contains(caption), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("«%1»").arg(typed)), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("«%1»").arg(FieldName(field))),
+                 qPrintable(message));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(hacienda().text(field), before);
+    }
+
+    void pastedControlCharactersAreRefused_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("line break") << QStringLiteral("PEREZ\nGARCIA");
+        QTest::newRow("tab") << QStringLiteral("PEREZ\tGARCIA");
+        QTest::newRow("control character") << QStringLiteral("PEREZ\u0001");
+    }
+    void pastedControlCharactersAreRefused() {
+        QFETCH(QString, pasted);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* edit = dialog.editFor(FieldId::nombrem);
+        clickInto(edit);
+        edit->insert(pasted);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(responder.requests().size(), 1);
+        const QString message = responder.texts().constFirst();
+        QVERIFY2(message.contains(QStringLiteral("«Nombre de la madre»")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("caracteres de control")), qPrintable(message));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(hacienda().isNull(FieldId::nombrem));
+    }
+
+    // Characters are counted as the user sees them: a decomposed accent is composed, shown and
+    // stored as one character, so a full-length name with one still fits.
+    void decomposedAccentsAreComposed() {
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* edit = dialog.editFor(FieldId::nombren);
+        clickInto(edit);
+        const QString name = QStringLiteral("MARI") + QStringLiteral("A").repeated(17) +
+                             QStringLiteral("JOSE\u0301");  // 25 characters, 26 code units
+        edit->insert(name);
+        QCOMPARE(edit->text(), name.normalized(QString::NormalizationForm_C));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY2(responder.requests().isEmpty(), qPrintable(responder.texts().join(u'\n')));
+        QCOMPARE(
+            hacienda().text(FieldId::nombren),
+            QStringLiteral("MARI") + QStringLiteral("A").repeated(17) + QStringLiteral("JOSÉ"));
+    }
+
+    void emojiCountOneCharacterEach() {
+        appendRecord(1);
+        Tdlgm233 dialog;
+        showActive(dialog);
+        BoundEdit* edit = dialog.editFor(FieldId::apell2);
+        clickInto(edit);
+        const QString emoji = QStringLiteral("\U0001F600");
+        edit->insert(emoji.repeated(25));
+        QCOMPARE(edit->text(), emoji.repeated(25));
+        edit->insert(emoji);
+        QCOMPARE(edit->text(), emoji.repeated(25));
+    }
+
+    // The months and the subsidies are out of the forward Tab order; their titles' access keys
+    // lead into them, writing what the control being left holds, as leaving it does.
+    void accessKeysLeadIntoTheMonthsAndTheSubsidies_data() {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<FieldId>("landing");
+        QTest::newRow("months") << "gmeses"
+                                << " &Meses completos " << int(Qt::Key_M) << FieldId::Ene1;
+        QTest::newRow("subsidies") << "GroupBox1"
+                                   << " &Subvenciones (Autonomicas, municipales, etc.) "
+                                   << int(Qt::Key_S) << FieldId::Subv;
+    }
+    void accessKeysLeadIntoTheMonthsAndTheSubsidies() {
+        QFETCH(QString, objectName);
+        QFETCH(QString, title);
+        QFETCH(int, key);
+        QFETCH(FieldId, landing);
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        auto* group = dialog.findChild<QGroupBox*>(objectName);
+        QVERIFY(group);
+        QCOMPARE(group->title(), title);
+
+        dialog.ANO()->selectAll();
+        QTest::keyClicks(dialog.ANO(), QStringLiteral("2023"));
+        QTest::keyClick(dialog.ANO(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(landing));
+        QCOMPARE(hacienda().number(FieldId::Ano), 2023.0);
+
+        // From an amount that cannot be read the key is refused like any other way out.
+        typeInto(dialog.editFor(FieldId::Mens), QStringLiteral("1.00"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(responder.requests().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Mens));
+        dialog.editFor(FieldId::Mens)->selectAll();
+        QTest::keyClicks(dialog.editFor(FieldId::Mens), QStringLiteral("1,00"));
+
+        // From an identifier the check runs as on leaving it.
+        typeInto(dialog.vnifm(), QStringLiteral("12345678A"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(responder.texts().constLast(), kInvalidId);
+        QCOMPARE(QApplication::focusWidget(), dialog.vnifm());
+    }
+
     void birthDateCanBeEmptied() {
         storeRecord(5);
         hacienda().edit();
@@ -463,6 +632,7 @@ private Q_SLOTS:
         typeInto(dialog.editFor(FieldId::fecnac), QStringLiteral("40/40/2020"));
         QTest::keyClick(dialog.editFor(FieldId::fecnac), Qt::Key_Escape);
         QCOMPARE(responder.texts(), QStringList{kCancelQuestion});
+        QCOMPARE(responder.requests().constFirst().defaultButton, MessageButton::No);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.editFor(FieldId::fecnac)->text(), QStringLiteral("40/40/2020"));
     }
