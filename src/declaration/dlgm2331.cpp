@@ -2,6 +2,7 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "declaration/entrychecks.h"
 #include "declaration/fieldcolumnsmodel.h"
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationfile.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace tarsell {
@@ -412,6 +414,29 @@ void Tdlgm2331::bgenerarClick() {
     // A mistyped end date would otherwise be written as the default one without notice.
     if (!ffa_->isAcceptable()) {
         ffa_->refuseText();
+        return;
+    }
+    // The file always goes into the models folder: a name that points elsewhere is refused
+    // before anything is written.
+    const QString fileName = fichero_->text();
+    if (!fileName.trimmed().isEmpty() && !EntryChecks::IsBareFileName(fileName)) {
+        Messages::showError(
+            QStringLiteral("«%1» no es un nombre de fichero válido: escriba solo el nombre, sin "
+                           "carpetas, «..», letra de unidad ni ruta. El fichero se guarda "
+                           "siempre en la carpeta de modelos.")
+                .arg(fileName),
+            this);
+        fichero_->setFocus(Qt::OtherFocusReason);
+        fichero_->selectAll();
+        return;
+    }
+    try {
+        // The code is written into the file as typed, where ";" separates the data.
+        EntryChecks::CheckedText(codauto_->text(), QStringLiteral("Código autorización centro"),
+                                 std::numeric_limits<int>::max(), true);
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+        codauto_->setFocus(Qt::OtherFocusReason);
         return;
     }
     PresentationInputs inputs;

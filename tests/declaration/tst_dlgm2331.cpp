@@ -296,6 +296,75 @@ private Q_SLOTS:
         QVERIFY(dialog.resultado()->text().isEmpty());
     }
 
+    // The file always goes into the models folder: a name that would lead elsewhere is refused
+    // and nothing is written anywhere.
+    void fileNameMustBeABareName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent folder") << "../X.CSV";
+        QTest::newRow("two levels up") << "../../OTRA/Y.CSV";
+        QTest::newRow("subfolder") << "OTRA/Y.CSV";
+        QTest::newRow("backslashes") << "..\\X.CSV";
+        QTest::newRow("drive letter") << "C:X.CSV";
+        QTest::newRow("absolute") << "<absolute>";
+        QTest::newRow("dot-dot") << "..";
+    }
+    void fileNameMustBeABareName() {
+        QFETCH(QString, name);
+        if (name == u"<absolute>") {
+            name = dir_->filePath(QStringLiteral("ABS.CSV"));
+        }
+        add(1, QStringLiteral("ANA"));
+        Tdlgm2331 dialog;
+        showActive(dialog);
+        ScopedMessageResponder responder;
+        dialog.fichero()->setText(name);
+        QTest::mouseClick(dialog.bgenerar(), Qt::LeftButton);
+
+        QCOMPARE(responder.requests().size(), 1);
+        // Quoted as the box shows it (upper-cased).
+        const QString message = responder.texts().constFirst();
+        QVERIFY2(message.contains(QStringLiteral("«%1» no es un nombre de fichero válido")
+                                      .arg(dialog.fichero()->text())),
+                 qPrintable(message));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), dialog.fichero());
+        QVERIFY(dialog.resultado()->text().isEmpty());
+        QDir top(dir_->path());
+        top.cdUp();
+        for (const QString& written :
+             {dir_->filePath(QStringLiteral("X.CSV")), top.filePath(QStringLiteral("OTRA/Y.CSV")),
+              dir_->filePath(QStringLiteral("ABS.CSV"))}) {
+            QVERIFY2(!QFile::exists(written), qPrintable(written));
+        }
+        QVERIFY(QDir(Folders().models).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void authorisationCodeCannotBreakTheFile_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("semicolon") << "AB;12"
+                                   << "«;»";
+        QTest::newRow("tab") << "AB\t12"
+                             << "caracteres de control";
+    }
+    void authorisationCodeCannotBreakTheFile() {
+        QFETCH(QString, code);
+        QFETCH(QString, refusal);
+        add(1, QStringLiteral("ANA"));
+        Tdlgm2331 dialog;
+        showActive(dialog);
+        ScopedMessageResponder responder;
+        dialog.codauto()->setText(code);
+        QTest::mouseClick(dialog.bgenerar(), Qt::LeftButton);
+        QCOMPARE(responder.requests().size(), 1);
+        const QString message = responder.texts().constFirst();
+        QVERIFY2(message.contains(QStringLiteral("«Código autorización centro»")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+        QCOMPARE(QApplication::focusWidget(), dialog.codauto());
+        QVERIFY(QDir(Folders().models).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void enterInTheGridMovesColumns() {
         add(1, QStringLiteral("ANA"));
         Tdlgm2331 dialog;
