@@ -8,12 +8,14 @@
 #include "declaration/msgaviso.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
+#include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 #include "framework/wnddatos.h"
 
 #include <QAction>
 #include <QDate>
+#include <QShortcut>
 
 namespace tarsell {
 
@@ -85,6 +87,26 @@ Tbrwmod233::Tbrwmod233(QWidget* parent) : Tbrw2007(QStringLiteral("brwmod233"), 
                &Tbrwmod233::generar233Execute);
     addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"), &Tbrwmod233::VaciarExecute);
     connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &Tbrwmod233::ModificarExecute);
+    addGridKeys();
+}
+
+void Tbrwmod233::addGridKeys() {
+    // Only while the rows themselves have the focus: Enter or Delete typed in the grid's
+    // filter row or search must not open or delete a record.
+    const auto bind = [this](std::initializer_list<QKeyCombination> keys,
+                             void (Tbrwmod233::*handler)()) {
+        for (const QKeyCombination key : keys) {
+            auto* shortcut = new QShortcut(QKeySequence(key), cxGrid1()->view());
+            shortcut->setContext(Qt::WidgetShortcut);
+            connect(shortcut, &QShortcut::activated, this, handler);
+        }
+    };
+    bind({QKeyCombination(Qt::Key_Insert), QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)},
+         &Tbrwmod233::NuevoExecute);
+    bind({QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)},
+         &Tbrwmod233::ModificarExecute);
+    bind({QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)},
+         &Tbrwmod233::EliminarExecute);
 }
 
 Tbrwmod233::~Tbrwmod233() {
@@ -112,8 +134,26 @@ void Tbrwmod233::showEvent(QShowEvent* event) {
     }
 }
 
-bool Tbrwmod233::hasFocusedRecord() const {
-    return !hacienda().isEmpty() && cxGrid1()->currentSourceRow() >= 0;
+bool Tbrwmod233::moveToFocusedRecord() {
+    DeclarationDataset& data = hacienda();
+    const DataGrid& grid = *cxGrid1();
+    // The shared cursor may stand on a record the grid does not show (after a walk over the
+    // table, or filtered out): the record to act on is the one the grid shows focused.
+    const int row = grid.currentSourceRow();
+    if (data.isEmpty() || row < 0 || row >= data.recordCount()) {
+        return false;
+    }
+    if (data.recNo() != row) {
+        data.moveTo(row);
+    }
+    const QAbstractItemModel* model = grid.sourceModel();
+    const QVariant shownKey = model->data(model->index(row, grid.keyColumn()), Qt::EditRole);
+    if (data.recNo() != row || shownKey.toDouble() != data.number(FieldId::Codnin)) {
+        throw TarsellError(
+            QStringLiteral("El registro marcado en la rejilla ha cambiado en la "
+                           "tabla; vuelva a elegirlo."));
+    }
+    return true;
 }
 
 void Tbrwmod233::focusGrid() {
@@ -139,26 +179,28 @@ void Tbrwmod233::NuevoExecute() {
 }
 
 void Tbrwmod233::ModificarExecute() {
-    if (hasFocusedRecord()) {
-        try {
+    try {
+        if (moveToFocusedRecord()) {
             hacienda().edit();
             ShowDataDialog<Tdlgm233>();
-        } catch (const TarsellError& error) {
-            hacienda().cancel();
-            Messages::showError(error.message(), this);
         }
+    } catch (const TarsellError& error) {
+        hacienda().cancel();
+        Messages::showError(error.message(), this);
     }
     focusGrid();
 }
 
 void Tbrwmod233::EliminarExecute() {
-    if (hasFocusedRecord() && ConfirmDelete()) {
-        try {
+    try {
+        // The record is chosen before the question, so the question is about the row the
+        // user sees focused.
+        if (moveToFocusedRecord() && ConfirmDelete()) {
             hacienda().deleteRecord();
             hacienda().refresh();
-        } catch (const TarsellError& error) {
-            Messages::showError(error.message(), this);
         }
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
     }
     focusGrid();
 }
@@ -168,8 +210,9 @@ void Tbrwmod233::generar233Execute() {
 }
 
 void Tbrwmod233::VaciarExecute() {
-    if (Messages::ask(QStringLiteral("¿ Seguro que quiere eliminar todos los registros?"),
-                      QStringLiteral("Atención"), this)) {
+    if (Messages::askBeforeDestroying(
+            QStringLiteral("¿ Seguro que quiere eliminar todos los registros?"),
+            QStringLiteral("Atención"), this)) {
         DeclarationDataset& data = hacienda();
         Tmsgaviso wait(this);
         wait.setText(QStringLiteral("Borrando información...espere por favor..."));

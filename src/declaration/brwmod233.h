@@ -33,7 +33,11 @@ protected:
 
 private:
     QAction* addCommand(const QString& name, const QString& caption, void (Tbrwmod233::*handler)());
-    bool hasFocusedRecord() const;
+    // Makes the record focused in the grid the table's current one; false when the grid
+    // focuses no record (empty, or a group row). Throws when the grid and the table disagree.
+    bool moveToFocusedRecord();
+    // Insert and keypad plus add, Enter modifies, Delete and keypad minus delete.
+    void addGridKeys();
     void focusGrid();
     DeclarationDataset& hacienda() const;
 

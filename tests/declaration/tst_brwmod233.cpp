@@ -4,6 +4,7 @@
 #include "declaration/brwmod233.h"
 #include "framework/appfolders.h"
 #include "framework/grid/datagrid.h"
+#include "framework/grid/gridmodel.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace tarsell;
 
@@ -31,7 +33,27 @@ void closeNextDialog(int result, int attempts = 200) {
     });
 }
 
+// Runs `inspect` on the next modal dialog once it shows, then closes it with `result`.
+void inspectNextDialog(std::function<void(QDialog&)> inspect, int result, int attempts = 200) {
+    QTimer::singleShot(10, [inspect, result, attempts] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            inspect(*dialog);
+            dialog->done(result);
+        } else if (attempts > 0) {
+            inspectNextDialog(inspect, result, attempts - 1);
+        }
+    });
+}
+
+// How the grid shows the records when the shared cursor is moved away from the focused one.
+enum class GridArrangement { Filtered, FilteredSortedDown, FilteredGroupedByYear, GroupRowFocused };
+
+constexpr int kYearColumn = 0;
+constexpr int kCodeColumn = 1;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(GridArrangement)
 
 class TestBrwmod233 : public QObject {
     Q_OBJECT
@@ -111,11 +133,145 @@ private Q_SLOTS:
         browser->EliminarExecute();
         QCOMPARE(answer.texts(),
                  QStringList{QStringLiteral("¿Seguro que quiere borrar el registro?")});
+        QCOMPARE(answer.requests().first().defaultButton, MessageButton::No);
         QList<double> codes;
         for (data.first(); !data.eof(); data.next()) {
             codes << data.number(FieldId::Codnin);
         }
         QCOMPARE(codes, (QList<double>{1, 2, 4}));
+    }
+
+    // Four records; the grid shows only codes 1 and 2 (arranged as asked), focuses code 2, and
+    // then the table's cursor goes to its last record, hidden by the filter, as a walk over the
+    // table leaves it.
+    Tbrwmod233* browserFocusingCode2WithTheCursorOnCode4(GridArrangement arrangement) {
+        DeclarationDataset& data = module_->hacienda();
+        for (int code = 1; code <= 4; ++code) {
+            data.append();
+            data.setNumber(FieldId::Codnin, code);
+            data.setNumber(FieldId::Ano, code <= 2 ? 2023 : 2024);
+            data.post();
+        }
+        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        DataGrid* grid = browser->cxGrid1();
+        grid->setColumnFilter({kCodeColumn, false, {{FilterOperator::LessEqual, 2.0, {}}}});
+        if (arrangement == GridArrangement::FilteredSortedDown) {
+            grid->sortByColumn(kCodeColumn, Qt::DescendingOrder);
+        }
+        if (arrangement == GridArrangement::FilteredGroupedByYear ||
+            arrangement == GridArrangement::GroupRowFocused) {
+            grid->groupByColumn(kYearColumn);
+            grid->expandAll();
+        }
+        grid->setCurrentSourceRow(1);
+        if (arrangement == GridArrangement::GroupRowFocused) {
+            GridModel* rows = grid->gridModel();
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                if (rows->rowKind(row) == GridRowKind::Group) {
+                    grid->view()->setCurrentIndex(rows->index(row, 0));
+                    break;
+                }
+            }
+        }
+        data.last();
+        [&] { QCOMPARE(data.number(FieldId::Codnin), 4.0); }();
+        return browser;
+    }
+
+    void commandsActOnTheRecordTheGridFocuses_data() {
+        QTest::addColumn<GridArrangement>("arrangement");
+        QTest::addColumn<double>("acted");  // 0: no record focused, nothing done
+        QTest::newRow("filtered") << GridArrangement::Filtered << 2.0;
+        QTest::newRow("filtered, sorted down") << GridArrangement::FilteredSortedDown << 2.0;
+        QTest::newRow("filtered, grouped by year") << GridArrangement::FilteredGroupedByYear << 2.0;
+        QTest::newRow("group row focused") << GridArrangement::GroupRowFocused << 0.0;
+    }
+    void commandsActOnTheRecordTheGridFocuses() {
+        QFETCH(GridArrangement, arrangement);
+        QFETCH(double, acted);
+        DeclarationDataset& data = module_->hacienda();
+        Tbrwmod233* browser = browserFocusingCode2WithTheCursorOnCode4(arrangement);
+
+        double edited = 0;
+        if (acted != 0) {
+            inspectNextDialog([&](QDialog&) { edited = data.number(FieldId::Codnin); },
+                              QDialog::Rejected);
+        }
+        browser->ModificarExecute();
+        QCOMPARE(edited, acted);
+        QCOMPARE(data.state(), DatasetState::Browse);
+
+        ScopedMessageResponder answer(MessageButton::Yes);
+        browser->EliminarExecute();
+        QCOMPARE(answer.requests().size(), acted == 0 ? 0 : 1);
+        QList<double> codes;
+        for (data.first(); !data.eof(); data.next()) {
+            codes << data.number(FieldId::Codnin);
+        }
+        QList<double> expected{1, 2, 3, 4};
+        expected.removeOne(acted);
+        QCOMPARE(codes, expected);
+    }
+
+    void gridKeysRunTheCommands_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("command");
+        const Qt::KeyboardModifiers none;
+        const Qt::KeyboardModifiers keypad(Qt::KeypadModifier);
+        QTest::newRow("Insert") << int(Qt::Key_Insert) << none << "Añadir";
+        QTest::newRow("keypad plus") << int(Qt::Key_Plus) << keypad << "Añadir";
+        QTest::newRow("Enter") << int(Qt::Key_Return) << none << "Modificar";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << "Modificar";
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "Eliminar";
+        QTest::newRow("keypad minus") << int(Qt::Key_Minus) << keypad << "Eliminar";
+    }
+    void gridKeysRunTheCommands() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, command);
+        DeclarationDataset& data = module_->hacienda();
+        for (int code = 1; code <= 3; ++code) {
+            data.append();
+            data.setNumber(FieldId::Codnin, code);
+            data.post();
+        }
+        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        frame_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+        DataGrid* grid = browser->cxGrid1();
+        data.moveTo(1);
+        grid->view()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), grid->view());
+
+        // A new record is dropped on closing (Sí to "¿ Cancelar edición ?"); a deletion is
+        // refused (No), so only the question shows it was asked.
+        ScopedMessageResponder answer(command == u"Eliminar" ? MessageButton::No
+                                                             : MessageButton::Yes);
+        DatasetState stateInEditor = DatasetState::Browse;
+        double codeInEditor = 0;
+        if (command != u"Eliminar") {
+            inspectNextDialog(
+                [&](QDialog&) {
+                    stateInEditor = data.state();
+                    codeInEditor = data.number(FieldId::Codnin);
+                },
+                QDialog::Rejected);
+        }
+        QTest::keyClick(grid->view(), Qt::Key(key), modifiers);
+
+        if (command == u"Añadir") {
+            QCOMPARE(stateInEditor, DatasetState::Insert);
+            QCOMPARE(codeInEditor, 4.0);
+        } else if (command == u"Modificar") {
+            QCOMPARE(stateInEditor, DatasetState::Edit);
+            QCOMPARE(codeInEditor, 2.0);
+        } else {
+            QCOMPARE(answer.texts(),
+                     QStringList{QStringLiteral("¿Seguro que quiere borrar el registro?")});
+        }
+        QCOMPARE(data.state(), DatasetState::Browse);
+        QCOMPARE(data.recordCount(), 3);
     }
 
     void emptyingAsksFirst_data() {
@@ -138,6 +294,7 @@ private Q_SLOTS:
         QCOMPARE(answer.requests().size(), 1);
         QCOMPARE(answer.requests().first().text,
                  QStringLiteral("¿ Seguro que quiere eliminar todos los registros?"));
+        QCOMPARE(answer.requests().first().defaultButton, MessageButton::No);
         QCOMPARE(data.recordCount(), agree ? 0 : 3);
         QCOMPARE(browser->cxGrid1()->sourceModel()->rowCount(), agree ? 0 : 3);
     }
