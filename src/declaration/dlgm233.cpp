@@ -530,6 +530,31 @@ void Tdlgm233::checkTaxId(BoundEdit& edit) {
     }
 }
 
+bool Tdlgm233::codeTakenByAnotherRecord() const {
+    const DeclarationDataset& table = hacienda();
+    if (table.state() == DatasetState::Browse || table.isNull(FieldId::Codnin)) {
+        return false;
+    }
+    // The table is read in ascending code order: a binary search finds a record with the
+    // same code. The table's own unique rule still stands behind this friendlier check.
+    const double code = table.number(FieldId::Codnin);
+    int low = 0;
+    int high = table.recordCount() - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const double found = table.recordAt(middle).number(FieldId::Codnin);
+        if (found == code) {
+            return table.state() == DatasetState::Insert || middle != table.recNo();
+        }
+        if (found < code) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return false;
+}
+
 bool Tdlgm233::FormCloseQuery(int result) {
     // Typing not yet written (the focus never left its edit) belongs to the record too.
     bool refused = false;
@@ -545,6 +570,14 @@ bool Tdlgm233::FormCloseQuery(int result) {
             }
             refused = true;
         }
+    }
+    if (result == QDialog::Accepted && codeTakenByAnotherRecord()) {
+        Messages::showError(QStringLiteral("Ya existe otro registro con el «Código» %1: escriba "
+                                           "otro código.")
+                                .arg(hacienda().text(FieldId::Codnin)),
+                            this);
+        watcher_->moveFocus(*editFor(FieldId::Codnin));
+        return false;
     }
     // Typing that the field cannot take is still a change the user may want to keep.
     if (refused && !hacienda().isModified() &&

@@ -69,6 +69,8 @@ private:
     void setFocusOrder();
     void onExited(BoundEdit* edit, QWidget* now, Qt::FocusReason reason);
     void checkTaxId(BoundEdit& edit);
+    // True when the record being stored would repeat another record's code.
+    bool codeTakenByAnotherRecord() const;
 
     DataSource& source_;
     FieldExitWatcher* watcher_ = nullptr;

@@ -648,11 +648,12 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(responder.requests().size(), 1);
-        QVERIFY2(responder.texts().constFirst().contains(QStringLiteral("Codnin")),
-                 qPrintable(responder.texts().constFirst()));
+        // Named as the window shows it, with the focus where it can be corrected.
+        QCOMPARE(responder.texts().constFirst(),
+                 QStringLiteral("Ya existe otro registro con el «Código» 1: escriba otro código."));
         QCOMPARE(hacienda().state(), DatasetState::Insert);
         QCOMPARE(hacienda().text(FieldId::nombren), QStringLiteral("ANA"));
-        QCOMPARE(QApplication::focusWidget(), dialog.ANO());
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Codnin));
 
         clickInto(dialog.editFor(FieldId::Codnin));
         dialog.editFor(FieldId::Codnin)->selectAll();
@@ -660,6 +661,39 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(hacienda().recordCount(), 2);
+    }
+
+    void editedRecordMayKeepItsCodeButNotTakeAnother_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("own code") << QString() << true;
+        QTest::newRow("another record's code") << "3" << false;
+        QTest::newRow("a free code") << "4" << true;
+    }
+    void editedRecordMayKeepItsCodeButNotTakeAnother() {
+        QFETCH(QString, code);
+        QFETCH(bool, stored);
+        storeRecord(1);
+        storeRecord(2);
+        storeRecord(3);
+        hacienda().moveTo(1);
+        hacienda().edit();
+        ScopedMessageResponder responder;
+        Tdlgm233 dialog;
+        showActive(dialog);
+        typeInto(dialog.editFor(FieldId::nombren), QStringLiteral("LUIS"));
+        if (!code.isEmpty()) {
+            clickInto(dialog.editFor(FieldId::Codnin));
+            dialog.editFor(FieldId::Codnin)->selectAll();
+            QTest::keyClicks(dialog.editFor(FieldId::Codnin), code);
+        }
+        QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
+        QCOMPARE(dialog.isVisible(), !stored);
+        QCOMPARE(responder.requests().size(), stored ? 0 : 1);
+        QCOMPARE(hacienda().state(), stored ? DatasetState::Browse : DatasetState::Edit);
+        if (!stored) {
+            hacienda().cancel();
+        }
     }
 
     void opensModallyThroughShowDataDialog() {
