@@ -108,6 +108,20 @@ void appendField(QByteArray& line, QStringView value, const auto& describe) {
     line += ';';
 }
 
+// An amount stored before the entry checks existed may be too large to write; the message
+// then names the record and the field, so that one record can be corrected.
+QByteArray amountField(const DeclarationRecord& record, FieldId id, double value) {
+    try {
+        return FormatAmount(value).toLatin1();
+    } catch (const TarsellError&) {
+        throw TarsellError(QStringLiteral("El campo «%1» del registro %2 tiene el importe %3, que "
+                                          "no se puede escribir en el fichero del modelo 233. "
+                                          "Corríjalo y vuelva a generar el fichero.")
+                               .arg(FieldCaption(id), recordName(record))
+                               .arg(value, 0, 'g', 17));
+    }
+}
+
 void checkInput(const QString& value, const QString& label) {
     QByteArray scratch;  // appendField checks what the file can carry
     appendField(scratch, value, [&] { return QStringLiteral("El dato «%1»").arg(label); });
@@ -165,9 +179,9 @@ QByteArray PresentationFileWriter::lineFor(const DeclarationRecord& record, int 
                 .arg(FieldCaption(id), recordName(record));
         });
     }
-    line += FormatAmount(record.derived.isatisfecho).toLatin1();
+    line += amountField(record, FieldId::isatisfecho, record.derived.isatisfecho);
     line += ';';
-    line += FormatAmount(record.number(FieldId::Subv)).toLatin1();
+    line += amountField(record, FieldId::Subv, record.number(FieldId::Subv));
     line += ';';
     Windows1252::append(inputs.authorisationCode, line);
     line += ';';

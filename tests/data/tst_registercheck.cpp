@@ -5,6 +5,7 @@
 #include "data/faultpoint.h"
 #include "data/recordwalk.h"
 #include "data/registercheck.h"
+#include "data/sqlschema.h"
 #include "data/sqlstore.h"
 
 #include <QDir>
@@ -261,6 +262,34 @@ private Q_SLOTS:
         QVERIFY(messageOf([&] { store->update(record); }).startsWith(message));
     }
 
+    void engineErrorsInSpanish_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk I/O") << u"10"_s << u"disk I/O error"_s
+                                  << u"falló la lectura o escritura del disco"_s;
+        QTest::newRow("disk I/O, extended code")
+            << u"266"_s << u"disk I/O error"_s << u"falló la lectura o escritura del disco"_s;
+        QTest::newRow("disk full")
+            << u"13"_s << u"database or disk is full Unable to commit transaction"_s
+            << u"no queda espacio libre en el disco"_s;
+        QTest::newRow("cannot open")
+            << u"14"_s << u"unable to open database file Error opening database"_s
+            << u"no se pudo abrir el fichero de la base de datos"_s;
+        QTest::newRow("locked") << u"5"_s << u"database is locked"_s
+                                << u"la base de datos está bloqueada por otro programa"_s;
+        QTest::newRow("duplicate code")
+            << u"2067"_s << u"UNIQUE constraint failed: aeat2018.Codnin"_s
+            << u"ya existe otro registro con el mismo código"_s;
+    }
+    void engineErrorsInSpanish() {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        QVERIFY2(DescribeSqlError(code, text).startsWith(reason),
+                 qPrintable(DescribeSqlError(code, text)));
+    }
+
     void readOnlyOpeningCreatesNothing() {
         const QString folder = dir_->filePath(u"db"_s);
         const QString message = messageOf([&] {
@@ -308,10 +337,14 @@ private Q_SLOTS:
     // walk sees the table as it was, or as it became, never a mixture.
     void walkSeesOneCommittedState() {
         auto store = SqlDeclarationStore::openSqlite(dir_->path());
-        for (int code = 1; code <= 600; ++code) {
-            DeclarationRecord record = recordWithCode(code);
-            record.setText(FieldId::nombren, u"VIEJO"_s);
-            store->insert(record);
+        {
+            StoreTransaction transaction(*store);
+            for (int code = 1; code <= 600; ++code) {
+                DeclarationRecord record = recordWithCode(code);
+                record.setText(FieldId::nombren, u"VIEJO"_s);
+                store->insert(record);
+            }
+            transaction.commit();
         }
         RawConnection other(dir_->path());
         bool changed = false;
@@ -345,9 +378,11 @@ private Q_SLOTS:
 #else
         {
             auto store = SqlDeclarationStore::openSqlite(dir_->path());
+            StoreTransaction transaction(*store);
             for (int code = 1; code <= 50; ++code) {
                 store->insert(recordWithCode(code));
             }
+            transaction.commit();
         }
         const pid_t child = fork();
         if (child == 0) {

@@ -323,6 +323,21 @@ private Q_SLOTS:
             QStringList{QStringLiteral("TARSELL_2024.CSV")});
     }
 
+    void amountTooLargeNamesRecordAndField() {
+        add({1, 2024, QStringLiteral("EVA"), QDate()});
+        add({7, 2024, QStringLiteral("LUIS"), QDate()});
+        setStoredNumber(7, QStringLiteral("Mens"), 1e17);
+        try {
+            writer().write(inputs());
+            QFAIL("the file was written");
+        } catch (const TarsellError& error) {
+            QVERIFY2(error.message().startsWith(u"El campo «Importe total satisfecho» del registro "
+                                                u"con código 7 tiene el importe 1e+17"),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(path()));
+    }
+
     void typedTextsThatWouldBreakTheLine_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("year");
@@ -386,8 +401,14 @@ private Q_SLOTS:
     }
 
 private:
-    // Writes a text straight into the table, past every check, as older versions could.
+    void setStoredNumber(int code, const QString& field, double value) {
+        setStoredValue(code, field, value);
+    }
     void setStoredText(int code, const QString& field, const QString& value) {
+        setStoredValue(code, field, value);
+    }
+    // Writes a value straight into the table, past every check, as older versions could.
+    void setStoredValue(int code, const QString& field, const QVariant& value) {
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
