@@ -478,7 +478,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(responder.requests().size(), 1);
-        QVERIFY2(responder.texts().constFirst().contains(QStringLiteral("Codnin")),
+        QVERIFY2(responder.texts().constFirst().contains(QStringLiteral("mismo código")),
                  qPrintable(responder.texts().constFirst()));
         QCOMPARE(hacienda().state(), DatasetState::Insert);
         QCOMPARE(hacienda().text(FieldId::nombren), QStringLiteral("ANA"));
