@@ -3,12 +3,15 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/numeric.h"
+#include "data/recordwalk.h"
+#include "data/registercheck.h"
 #include "data/sqlstore.h"
 #include "data/taxid.h"
 #include "declaration/presentationfile.h"
 #include "formats/declarationcsv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
 #include <map>
@@ -57,10 +60,61 @@ void write(QFile& out, const QByteArray& bytes) {
     }
 }
 
-// The data module over the application folder's database, created empty when missing.
-std::unique_ptr<Tdm1> openData(const Context& context) {
-    return std::make_unique<Tdm1>(
-        SqlDeclarationStore::openSqlite(QDir(context.appFolder).filePath(QStringLiteral("db"))));
+// The data module over the application folder's database. Writing, the database is created
+// empty when missing; reading, a missing database is an error and nothing is created.
+std::unique_ptr<Tdm1> openData(const Context& context, SqlDeclarationStore::Access access) {
+    return std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(
+        QDir(context.appFolder).filePath(QStringLiteral("db")), access));
+}
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Why a file cannot be read, in words a user can act on (Qt's own texts are English).
+void requireReadableFile(QFile& file) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) {
+        throw TarsellError(
+            QStringLiteral("No existe el fichero %1.").arg(nativePath(file.fileName())));
+    }
+    if (info.isDir()) {
+        throw TarsellError(
+            QStringLiteral("%1 es una carpeta, no un fichero.").arg(nativePath(file.fileName())));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw TarsellError(QStringLiteral("No se pudo abrir el fichero %1: %2.")
+                               .arg(nativePath(file.fileName()),
+                                    file.error() == QFileDevice::PermissionsError
+                                        ? QStringLiteral("no tiene permiso para leerlo")
+                                        : file.errorString()));
+    }
+}
+
+// Why a file cannot be written where the user asked, checked before anything is read.
+void requireWritablePlace(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        throw TarsellError(
+            QStringLiteral("%1 es una carpeta, no un fichero.").arg(nativePath(path)));
+    }
+    if (!info.absoluteDir().exists()) {
+        throw TarsellError(
+            QStringLiteral("No existe la carpeta %1.").arg(nativePath(info.absolutePath())));
+    }
+}
+
+QString writeProblem(const QFileDevice& file) {
+    switch (file.error()) {
+        case QFileDevice::PermissionsError:
+        case QFileDevice::OpenError:
+            return QStringLiteral("no tiene permiso para escribir en esa carpeta");
+        case QFileDevice::ResizeError:
+        case QFileDevice::WriteError:
+            return QStringLiteral("falló la escritura (¿disco lleno?)");
+        default:
+            return file.errorString();
+    }
 }
 
 QString nifVerdict(const QString& normalised) {
@@ -71,16 +125,27 @@ QString nifVerdict(const QString& normalised) {
 }
 
 QString integerText(double value) {
+    // Only values within 64 bits convert; older data may hold anything, shown as it is.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) {
+        return QString::number(value, 'g', 17);
+    }
     return QString::number(static_cast<qint64>(std::nearbyint(value)));
+}
+
+// An amount as listed; a stored value beyond what an amount holds is shown as it is, so that
+// one bad record cannot stop the listing of the others.
+QString amountText(double value) {
+    return NumberProblem(FieldId::Mens, value).isEmpty() ? FormatAmount(value)
+                                                         : QString::number(value, 'g', 17);
 }
 
 // One field of a record for `listar`.
 QString listedValue(const DeclarationRecord& record, FieldId id) {
     switch (id) {
         case FieldId::total:
-            return FormatAmount(record.derived.total);
+            return amountText(record.derived.total);
         case FieldId::isatisfecho:
-            return FormatAmount(record.derived.isatisfecho);
+            return amountText(record.derived.isatisfecho);
         case FieldId::edad:
             return QString::number(record.derived.edad);
         case FieldId::Auto:
@@ -97,7 +162,7 @@ QString listedValue(const DeclarationRecord& record, FieldId id) {
     }
     switch (f.type) {
         case FieldType::Number:
-            return f.money ? FormatAmount(record.number(id)) : integerText(record.number(id));
+            return f.money ? amountText(record.number(id)) : integerText(record.number(id));
         case FieldType::Date:
             return DeclarationDataset::fieldText(record, id);
         default:
@@ -163,11 +228,8 @@ void RunImportar(Context& context, const QStringList& args) {
         }
     }
     QFile file(parsed.positional.first());
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw TarsellError(QStringLiteral("No se pudo abrir el fichero %1: %2")
-                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
-    }
-    const auto data = openData(context);
+    requireReadableFile(file);
+    const auto data = openData(context, SqlDeclarationStore::Access::ReadWrite);
     const CsvImportSummary summary = ImportDeclarationCsv(file, data->store(), keys);
     write(context.out, QStringLiteral("Registros añadidos: %1; actualizados: %2.\n")
                            .arg(summary.appended)
@@ -178,16 +240,17 @@ void RunImportar(Context& context, const QStringList& args) {
 void RunExportar(Context& context, const QStringList& args) {
     const ParsedArgs parsed = parseArgs(args, {});
     expectPositional(parsed, 1, QStringLiteral("exportar necesita el nombre del fichero CSV."));
-    const auto data = openData(context);
+    requireWritablePlace(parsed.positional.first());
+    const auto data = openData(context, SqlDeclarationStore::Access::ReadOnly);
     QSaveFile file(parsed.positional.first());
     if (!file.open(QIODevice::WriteOnly)) {
-        throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2")
-                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
+                               .arg(nativePath(file.fileName()), writeProblem(file)));
     }
     const int count = ExportDeclarationCsv(data->hacienda(), file);
     if (!file.commit()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2")
-                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
+                               .arg(nativePath(file.fileName()), writeProblem(file)));
     }
     write(context.out, QStringLiteral("Registros exportados: %1.\n").arg(count).toUtf8());
 }
@@ -195,16 +258,17 @@ void RunExportar(Context& context, const QStringList& args) {
 void RunListar(Context& context, const QStringList& args) {
     const ParsedArgs parsed = parseArgs(args, {});
     expectPositional(parsed, 0, QStringLiteral("listar no admite argumentos."));
-    const auto data = openData(context);
-    DeclarationDataset& dataset = data->hacienda();
+    const auto data = openData(context, SqlDeclarationStore::Access::ReadOnly);
+    // The read lock is taken here: a locked table fails before the first line is printed.
+    RecordWalk walk(data->store(), data->hacienda().today());
 
     QStringList line;
     for (const FieldDef& f : Fields()) {
         line << FieldName(f.id);
     }
     QByteArray output = (line.join(u'\t') + u'\n').toUtf8();
-    for (dataset.first(); !dataset.eof(); dataset.next()) {
-        const DeclarationRecord& record = dataset.current();
+    while (const DeclarationRecord* next = walk.next()) {
+        const DeclarationRecord& record = *next;
         line.clear();
         for (const FieldDef& f : Fields()) {
             line << listedValue(record, f.id);
@@ -238,6 +302,9 @@ void RunModelo233(Context& context, const QStringList& args) {
         option("fichero")
             .value_or(QStringLiteral("TARSELL_") + inputs.yearText + QStringLiteral(".CSV"))
             .toUpper();
+    if (const QString problem = PresentationFileNameProblem(inputs.fileName); !problem.isEmpty()) {
+        throw TarsellError(problem);
+    }
     inputs.authorisationCode = option("codauto").value_or(QString()).toUpper();
     if (const auto code = option("ccaa")) {
         for (const QString& item : CommunityItems()) {
@@ -259,7 +326,7 @@ void RunModelo233(Context& context, const QStringList& args) {
         }
     }
 
-    const auto data = openData(context);
+    const auto data = openData(context, SqlDeclarationStore::Access::ReadOnly);
     PresentationFileWriter writer(data->hacienda(),
                                   QDir(context.appFolder).filePath(QStringLiteral("modelos")));
     const PresentationResult result = writer.write(inputs);

@@ -1,8 +1,11 @@
 #include "cli/commands.h"
 #include "data/error.h"
+#include "data/faultpoint.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -18,6 +21,10 @@ void writeError(const QString& message) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+#ifdef TARSELL_FAULT_POINTS
+    // Only the crash-test build of the tool listens to TARSELL_FAULT.
+    tarsell::SetFaultHandler(tarsell::FaultHandlerFromEnvironment());
+#endif
     QStringList args = QCoreApplication::arguments().mid(1);
 
     QString appFolder = QCoreApplication::applicationDirPath();
@@ -29,6 +36,15 @@ int main(int argc, char* argv[]) {
         }
         appFolder = args.at(1);
         args = args.mid(2);
+        // A mistyped folder must not become a new, empty installation.
+        if (!QFileInfo(appFolder).isDir()) {
+            writeError(QFileInfo::exists(appFolder)
+                           ? QStringLiteral("«%1» no es una carpeta.")
+                                 .arg(QDir::toNativeSeparators(appFolder))
+                           : QStringLiteral("la carpeta «%1» no existe.")
+                                 .arg(QDir::toNativeSeparators(appFolder)));
+            return 1;
+        }
     }
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
         const QByteArray usage = tarsell::cli::Usage().toUtf8();

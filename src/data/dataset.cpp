@@ -2,6 +2,7 @@
 
 #include "data/error.h"
 #include "data/numeric.h"
+#include "data/registercheck.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -34,7 +35,7 @@ double parseNumber(FieldId id, const QString& text) {
     if (!ok || !std::isfinite(value)) {
         throw TarsellError(QStringLiteral("«%1» no es un valor numérico válido para el campo "
                                           "«%2».")
-                               .arg(text, FieldName(id)));
+                               .arg(ValueForMessage(text), FieldCaption(id)));
     }
     return value;
 }
@@ -44,7 +45,7 @@ QDate parseDate(FieldId id, const QString& text) {
     if (!date.isValid()) {
         throw TarsellError(QStringLiteral("«%1» no es una fecha válida para el campo «%2» "
                                           "(dd/mm/aaaa).")
-                               .arg(text, FieldName(id)));
+                               .arg(ValueForMessage(text), FieldCaption(id)));
     }
     return date;
 }

@@ -27,6 +27,7 @@ struct DerivedFields {
     double total = 0;
     double isatisfecho = 0;
     int edad = 0;
+    bool operator==(const DerivedFields&) const = default;
 };
 
 // One declaration record, typed and compact: numbers, dates and texts in arrays indexed by

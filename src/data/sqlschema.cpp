@@ -49,28 +49,42 @@ QString InsertStatement(bool returning) {
 }
 
 QString DescribeSqlError(const QString& code, const QString& text) {
-    if (code == u"5" || code == u"6" || code == u"261" || code == u"517" || code == u"40P01" ||
-        code == u"55P03" || text.contains(u"database is locked")) {
+    // SQLite's codes have at most four digits, its extended codes keep the primary code in
+    // the low byte; PostgreSQL's have five characters.
+    const int sqlitePrimary = code.size() <= 4 ? (code.toInt() & 0xff) : -1;
+    if (sqlitePrimary == 5 || sqlitePrimary == 6 || code == u"40P01" || code == u"55P03" ||
+        text.contains(u"database is locked")) {
         return QStringLiteral(
             "la base de datos está bloqueada por otro programa; inténtelo de "
             "nuevo cuando termine");
     }
     if (code == u"19" || code == u"2067" || code == u"1555" || code == u"23505" ||
         text.contains(u"UNIQUE constraint failed")) {
-        return QStringLiteral("ya existe otro registro con el mismo código (Codnin)");
+        return QStringLiteral("ya existe otro registro con el mismo código");
     }
-    if (code == u"13" || code == u"53100") {
+    if (sqlitePrimary == 13 || code == u"53100" || text.contains(u"database or disk is full")) {
         return QStringLiteral("no queda espacio libre en el disco");
     }
-    if (code == u"8" || code == u"25006" || (code.toInt() & 0xff) == 8) {
+    if (sqlitePrimary == 8 || code == u"25006") {
         return QStringLiteral("la base de datos es de solo lectura");
     }
-    if (code == u"11" || code == u"26") {
+    if (sqlitePrimary == 11 || sqlitePrimary == 26) {
         return QStringLiteral(
             "el fichero de la base de datos está dañado o no es una base de "
             "datos");
     }
-    return text.trimmed().isEmpty() ? QStringLiteral("error desconocido") : text.trimmed();
+    if (sqlitePrimary == 10 || text.contains(u"disk I/O error")) {
+        return QStringLiteral(
+            "falló la lectura o escritura del disco (compruebe el disco o la unidad de red)");
+    }
+    if (sqlitePrimary == 14 || text.contains(u"unable to open database file")) {
+        return QStringLiteral(
+            "no se pudo abrir el fichero de la base de datos (compruebe que la carpeta existe y "
+            "que tiene permiso para usarla)");
+    }
+    return text.trimmed().isEmpty()
+               ? QStringLiteral("error desconocido")
+               : QStringLiteral("error de la base de datos (%1)").arg(text.trimmed());
 }
 
 }  // namespace tarsell

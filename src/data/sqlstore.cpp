@@ -1,6 +1,8 @@
 #include "data/sqlstore.h"
 
 #include "data/error.h"
+#include "data/faultpoint.h"
+#include "data/registercheck.h"
 #include "data/sqlitedirect.h"
 #include "data/sqlschema.h"
 
@@ -50,17 +52,27 @@ SqlDeclarationStore::~SqlDeclarationStore() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openSqlite(const QString& dataFolder) {
-    if (!QDir().mkpath(dataFolder)) {
-        throw TarsellError(
-            QStringLiteral("No se pudo crear la carpeta de datos %1.").arg(dataFolder));
-    }
+std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openSqlite(const QString& dataFolder,
+                                                                     Access access) {
     const QString path = QDir(dataFolder).filePath(sqliteFileName());
+    if (access == Access::ReadOnly) {
+        if (!QFileInfo(path).isFile()) {
+            throw TarsellError(QStringLiteral("No hay ninguna base de datos en %1: compruebe la "
+                                              "carpeta de la aplicación.")
+                                   .arg(QDir::toNativeSeparators(dataFolder)));
+        }
+    } else if (!QDir().mkpath(dataFolder)) {
+        throw TarsellError(QStringLiteral("No se pudo crear la carpeta de datos %1.")
+                               .arg(QDir::toNativeSeparators(dataFolder)));
+    }
     const QString name = uniqueConnectionName();
     std::unique_ptr<SqlDeclarationStore> store(
         new SqlDeclarationStore(Dialect::Sqlite, name, QDir::toNativeSeparators(path)));
+    store->access_ = access;
     store->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     store->db_.setDatabaseName(path);
+    // Read-only access is a rule of this store, not of the connection: SQLite must still be
+    // able to roll back what a crashed writer left in its journal.
     store->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     store->open();
     return store;
@@ -130,21 +142,138 @@ QString SqlDeclarationStore::createTableStatement() const {
 }
 
 void SqlDeclarationStore::ensureSchema() {
-    QSqlRecord existing = db_.record(kTable);
-    if (existing.isEmpty()) {
+    // Each question is a statement whose failure is reported: a locked database must never
+    // look like one without the table.
+    if (!tableExists()) {
+        if (access_ == Access::ReadOnly) {
+            throw TarsellError(QStringLiteral("La base de datos %1 no tiene la tabla de "
+                                              "declaraciones %2.")
+                                   .arg(location_, kTable));
+        }
         QSqlQuery create(db_);
         if (!create.exec(createTableStatement())) {
             fail(QStringLiteral("crear la tabla %1 en %2").arg(kTable, location_),
                  create.lastError());
         }
-        existing = db_.record(kTable);
     }
+    const QSqlRecord existing = tableColumns();
     for (const FieldDef& f : Fields()) {
         if (!f.calculated && existing.indexOf(FieldName(f.id)) < 0) {
             throw TarsellError(
                 QStringLiteral("La tabla %1 de %2 está dañada: le falta el campo «%3».")
                     .arg(kTable, location_, FieldName(f.id)));
         }
+    }
+    ensureUniqueCodnin();
+}
+
+bool SqlDeclarationStore::tableExists() {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    const bool ok =
+        dialect_ == Dialect::Sqlite
+            ? query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND "
+                                           "lower(name)=lower(?)"))
+            : query.prepare(QStringLiteral("SELECT 1 WHERE to_regclass(?) IS NOT NULL"));
+    if (ok) {
+        query.bindValue(0, kTable);
+    }
+    if (!ok || !query.exec()) {
+        fail(QStringLiteral("leer la estructura de la base de datos %1").arg(location_),
+             query.lastError());
+    }
+    return query.next();
+}
+
+QSqlRecord SqlDeclarationStore::tableColumns() {
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(kTable))) {
+        fail(QStringLiteral("leer la tabla %1 de %2").arg(kTable, location_), query.lastError());
+    }
+    return query.record();
+}
+
+bool SqlDeclarationStore::hasUniqueCodnin() {
+    const QString action = QStringLiteral("leer los índices de la tabla %1").arg(kTable);
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (dialect_ == Dialect::Postgres) {
+        if (!query.exec(
+                QStringLiteral(
+                    "SELECT 1 FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
+                    "a.attnum = i.indkey[0] WHERE i.indrelid = to_regclass('%1') AND i.indisunique "
+                    "AND i.indnatts = 1 AND i.indpred IS NULL AND a.attname = 'Codnin'")
+                    .arg(kTable))) {
+            fail(action, query.lastError());
+        }
+        return query.next();
+    }
+    if (!query.exec(QStringLiteral("PRAGMA index_list(%1)").arg(kTable))) {
+        fail(action, query.lastError());
+    }
+    QStringList uniqueIndexes;
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        if (row.value(QStringLiteral("unique")).toInt() == 1 &&
+            row.value(QStringLiteral("partial")).toInt() == 0) {
+            uniqueIndexes << row.value(QStringLiteral("name")).toString();
+        }
+    }
+    for (const QString& index : uniqueIndexes) {
+        QSqlQuery columns(db_);
+        columns.setForwardOnly(true);
+        if (!columns.exec(QStringLiteral("PRAGMA index_info(\"%1\")")
+                              .arg(QString(index).replace(u'"', QStringLiteral("\"\""))))) {
+            fail(action, columns.lastError());
+        }
+        QStringList names;
+        while (columns.next()) {
+            names << columns.value(2).toString();
+        }
+        if (names.size() == 1 && names.first().compare(u"Codnin", Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A table without the rule that codes are unique (damaged or made by another tool) gets it
+// back when its records allow; otherwise duplicates would keep coming in unseen.
+void SqlDeclarationStore::ensureUniqueCodnin() {
+    if (hasUniqueCodnin()) {
+        return;
+    }
+    QSqlQuery duplicate(db_);
+    duplicate.setForwardOnly(true);
+    if (!duplicate.exec(QStringLiteral("SELECT \"Codnin\" FROM %1 WHERE \"Codnin\" IS NOT NULL "
+                                       "GROUP BY \"Codnin\" HAVING COUNT(*) > 1 ORDER BY "
+                                       "\"Codnin\" LIMIT 1")
+                            .arg(kTable))) {
+        fail(QStringLiteral("leer la tabla %1 de %2").arg(kTable, location_),
+             duplicate.lastError());
+    }
+    if (duplicate.next()) {
+        throw TarsellError(
+            QStringLiteral("La tabla %1 de %2 está dañada: no impide que dos registros tengan el "
+                           "mismo código y ya hay varios con el código %3. Deje un solo registro "
+                           "con cada código (por ejemplo, desde una copia de seguridad) antes de "
+                           "usarla.")
+                .arg(kTable, location_)
+                .arg(duplicate.value(0).toDouble(), 0, 'g', 15));
+    }
+    if (access_ == Access::ReadOnly) {
+        return;  // nothing can be added meanwhile; the next opening for writing repairs it
+    }
+    QSqlQuery repair(db_);
+    const QString statement =
+        dialect_ == Dialect::Sqlite
+            ? QStringLiteral("CREATE UNIQUE INDEX aeat2018_codnin ON %1 (\"Codnin\")").arg(kTable)
+            : QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT aeat2018_codnin UNIQUE (\"Codnin\")")
+                  .arg(kTable);
+    if (!repair.exec(statement)) {
+        fail(QStringLiteral("restablecer en la tabla %1 de %2 la regla de códigos únicos")
+                 .arg(kTable, location_),
+             repair.lastError());
     }
 }
 
@@ -275,6 +404,7 @@ void SqlDeclarationStore::bindStoredFields(QSqlQuery& query, const DeclarationRe
 }
 
 std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
+    CheckRecordFitsRegister(record);
     if (direct_) {
         return direct_->insert(record);
     }
@@ -290,6 +420,7 @@ std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
 }
 
 void SqlDeclarationStore::update(const DeclarationRecord& record) {
+    CheckRecordFitsRegister(record);
     QSqlQuery& query = prepared(updateQuery_, [] {
         QStringList assignments;
         for (FieldId id : DataColumns()) {
@@ -321,6 +452,7 @@ void SqlDeclarationStore::removeAll() {
     if (!query.exec(QStringLiteral("DELETE FROM %1").arg(kTable))) {
         fail(QStringLiteral("vaciar la tabla %1").arg(kTable), query.lastError());
     }
+    FaultPoint("vaciar-middle");  // rows deleted, transaction not yet committed
 }
 
 void SqlDeclarationStore::flush() {
@@ -331,6 +463,20 @@ void SqlDeclarationStore::flush() {
 void SqlDeclarationStore::beginTransaction() {
     if (!db_.transaction()) {
         fail(QStringLiteral("empezar la transacción"), db_.lastError());
+    }
+}
+
+void SqlDeclarationStore::beginReadTransaction() {
+    beginTransaction();
+    if (dialect_ == Dialect::Postgres) {
+        // PostgreSQL's default isolation gives each statement its own snapshot.
+        QSqlQuery query(db_);
+        if (!query.exec(
+                QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+            const QSqlError error = query.lastError();
+            db_.rollback();
+            fail(QStringLiteral("empezar la lectura"), error);
+        }
     }
 }
 

@@ -25,8 +25,13 @@ struct PostgresSettings {
 // bound parameters only. The table is created with its schema when missing.
 class SqlDeclarationStore : public DeclarationStore {
 public:
-    // The SQLite database file of a data folder; folder and file are created when missing.
-    static std::unique_ptr<SqlDeclarationStore> openSqlite(const QString& dataFolder);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // The SQLite database file of a data folder. For reading and writing, folder, file and
+    // table are created when missing; read-only, nothing is created or changed and a missing
+    // database is an error.
+    static std::unique_ptr<SqlDeclarationStore> openSqlite(const QString& dataFolder,
+                                                           Access access = Access::ReadWrite);
     static std::unique_ptr<SqlDeclarationStore> openPostgres(const PostgresSettings& settings);
 
     static QString sqliteFileName() { return QStringLiteral("tarsell.sqlite"); }
@@ -50,6 +55,7 @@ public:
     void beginTransaction() override;
     void commit() override;
     void rollback() override;
+    void beginReadTransaction() override;
     QString location() const override { return location_; }
 
 private:
@@ -58,6 +64,10 @@ private:
     SqlDeclarationStore(Dialect dialect, const QString& connectionName, const QString& location);
     void open();
     void ensureSchema();
+    bool tableExists();
+    QSqlRecord tableColumns();
+    bool hasUniqueCodnin();
+    void ensureUniqueCodnin();
     QString createTableStatement() const;
     // The statement is only built the first time; later calls reuse the prepared query.
     template <typename MakeStatement>
@@ -66,6 +76,7 @@ private:
     void bindStoredFields(QSqlQuery& query, const DeclarationRecord& record);
 
     Dialect dialect_;
+    Access access_ = Access::ReadWrite;
     QString connectionName_;
     QString location_;
     QSqlDatabase db_;

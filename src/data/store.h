@@ -40,6 +40,12 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
+    // A transaction that only reads and sees one committed state of the table from its first
+    // read to its end, whatever other connections commit meanwhile; it holds the engine's read
+    // lock from the start, so a locked table fails here rather than part-way through a walk.
+    virtual void beginReadTransaction() { beginTransaction(); }
+    virtual void endReadTransaction() { rollback(); }
+
     // Where the data is, for messages: a file path or a server description.
     virtual QString location() const = 0;
 };

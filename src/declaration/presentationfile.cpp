@@ -1,13 +1,23 @@
 #include "declaration/presentationfile.h"
 
 #include "data/error.h"
+#include "data/faultpoint.h"
 #include "data/numeric.h"
+#include "data/recordwalk.h"
+#include "data/registercheck.h"
 #include "formats/windows1252.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tarsell {
 
@@ -63,7 +73,29 @@ QString recordName(const DeclarationRecord& record) {
                : QStringLiteral("con código %1").arg(record.number(FieldId::Codnin), 0, 'g', 15);
 }
 
+// Control characters and ";" would break the line into other lines or fields.
+void checkCarried(QStringView value, const auto& describe) {
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+            throw TarsellError(
+                QStringLiteral("%1 contiene un carácter de control (U+%2: salto de línea, "
+                               "tabulador u otro invisible), que rompería la línea del fichero del "
+                               "modelo 233. Corríjalo y vuelva a generar el fichero.")
+                    .arg(describe(),
+                         QStringLiteral("%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper()));
+        }
+        if (u == u';') {
+            throw TarsellError(
+                QStringLiteral("%1 contiene un punto y coma («;»), que separa los campos del "
+                               "fichero del modelo 233. Corríjalo y vuelva a generar el fichero.")
+                    .arg(describe()));
+        }
+    }
+}
+
 void appendField(QByteArray& line, QStringView value, const auto& describe) {
+    checkCarried(value, describe);
     const qsizetype bad = Windows1252::firstUnencodable(value);
     if (bad >= 0) {
         throw TarsellError(
@@ -76,8 +108,22 @@ void appendField(QByteArray& line, QStringView value, const auto& describe) {
     line += ';';
 }
 
+// An amount stored before the entry checks existed may be too large to write; the message
+// then names the record and the field, so that one record can be corrected.
+QByteArray amountField(const DeclarationRecord& record, FieldId id, double value) {
+    try {
+        return FormatAmount(value).toLatin1();
+    } catch (const TarsellError&) {
+        throw TarsellError(QStringLiteral("El campo «%1» del registro %2 tiene el importe %3, que "
+                                          "no se puede escribir en el fichero del modelo 233. "
+                                          "Corríjalo y vuelva a generar el fichero.")
+                               .arg(FieldCaption(id), recordName(record))
+                               .arg(value, 0, 'g', 17));
+    }
+}
+
 void checkInput(const QString& value, const QString& label) {
-    QByteArray scratch;
+    QByteArray scratch;  // appendField checks what the file can carry
     appendField(scratch, value, [&] { return QStringLiteral("El dato «%1»").arg(label); });
 }
 
@@ -122,7 +168,7 @@ QByteArray PresentationFileWriter::lineFor(const DeclarationRecord& record, int 
     for (FieldId id : kIdentityFields) {
         appendField(line, record.text(id), [&] {
             return QStringLiteral("El campo «%1» del registro %2")
-                .arg(FieldName(id), recordName(record));
+                .arg(FieldCaption(id), recordName(record));
         });
     }
     line += birthDateField(record).toLatin1();
@@ -130,12 +176,12 @@ QByteArray PresentationFileWriter::lineFor(const DeclarationRecord& record, int 
     for (FieldId id : MonthFlagFields()) {
         appendField(line, record.text(id), [&] {
             return QStringLiteral("El campo «%1» del registro %2")
-                .arg(FieldName(id), recordName(record));
+                .arg(FieldCaption(id), recordName(record));
         });
     }
-    line += FormatAmount(record.derived.isatisfecho).toLatin1();
+    line += amountField(record, FieldId::isatisfecho, record.derived.isatisfecho);
     line += ';';
-    line += FormatAmount(record.number(FieldId::Subv)).toLatin1();
+    line += amountField(record, FieldId::Subv, record.number(FieldId::Subv));
     line += ';';
     Windows1252::append(inputs.authorisationCode, line);
     line += ';';
@@ -146,10 +192,71 @@ QByteArray PresentationFileWriter::lineFor(const DeclarationRecord& record, int 
     return line;
 }
 
+QString PresentationFileNameProblem(const QString& fileName) {
+    const auto refuse = [&](const QString& why) {
+        return QStringLiteral(
+                   "El nombre de fichero «%1» no vale: %2. Escriba solo el nombre del "
+                   "fichero, por ejemplo TARSELL_2024.CSV; se guarda en la carpeta de "
+                   "modelos.")
+            .arg(ValueForMessage(fileName), why);
+    };
+    if (fileName.contains(u'/') || fileName.contains(u'\\')) {
+        return refuse(QStringLiteral("no puede llevar carpetas («/» ni «\\»)"));
+    }
+    if (fileName.contains(u':')) {
+        return refuse(QStringLiteral("no puede llevar unidad ni «:»"));
+    }
+    if (fileName == u"." || fileName == u"..") {
+        return refuse(QStringLiteral("«.» y «..» son carpetas"));
+    }
+    for (const QChar c : fileName) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return refuse(QStringLiteral("lleva caracteres de control"));
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// QSaveFile writes beside the final name as "name.XXXXXX"; a run killed before the rename
+// leaves that file behind. Only names of that shape for presentation files are touched.
+void removeStaleTemporaries(const QDir& folder, const QString& fileName) {
+    const QRegularExpression ours(QStringLiteral("^(%1|TARSELL_[^./\\\\]*\\.CSV)\\.[A-Za-z0-9]{6}$")
+                                      .arg(QRegularExpression::escape(fileName)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (ours.match(entry).hasMatch()) {
+            QFile::remove(folder.filePath(entry));
+        }
+    }
+}
+
+// Data of the file on the disk before it takes the final name: a crash after the rename must
+// not leave a complete name over incomplete contents.
+bool syncToDisk(QSaveFile& file) {
+    if (!file.flush() || FaultPoint("presentation-sync-error")) {
+        return false;
+    }
+#if defined(Q_OS_WIN)
+    return _commit(file.handle()) == 0;
+#elif defined(Q_OS_LINUX)
+    return fdatasync(file.handle()) == 0;
+#else
+    return fsync(file.handle()) == 0;
+#endif
+}
+
+}  // namespace
+
 PresentationResult PresentationFileWriter::write(const PresentationInputs& inputs) {
     checkInput(inputs.yearText, QStringLiteral("Ejercicio"));
     checkInput(inputs.authorisationCode, QStringLiteral("Código autorización centro"));
     checkInput(QStringView(inputs.communityItem).left(2).toString(), QStringLiteral("CCAA"));
+    if (const QString problem = PresentationFileNameProblem(inputs.fileName); !problem.isEmpty()) {
+        throw TarsellError(problem);
+    }
 
     const QString path = QDir(modelsFolder_).filePath(inputs.fileName);
     const QFileInfo target(path);
@@ -162,6 +269,12 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
         fileError(EACCES);
     }
 
+    // A pending edit is stored first, as moving the cursor would; then the records are read
+    // as one committed state, and a locked table fails here, before any file is touched.
+    dataset_.checkBrowseMode();
+    RecordWalk walk(dataset_.store(), dataset_.today());
+    removeStaleTemporaries(target.absoluteDir(), target.fileName());
+
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
@@ -173,9 +286,9 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
     }
 
     PresentationResult result{QDir::toNativeSeparators(target.absoluteFilePath()), 0};
-    for (dataset_.first(); !dataset_.eof(); dataset_.next()) {
+    while (const DeclarationRecord* record = walk.next()) {
         ++result.lines;
-        const QByteArray line = lineFor(dataset_.current(), result.lines, inputs);
+        const QByteArray line = lineFor(*record, result.lines, inputs);
         errno = 0;
         if (file.write(line) != line.size()) {
             const int code = errno;
@@ -183,9 +296,18 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
         }
     }
     errno = 0;
+    if (!syncToDisk(file)) {
+        const int code = errno;
+        fileError(code != 0 ? code : EIO);
+    }
+    FaultPoint("presentation-before-rename");
+    errno = 0;
     if (!file.commit()) {
         const int code = errno;
         fileError(code != 0 ? code : EIO);
+    }
+    if (!dataset_.isEmpty()) {
+        dataset_.last();
     }
     return result;
 }

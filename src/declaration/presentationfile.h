@@ -26,14 +26,23 @@ struct PresentationResult {
 // item are the code the file carries.
 const QStringList& CommunityItems();
 
+// Why `fileName` cannot name a presentation file, or an empty text when it can. The name is a
+// bare file name inside the models folder: no folder separators ("/" or "\\"), no "." or
+// "..", no drive letter or other ":", nothing that could leave the folder.
+QString PresentationFileNameProblem(const QString& fileName);
+
 // Writes the Modelo 233 presentation file: one line per declaration record in the table's
 // default order, Windows-1252, CR LF, every field followed by ";". The file appears complete
-// or not at all: it is written beside its final name and renamed into place at the end.
+// or not at all: it is written beside its final name, made durable and renamed into place at
+// the end; a temporary file left by an interrupted earlier run is removed.
 class PresentationFileWriter {
 public:
     PresentationFileWriter(DeclarationDataset& dataset, QString modelsFolder);
 
-    // Leaves the last record current, as the pass over the table ends there.
+    // Reads the records in one read transaction (one committed state of the table), checks
+    // every value first against what the file can carry (Windows-1252, no control characters,
+    // no ";"), then moves the shared cursor to the last record, as the pass over the table
+    // ends there. Nothing is written when a check fails.
     PresentationResult write(const PresentationInputs& inputs);
 
     // The line of the current record; `sequence` counts lines from 1.

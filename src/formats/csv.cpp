@@ -64,7 +64,7 @@ bool needsQuoting(QStringView field) {
     if (field.isEmpty()) {
         return false;
     }
-    if (field.front() == u' ' || field.back() == u' ') {
+    if (field.front() == u' ' || field.back() == u' ' || field.front() == QChar::ByteOrderMark) {
         return true;
     }
     for (const QChar c : field) {
@@ -94,6 +94,7 @@ int CsvReader::appendUntil(IsStop isStop) {
         }
         field_.append(begin, p - begin);
         pos_ += p - begin;
+        checkBounds(p - begin);
         if (p != end) {
             return static_cast<unsigned char>(*p);
         }
@@ -112,7 +113,13 @@ bool CsvReader::readRecord(QStringList& fields) {
         return false;
     }
     recordLine_ = currentLine_;
+    recordBytes_ = 0;
     for (;;) {
+        if (fields.size() == kMaxFields) {
+            fail(currentLine_, QStringLiteral("tiene más de %1 valores; el fichero no parece una "
+                                              "tabla")
+                                   .arg(kMaxFields));
+        }
         field_.resize(0);  // keeps the capacity, unlike clear()
         const int fieldLine = currentLine_;
         int next = peek();
@@ -173,12 +180,26 @@ void CsvReader::readQuotedField(int fieldLine) {
             }
             advance();
             field_.append('"');
+            checkBounds(1);
         } else {
             field_.append(char(c));
+            checkBounds(1);
             if (c == '\n' || peek() != '\n') {
                 ++currentLine_;
             }
         }
+    }
+}
+
+void CsvReader::checkBounds(qsizetype appended) {
+    recordBytes_ += appended;
+    if (field_.size() > kMaxValueBytes) {
+        fail(currentLine_, QStringLiteral("un valor ocupa más de 1 MiB; el fichero no parece una "
+                                          "tabla de datos"));
+    }
+    if (recordBytes_ > kMaxRecordBytes) {
+        fail(currentLine_, QStringLiteral("el registro ocupa más de 16 MiB; el fichero no parece "
+                                          "una tabla de datos"));
     }
 }
 

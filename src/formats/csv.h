@@ -12,9 +12,14 @@ namespace tarsell {
 // Streaming RFC 4180 reader (comma separator, UTF-8 with or without BOM). Records end with
 // CR LF, LF or a lone CR; quoted fields may hold commas, quotes (doubled) and line breaks.
 // Blank lines between records are records with one empty field; blank lines at the end of
-// the input are ignored. Malformed input throws TarsellError naming the physical line.
+// the input are ignored. Malformed input throws TarsellError naming the physical line, and so
+// does a record beyond the bounds below (a file that is not a table must not eat the memory).
 class CsvReader {
 public:
+    static constexpr qsizetype kMaxValueBytes = 1 << 20;    // one value: 1 MiB
+    static constexpr qsizetype kMaxRecordBytes = 16 << 20;  // one record: 16 MiB
+    static constexpr qsizetype kMaxFields = 10000;          // values in one record
+
     // `device` must be open for reading and outlive the reader.
     explicit CsvReader(QIODevice& device);
 
@@ -36,6 +41,7 @@ private:
     template <typename IsStop>
     int appendUntil(IsStop isStop);
     void readQuotedField(int fieldLine);
+    void checkBounds(qsizetype appended);
     QString decodeField(int fieldLine) const;
 
     QIODevice& device_;
@@ -45,11 +51,13 @@ private:
     int currentLine_ = 1;
     int recordLine_ = 0;
     int pendingBlankLines_ = 0;
+    qsizetype recordBytes_ = 0;
     QByteArray field_;
 };
 
 // Writes RFC 4180 records as UTF-8 without BOM, ended by CR LF. Fields are quoted only when
-// they need it: a comma, quote, CR or LF inside, or a leading/trailing space.
+// they need it: a comma, quote, CR or LF inside, a leading/trailing space, or a leading U+FEFF
+// (unquoted at the start of the file it would read back as a byte order mark).
 class CsvWriter {
 public:
     // `device` must be open for writing and outlive the writer.

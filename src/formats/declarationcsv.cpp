@@ -1,6 +1,9 @@
 #include "formats/declarationcsv.h"
 
 #include "data/error.h"
+#include "data/faultpoint.h"
+#include "data/recordwalk.h"
+#include "data/registercheck.h"
 #include "formats/csv.h"
 
 #include <QHash>
@@ -15,7 +18,13 @@ namespace {
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 [[noreturn]] void lineError(int line, const QString& column, const QString& problem) {
-    throw TarsellError(QStringLiteral("Línea %1, columna «%2»: %3").arg(line).arg(column, problem));
+    throw TarsellError(QStringLiteral("Línea %1, columna «%2»: %3")
+                           .arg(line)
+                           .arg(ValueForMessage(column), problem));
+}
+
+QString columnCount(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 columna") : QStringLiteral("%1 columnas").arg(count);
 }
 
 std::vector<FieldId> exportedFields() {
@@ -81,11 +90,14 @@ void applyCell(DeclarationRecord& record, const Column& column, const QString& c
         case FieldType::Number: {
             bool ok = false;
             const double value = strictNumbers().toDouble(cell, &ok);
-            if (!ok || !std::isfinite(value) || cell.front().isSpace() || cell.back().isSpace()) {
+            if (!ok || cell.front().isSpace() || cell.back().isSpace()) {
                 lineError(line, column.header,
                           QStringLiteral("«%1» no es un número válido (use «.» como separador "
                                          "decimal, sin separador de miles).")
-                              .arg(cell));
+                              .arg(ValueForMessage(cell)));
+            }
+            if (const QString problem = NumberProblem(column.id, value); !problem.isEmpty()) {
+                lineError(line, column.header, problem + u'.');
             }
             record.setNumber(column.id, value);
             break;
@@ -94,22 +106,21 @@ void applyCell(DeclarationRecord& record, const Column& column, const QString& c
             const QDate date = QDate::fromString(cell, QStringLiteral("d/M/yyyy"));
             if (!date.isValid()) {
                 lineError(line, column.header,
-                          QStringLiteral("«%1» no es una fecha válida (dd/mm/aaaa).").arg(cell));
+                          QStringLiteral("«%1» no es una fecha válida (dd/mm/aaaa).")
+                              .arg(ValueForMessage(cell)));
             }
             record.setDate(column.id, DateValue::fromDate(date));
             break;
         }
-        case FieldType::Text:
-            if (cell.size() > f.size) {
-                lineError(line, column.header,
-                          QStringLiteral("«%1» tiene %2 caracteres y el campo admite como máximo "
-                                         "%3.")
-                              .arg(cell)
-                              .arg(cell.size())
-                              .arg(f.size));
+        case FieldType::Text: {
+            // Stored composed, so that a decomposed "é" counts, shows and encodes as one.
+            const QString text = ComposedText(cell);
+            if (const QString problem = TextProblem(column.id, text); !problem.isEmpty()) {
+                lineError(line, column.header, problem + u'.');
             }
-            record.setText(column.id, cell);
+            record.setText(column.id, text);
             break;
+        }
         case FieldType::Counter:
             break;
     }
@@ -205,9 +216,9 @@ CsvImportSummary ImportDeclarationCsv(QIODevice& input, DeclarationStore& store,
     while (reader.readRecord(cells)) {
         const int line = reader.lineNumber();
         if (cells.size() != static_cast<qsizetype>(columns.size())) {
-            throw TarsellError(QStringLiteral("Línea %1: tiene %2 columnas y la cabecera %3.")
+            throw TarsellError(QStringLiteral("Línea %1: tiene %2 y la cabecera %3.")
                                    .arg(line)
-                                   .arg(cells.size())
+                                   .arg(columnCount(cells.size()))
                                    .arg(columns.size()));
         }
         DeclarationRecord record;
@@ -240,12 +251,15 @@ CsvImportSummary ImportDeclarationCsv(QIODevice& input, DeclarationStore& store,
         } catch (const TarsellError& error) {
             throw TarsellError(QStringLiteral("Línea %1: %2").arg(line).arg(error.message()));
         }
+        FaultPoint("import-after-rows", summary.appended + summary.updated);
     }
+    FaultPoint("import-before-commit");
     transaction.commit();
     return summary;
 }
 
 int ExportDeclarationCsv(DeclarationDataset& dataset, QIODevice& output) {
+    RecordWalk walk(dataset.store(), dataset.today());
     const std::vector<FieldId> fields = exportedFields();
     CsvWriter writer(output);
     QStringList cells;
@@ -255,8 +269,8 @@ int ExportDeclarationCsv(DeclarationDataset& dataset, QIODevice& output) {
     writer.writeRecord(cells);
 
     int count = 0;
-    for (dataset.first(); !dataset.eof(); dataset.next()) {
-        const DeclarationRecord& record = dataset.current();
+    while (const DeclarationRecord* next = walk.next()) {
+        const DeclarationRecord& record = *next;
         cells.clear();
         for (FieldId id : fields) {
             if (record.isNull(id)) {

@@ -23,8 +23,9 @@ struct CsvImportSummary {
 CsvImportSummary ImportDeclarationCsv(QIODevice& input, DeclarationStore& store,
                                       const QStringList& keyFields = {});
 
-// Writes every stored field but the counter, one record a line in the dataset's order.
-// Answers the number of records written; leaves the last one current.
+// Writes every stored field but the counter, one record a line in the table's order, read in
+// one read transaction (one committed state) without moving the dataset's cursor. Answers the
+// number of records written.
 int ExportDeclarationCsv(DeclarationDataset& dataset, QIODevice& output);
 
 // A number as the CSV carries it: the shortest text that reads back as the same value.

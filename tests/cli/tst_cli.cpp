@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,7 +178,18 @@ private Q_SLOTS:
     void nifFromArguments();
     void nifReadsStandardInputLineByLine();
 
-    void listingOfNewFolderIsHeaderOnly();
+    void readingCommandsNeverCreateADatabase_data();
+    void readingCommandsNeverCreateADatabase();
+    void listingOfEmptyTableIsHeaderOnly();
+    void folderMustExist_data();
+    void folderMustExist();
+    void importNamesAMissingFileInSpanish_data();
+    void importNamesAMissingFileInSpanish();
+    void importComposesAndCountsCharacters();
+    void listingOfLockedDatabaseFailsBeforeItsFirstLine();
+    void listingShowsOlderOutOfRangeData();
+    void modelo233RefusesNamesOutsideItsFolder_data();
+    void modelo233RefusesNamesOutsideItsFolder();
     void listingFormatsValues_data();
     void listingFormatsValues();
 
@@ -251,11 +264,189 @@ void TestCli::nifReadsStandardInputLineByLine() {
                                        "lido\n"));
 }
 
-void TestCli::listingOfNewFolderIsHeaderOnly() {
+void TestCli::readingCommandsNeverCreateADatabase_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("listar") << QStringList{"listar"};
+    QTest::newRow("exportar") << QStringList{"exportar", "SALIDA"};
+    QTest::newRow("modelo233") << QStringList{"modelo233", "--ejercicio", "2024"};
+}
+
+void TestCli::readingCommandsNeverCreateADatabase() {
+    QFETCH(QStringList, args);
     AppFolder folder;
+    if (args.first() == u"exportar") {
+        args.last() = folder.filePath(args.last());
+    }
+    const CliRun run = folder.run(args);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(QString::fromUtf8(run.err).startsWith(
+                 QStringLiteral("tarsell-cli: No hay ninguna base de datos en ")),
+             run.err.constData());
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("db"))));
+    QCOMPARE(folder.modelFiles(), QStringList());
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("SALIDA"))));
+}
+
+void TestCli::listingOfEmptyTableIsHeaderOnly() {
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin\r\n")), importSummary(0, 0));
 
     QCOMPARE(folder.listing(), kListingHeader);
-    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("db"))).isDir());
+}
+
+void TestCli::folderMustExist_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("listar") << QStringList{"listar"};
+    QTest::newRow("importar") << QStringList{"importar", "ENTRADA"};
+    QTest::newRow("nif") << QStringList{"nif", "12345678Z"};
+}
+
+// A mistyped --carpeta must not become a new installation.
+void TestCli::folderMustExist() {
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("mal/escrita"));
+    QFile input(QDir(dir.path()).filePath(QStringLiteral("ENTRADA")));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write("Codnin\r\n1\r\n");
+    input.close();
+    if (args.first() == u"importar") {
+        args.last() = input.fileName();
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(TARSELL_CLI),
+                  QStringList{QStringLiteral("--carpeta"), missing} + args);
+    QVERIFY(process.waitForFinished(120000));
+
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("tarsell-cli: la carpeta «%1» no existe.\n")
+                 .arg(QDir::toNativeSeparators(missing)));
+    QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("mal"))));
+}
+
+void TestCli::importNamesAMissingFileInSpanish_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << QStringLiteral("no-existe.csv")
+                                  << QStringLiteral("tarsell-cli: No existe el fichero %1.\n");
+    QTest::newRow("folder") << QStringLiteral("modelos")
+                            << QStringLiteral("tarsell-cli: %1 es una carpeta, no un fichero.\n");
+}
+
+void TestCli::importNamesAMissingFileInSpanish() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    AppFolder folder;
+    const QString path = folder.filePath(name);
+
+    const CliRun run = folder.run({QStringLiteral("importar"), path});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err), message.arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("db"))));
+}
+
+// Names are stored composed and counted as a reader counts them.
+void TestCli::importComposesAndCountsCharacters() {
+    AppFolder folder;
+    const QByteArray emoji13 = QStringLiteral(u"😀").repeated(13).toUtf8();
+    QCOMPARE(outputOf(folder.import("Codnin,nombren,1apell\r\n1," + emoji13 + ",Jose\xCC\x81\r\n")),
+             importSummary(1, 0));
+    const QList<Fields> records = parseListing(folder.listing());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0]["nombren"], QString::fromUtf8(emoji13));
+    QCOMPARE(records[0]["1apell"], QStringLiteral("José"));
+
+    const CliRun run = folder.import("Codnin,nombren\r\n2," + emoji13 + emoji13 + "\r\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(
+                 QStringLiteral("tiene 26 caracteres y el campo admite como máximo 25")),
+             run.err.constData());
+}
+
+// Under a lock held longer than the busy timeout, the listing fails before its first line and
+// never takes the locked database for one without its table.
+void TestCli::listingOfLockedDatabaseFailsBeforeItsFirstLine() {
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin\r\n1\r\n2\r\n")), importSummary(2, 0));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+        db.setDatabaseName(folder.filePath(QStringLiteral("db/tarsell.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        const CliRun run = folder.run({QStringLiteral("listar")});
+
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        const QString message = QString::fromUtf8(run.err);
+        QVERIFY2(message.contains(QStringLiteral("bloqueada por otro programa")),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("already exists")), qPrintable(message));
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    QCOMPARE(parseListing(folder.listing()).size(), 2);
+}
+
+// Values stored before the entry checks existed (or by another program) are listed one record
+// a line and as they are, never converted out of range.
+void TestCli::listingShowsOlderOutOfRangeData() {
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,Nombre\r\n1,x\r\n")), importSummary(1, 0));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(folder.filePath(QStringLiteral("db/tarsell.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(
+            QStringLiteral("UPDATE aeat2018 SET \"Codnin\"=1e300, \"Ano\"=-1e300, \"Mens\"=1e17, "
+                           "\"Nombre\"='a'||char(9)||'b'||char(10)||'c'")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    const QList<Fields> records = parseListing(folder.listing());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0]["Codnin"], QStringLiteral("1.0000000000000001e+300"));
+    QCOMPARE(records[0]["Ano"], QStringLiteral("-1.0000000000000001e+300"));
+    QCOMPARE(records[0]["Mens"], QStringLiteral("1e+17"));
+    QCOMPARE(records[0]["Nombre"], QStringLiteral("a b c"));
+}
+
+void TestCli::modelo233RefusesNamesOutsideItsFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << QStringLiteral("../X.CSV");
+    QTest::newRow("two folders up") << QStringLiteral("../../OTRA/Y.CSV");
+    QTest::newRow("absolute path") << QStringLiteral("/tmp/TARSELL_FUERA.CSV");
+    QTest::newRow("backslash") << QStringLiteral("..\\X.CSV");
+    QTest::newRow("drive letter") << QStringLiteral("C:X.CSV");
+}
+
+void TestCli::modelo233RefusesNamesOutsideItsFolder() {
+    QFETCH(QString, name);
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin\r\n1\r\n")), importSummary(1, 0));
+
+    const CliRun run = folder.run({"modelo233", "--ejercicio", "2024", "--fichero", name});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(
+        QString::fromUtf8(run.err).startsWith(
+            QStringLiteral("tarsell-cli: El nombre de fichero «%1» no vale: ").arg(name.toUpper())),
+        run.err.constData());
+    QCOMPARE(folder.modelFiles(), QStringList());
+    QCOMPARE(QDir(folder.filePath(QString())).entryList(QDir::Files),
+             QStringList{QStringLiteral("entrada-1.csv")});
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/TARSELL_FUERA.CSV")));
 }
 
 void TestCli::listingFormatsValues_data() {
@@ -295,8 +486,6 @@ void TestCli::listingFormatsValues_data() {
                                 << Fields{{"ncompleton", "ANA PEREZ "},
                                           {"ncompletop", "LUIS GÓMEZ RUIZ"},
                                           {"ncompletom", "  "}};
-    QTest::newRow("tabs and line breaks in text become spaces")
-        << QByteArray("Codnin,Nombre\r\n1,\"a\tb\nc\"\r\n") << Fields{{"Nombre", "a b c"}};
 
     // The age changes with today's date, so the birth dates are taken from it.
     const QDate threeYearsAgo = QDate::currentDate().addYears(-3);
@@ -324,17 +513,17 @@ void TestCli::listingFormatsValues() {
 }
 
 void TestCli::exportThenImportGivesSameRecords() {
-    // Out of Codnin order, with a BOM, CR LF, quotes, commas, line breaks inside cells,
-    // accents, negative and many-decimal numbers and empty cells.
+    // Out of Codnin order, with a BOM, CR LF, quotes, commas inside cells, accents, negative
+    // and many-decimal numbers and empty cells.
     const QByteArray csv =
         "\xEF\xBB\xBF"
         "Codnin,Fecha,Nombre,Padres,Nif,Baseimponible,Ano,Serie,Mens,Subv,Ene,Feb,Dic,Ene1,"
         "nombren,1apell,2apell,fecnac,Nifm\r\n"
-        "30,15/09/2022,\"Núñez \"\"Peque\"\", Ana\",\"Padre\nMadre\",12345678Z,-1234.5678,2022,A,"
+        "30,15/09/2022,\"Núñez \"\"Peque\"\", Ana\",\"Padre, Madre\",12345678Z,-1234.5678,2022,A,"
         "0.1,3.14159265358979,123456789.123456789,-0.005,0.0000001,X,Ñoño,D'Arcy,\"O,Neil\","
         "29/02/2020,X1234567L\r\n"
         "10,,,,,,,,,,,,,,,,,,\r\n"
-        "20,01/01/2000,\"dos\r\nlíneas\",,,0,1999,,250.5,,1.005,10.005,,,José,,,,\r\n";
+        "20,01/01/2000,\"dos, líneas\",,,0,1999,,250.5,,1.005,10.005,,,José,,,,\r\n";
 
     AppFolder original;
     QCOMPARE(outputOf(original.import(csv)), importSummary(3, 0));
@@ -395,9 +584,12 @@ void TestCli::importErrorLeavesTableUnchanged_data() {
     QTest::newRow("impossible date")
         << QByteArray("Codnin,fecnac\r\n2,31/02/2020\r\n") << QStringList()
         << QStringLiteral("tarsell-cli: Línea 2, columna «fecnac»: «31/02/2020» no es una fecha");
-    QTest::newRow("line counted after a cell with a line break")
+    QTest::newRow("line break inside a cell")
         << QByteArray("Codnin,Nombre,Ano\r\n2,\"DOS\r\nLÍNEAS\",2020\r\n3,TRES,x\r\n")
-        << QStringList() << QStringLiteral("tarsell-cli: Línea 4, columna «Ano»: «x»");
+        << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «Nombre»: «DOS␍␊LÍNEAS» no vale como "
+               "«Nombre»: lleva un carácter de control (U+000D");
     QTest::newRow("unknown column") << QByteArray("Codnin,Apodo\r\n2,x\r\n") << QStringList()
                                     << QStringLiteral("tarsell-cli: Línea 1, columna «Apodo»: ");
     QTest::newRow("counter column") << QByteArray("Codnin,Auto\r\n2,5\r\n") << QStringList()
@@ -407,18 +599,65 @@ void TestCli::importErrorLeavesTableUnchanged_data() {
     QTest::newRow("text longer than its field")
         << QByteArray("Codnin,Serie\r\n2,AB\r\n") << QStringList()
         << QStringLiteral(
-               "tarsell-cli: Línea 2, columna «Serie»: «AB» tiene 2 caracteres y el campo "
-               "admite como máximo 1.\n");
+               "tarsell-cli: Línea 2, columna «Serie»: «AB» no vale como «Serie»: tiene 2 "
+               "caracteres y el campo admite como máximo 1.\n");
     QTest::newRow("row with an extra cell")
         << QByteArray("Codnin,Nombre\r\n2,DOS\r\n3,TRES,EXTRA\r\n") << QStringList()
         << QStringLiteral("tarsell-cli: Línea 3: tiene 3 columnas y la cabecera 2.\n");
+    QTest::newRow("row with one cell")
+        << QByteArray("Codnin,Nombre\r\n2,DOS\r\n3\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 3: tiene 1 columna y la cabecera 2.\n");
+    QTest::newRow("amount beyond cents")
+        << QByteArray("Codnin,Mens\r\n2,1e17\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «Mens»: «1e+17» no vale como "
+               "«Mensualidad»: un importe no puede pasar de ");
+    QTest::newRow("amount not a number")
+        << QByteArray("Codnin,Dic\r\n2,nan\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 2, columna «Dic»: «NaN» no vale como «Diciembre»");
+    QTest::newRow("infinite amount")
+        << QByteArray("Codnin,Dic\r\n2,inf\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «Dic»: «infinito» no vale como «Diciembre»");
+    QTest::newRow("huge code")
+        << QByteArray("Codnin\r\n1e300\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «Codnin»: «1.0000000000000001e+300» no "
+               "vale como «Código»: debe ser un número entero de 0 a ");
+    QTest::newRow("code with decimals")
+        << QByteArray("Codnin\r\n2.5\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 2, columna «Codnin»: «2.5» no vale como «Código»");
+    QTest::newRow("huge year")
+        << QByteArray("Codnin,Ano\r\n2,1e300\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «Ano»: «1.0000000000000001e+300» no "
+               "vale como «Ejercicio»");
+    QTest::newRow("semicolon in a name")
+        << QByteArray("Codnin,nombren\r\n2,ANA;LUIS\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «nombren»: «ANA;LUIS» no vale como "
+               "«Nombre del alumno»: el punto y coma");
+    QTest::newRow("line break in a name")
+        << QByteArray("Codnin,nombren\r\n2,\"ANA\r\nLUIS\"\r\n") << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «nombren»: «ANA␍␊LUIS» no vale como "
+               "«Nombre del alumno»: lleva un carácter de control (U+000D");
+    QTest::newRow("NUL in a name")
+        << QByteArray("Codnin,Nombre\r\n2,A\0B\r\n", 22) << QStringList()
+        << QStringLiteral(
+               "tarsell-cli: Línea 2, columna «Nombre»: «A␀B» no vale como «Nombre»: "
+               "lleva un carácter de control (U+0000");
+    QTest::newRow("long value cut in the message")
+        << QByteArray("Codnin,Mens\r\n2," + QByteArray(5000, '9') + "x\r\n") << QStringList()
+        << QStringLiteral("tarsell-cli: Línea 2, columna «Mens»: «%1…» no es un número válido")
+               .arg(QString(60, u'9'));
     QTest::newRow("unbalanced quotes") << QByteArray("Codnin,Nombre\r\n2,DOS\r\n3,TR\"ES\r\n")
                                        << QStringList() << QStringLiteral("tarsell-cli: Línea 3: ");
     QTest::newRow("code already in the table")
         << QByteArray("Codnin,Nombre\r\n2,DOS\r\n1,OTRO\r\n") << QStringList()
         << QStringLiteral(
                "tarsell-cli: Línea 3: No se pudo añadir el registro: ya existe otro registro con "
-               "el mismo código (Codnin).\n");
+               "el mismo código.\n");
     QTest::newRow("code repeated in the file")
         << QByteArray("Codnin,Nombre\r\n2,DOS\r\n2,OTRO\r\n") << QStringList()
         << QStringLiteral("tarsell-cli: Línea 3: No se pudo añadir el registro: ya existe otro");
@@ -579,7 +818,7 @@ void TestCli::modelo233UnencodableCharacterKeepsEarlierFile() {
     QCOMPARE(run.out, QByteArray());
     const QString message = QString::fromUtf8(run.err);
     QVERIFY2(message.startsWith(QStringLiteral("tarsell-cli: ")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("«1apell» del registro con código 5")),
+    QVERIFY2(message.contains(QStringLiteral("«1ºApellido del alumno» del registro con código 5")),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("«ł»")), qPrintable(message));
     QCOMPARE(readBytes(path), earlier);

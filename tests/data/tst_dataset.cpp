@@ -333,6 +333,32 @@ private Q_SLOTS:
         QCOMPARE(data.text(FieldId::nombren), QStringLiteral("ROSA"));
     }
 
+    void badTextNamesTheFieldAsTheUserSeesIt() {
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        QVERIFY_THROWS_MESSAGE(data.setText(FieldId::Dic, QStringLiteral("mucho")),
+                               QStringLiteral("«mucho» no es un valor numérico válido para el "
+                                              "campo «Diciembre»."));
+        QVERIFY_THROWS_MESSAGE(data.setText(FieldId::fecnac, QStringLiteral("ayer")),
+                               QStringLiteral("para el campo «Fecha de nacimiento»"));
+        data.cancel();
+    }
+
+    // Whatever fills the edit buffer, posting a value the register cannot hold is refused
+    // with the record and the field named, and the edit stays open.
+    void postRefusesWhatTheRegisterCannotHold() {
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        data.setNumber(FieldId::Codnin, 9);
+        data.setNumber(FieldId::Mens, 1e17);
+        QVERIFY_THROWS_MESSAGE(data.post(),
+                               QStringLiteral("El registro con código 9 no se puede guardar: "
+                                              "«1e+17» no vale como «Mensualidad»"));
+        QCOMPARE(data.state(), DatasetState::Insert);
+        QCOMPARE(data.recordCount(), 0);
+        data.cancel();
+    }
+
     void transactionRollsBackUnlessCommitted() {
         DeclarationStore& store = module_->store();
         {

@@ -1,5 +1,6 @@
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "data/faultpoint.h"
 #include "data/sqlstore.h"
 #include "declaration/presentationfile.h"
 
@@ -192,7 +193,8 @@ private Q_SLOTS:
             writer().write(inputs());
             QFAIL("the file was written");
         } catch (const TarsellError& error) {
-            QVERIFY2(error.message().contains(u"42") && error.message().contains(u"«1apellm»") &&
+            QVERIFY2(error.message().contains(u"42") &&
+                         error.message().contains(u"«1ºApellido de la madre»") &&
                          error.message().contains(u"«Ł»"),
                      qPrintable(error.message()));
         }
@@ -200,7 +202,230 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir_->filePath(QStringLiteral("modelos"))).entryList(QDir::Files).size(), 1);
     }
 
+    // Another program commits a change of every name while the file is half written: the file
+    // holds the table as it was or as it became, never a mixture.
+    void fileHoldsOneCommittedState() {
+        DeclarationStore& store = module_->store();
+        {
+            StoreTransaction transaction(store);
+            for (int code = 1; code <= 600; ++code) {
+                DeclarationRecord record;
+                record.setNumber(FieldId::Codnin, code);
+                record.setText(FieldId::nombren, QStringLiteral("VIEJO"));
+                store.insert(record);
+            }
+            transaction.commit();
+        }
+        module_->hacienda().refresh();
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(
+            dir_->filePath(QStringLiteral("db/") + SqlDeclarationStore::sqliteFileName()));
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(other.open());
+        bool reached = false;
+        SetFaultHandler([&](std::string_view point, std::int64_t count) {
+            if (point == "walk-row" && count == 10) {
+                reached = true;
+                QSqlQuery(other).exec(QStringLiteral("UPDATE aeat2018 SET \"nombren\"='NUEVO'"));
+            }
+            return false;
+        });
+        writer().write(inputs());
+        SetFaultHandler({});
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+        QVERIFY(reached);
+        const QByteArray bytes = readAll(path());
+        QCOMPARE(bytes.count("\r\n"), 600);
+        QVERIFY2(bytes.count(";VIEJO;") == 600 || bytes.count(";NUEVO;") == 600,
+                 qPrintable(QStringLiteral("%1 old and %2 new names")
+                                .arg(bytes.count(";VIEJO;"))
+                                .arg(bytes.count(";NUEVO;"))));
+    }
+
+    void fileNameIsABareName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("default") << QStringLiteral("TARSELL_2024.CSV") << true;
+        QTest::newRow("dots inside") << QStringLiteral("TARSELL..CSV") << true;
+        QTest::newRow("parent folder") << QStringLiteral("../X.CSV") << false;
+        QTest::newRow("two folders up") << QStringLiteral("../../OTRA/Y.CSV") << false;
+        QTest::newRow("sub-folder") << QStringLiteral("SUB/X.CSV") << false;
+        QTest::newRow("backslash") << QStringLiteral("..\\X.CSV") << false;
+        QTest::newRow("absolute") << QStringLiteral("/tmp/X.CSV") << false;
+        QTest::newRow("drive letter") << QStringLiteral("C:X.CSV") << false;
+        QTest::newRow("drive and folder") << QStringLiteral("C:\\X.CSV") << false;
+        QTest::newRow("dot dot") << QStringLiteral("..") << false;
+        QTest::newRow("dot") << QStringLiteral(".") << false;
+        QTest::newRow("line break") << QStringLiteral("A\nB.CSV") << false;
+    }
+    void fileNameIsABareName() {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(PresentationFileNameProblem(name).isEmpty(), accepted);
+        if (accepted) {
+            return;
+        }
+        QVERIFY(PresentationFileNameProblem(name).startsWith(u"El nombre de fichero «"));
+        add({1, 2024, QStringLiteral("EVA"), QDate()});
+        QDir(dir_->path()).mkdir(QStringLiteral("OTRA"));
+        PresentationInputs in = inputs();
+        in.fileName = name;
+        try {
+            writer().write(in);
+            QFAIL("the file was written");
+        } catch (const TarsellError& error) {
+            QCOMPARE(error.message(), PresentationFileNameProblem(name));
+        }
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(dir_->filePath(QStringLiteral("OTRA"))).entryList(QDir::Files),
+                 QStringList());
+        QCOMPARE(QDir(dir_->filePath(QStringLiteral("modelos"))).entryList(QDir::Files),
+                 QStringList());
+    }
+
+    // Texts stored before these rules existed (or by another program) are checked by the
+    // writer itself, which names record and field and writes nothing.
+    void textsThatWouldBreakTheLine_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("semicolon") << QStringLiteral("ANA;LUIS") << QStringLiteral("punto y coma");
+        QTest::newRow("line feed") << QStringLiteral("ANA\nLUIS") << QStringLiteral("U+000A");
+        QTest::newRow("carriage return") << QStringLiteral("ANA\r") << QStringLiteral("U+000D");
+        QTest::newRow("tab") << QStringLiteral("\tANA") << QStringLiteral("U+0009");
+        QTest::newRow("NUL") << QStringLiteral("ANA") + QChar(u'\0') << QStringLiteral("U+0000");
+        QTest::newRow("DEL") << QStringLiteral("ANA\x7f") << QStringLiteral("U+007F");
+    }
+    void textsThatWouldBreakTheLine() {
+        QFETCH(QString, value);
+        QFETCH(QString, problem);
+        add({1, 2024, QStringLiteral("EVA"), QDate()});
+        writer().write(inputs());
+        const QByteArray earlier = readAll(path());
+        add({42, 2024, QStringLiteral("LUIS"), QDate()});
+        setStoredText(42, QStringLiteral("2apellp"), value);
+
+        try {
+            writer().write(inputs());
+            QFAIL("the file was written");
+        } catch (const TarsellError& error) {
+            QVERIFY2(error.message().startsWith(
+                         u"El campo «2ºApellido del padre» del registro con código 42 contiene") &&
+                         error.message().contains(problem),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(readAll(path()), earlier);
+        QCOMPARE(
+            QDir(dir_->filePath(QStringLiteral("modelos"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("TARSELL_2024.CSV")});
+    }
+
+    void amountTooLargeNamesRecordAndField() {
+        add({1, 2024, QStringLiteral("EVA"), QDate()});
+        add({7, 2024, QStringLiteral("LUIS"), QDate()});
+        setStoredNumber(7, QStringLiteral("Mens"), 1e17);
+        try {
+            writer().write(inputs());
+            QFAIL("the file was written");
+        } catch (const TarsellError& error) {
+            QVERIFY2(error.message().startsWith(u"El campo «Importe total satisfecho» del registro "
+                                                u"con código 7 tiene el importe 1e+17"),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(path()));
+    }
+
+    void typedTextsThatWouldBreakTheLine_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("semicolon in the code") << QStringLiteral("AB;12") << QStringLiteral("2024");
+        QTest::newRow("line break in the year")
+            << QStringLiteral("AB12") << QStringLiteral("2024\r\n");
+    }
+    void typedTextsThatWouldBreakTheLine() {
+        QFETCH(QString, code);
+        QFETCH(QString, year);
+        add({1, 2024, QStringLiteral("EVA"), QDate()});
+        PresentationInputs in = inputs();
+        in.authorisationCode = code;
+        in.yearText = year;
+        try {
+            writer().write(in);
+            QFAIL("the file was written");
+        } catch (const TarsellError& error) {
+            QVERIFY2(error.message().startsWith(u"El dato «"), qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(path()));
+    }
+
+    // A run killed at the final rename leaves "name.XXXXXX" beside the file; the next run
+    // removes it, and touches nothing else.
+    void staleTemporaryFilesAreRemoved() {
+        const QDir models(dir_->filePath(QStringLiteral("modelos")));
+        const QStringList leftovers = {QStringLiteral("TARSELL_2024.CSV.aB3dE9"),
+                                       QStringLiteral("TARSELL_2023.CSV.Qw12Er")};
+        const QStringList others = {QStringLiteral("NOTAS.TXT.aB3dE9"),
+                                    QStringLiteral("TARSELL_2024.CSV.copia"),
+                                    QStringLiteral("TARSELL_2023.CSV")};
+        for (const QString& name : leftovers + others) {
+            QFile file(models.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        add({1, 2024, QStringLiteral("EVA"), QDate()});
+        writer().write(inputs());
+        QStringList expected = others + QStringList{QStringLiteral("TARSELL_2024.CSV")};
+        expected.sort();
+        QCOMPARE(models.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
+    void failedSyncIsReported() {
+        add({1, 2024, QStringLiteral("EVA"), QDate()});
+        SetFaultHandler([](std::string_view point, std::int64_t) {
+            return point == "presentation-sync-error";
+        });
+        try {
+            writer().write(inputs());
+            SetFaultHandler({});
+            QFAIL("a failed sync was ignored");
+        } catch (const TarsellError& error) {
+            SetFaultHandler({});
+            QCOMPARE(error.message(), QStringLiteral("I/O error 5"));
+        }
+        QCOMPARE(
+            QDir(dir_->filePath(QStringLiteral("modelos"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+
 private:
+    void setStoredNumber(int code, const QString& field, double value) {
+        setStoredValue(code, field, value);
+    }
+    void setStoredText(int code, const QString& field, const QString& value) {
+        setStoredValue(code, field, value);
+    }
+    // Writes a value straight into the table, past every check, as older versions could.
+    void setStoredValue(int code, const QString& field, const QVariant& value) {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(
+                dir_->filePath(QStringLiteral("db/") + SqlDeclarationStore::sqliteFileName()));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.prepare(
+                QStringLiteral("UPDATE aeat2018 SET \"%1\" = ? WHERE \"Codnin\" = ?").arg(field)));
+            query.addBindValue(value);
+            query.addBindValue(code);
+            QVERIFY(query.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        module_->hacienda().refresh();
+    }
+
     PresentationFileWriter writer() {
         return PresentationFileWriter(module_->hacienda(),
                                       dir_->filePath(QStringLiteral("modelos")));

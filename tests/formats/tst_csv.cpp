@@ -53,6 +53,11 @@ private Q_SLOTS:
     void writerQuotesOnlyWhenNeeded();
     void writerReportsWriteFailure();
     void roundTripsAwkwardValues();
+    void valueStartingWithByteOrderMarkSurvives_data();
+    void valueStartingWithByteOrderMarkSurvives();
+    void onlyTheFilesFirstBytesAreAByteOrderMark();
+    void boundsWhatOneRecordMayUse_data();
+    void boundsWhatOneRecordMayUse();
 };
 
 void TestCsv::parses_data() {
@@ -222,6 +227,71 @@ void TestCsv::roundTripsAwkwardValues() {
         {""},
     };
     QCOMPARE(readAll(writeAll(records)), records);
+}
+
+void TestCsv::valueStartingWithByteOrderMarkSurvives_data() {
+    QTest::addColumn<Records>("records");
+    const QString bom(QChar::ByteOrderMark);
+    QTest::newRow("first value of the file") << Records{{bom + "x", "y"}};
+    QTest::newRow("bare mark first") << Records{{bom}, {"z"}};
+    QTest::newRow("later value") << Records{{"a", bom + "b"}, {bom}};
+}
+
+// Unquoted at the very start of the file, U+FEFF would be taken for the byte order mark.
+void TestCsv::valueStartingWithByteOrderMarkSurvives() {
+    QFETCH(Records, records);
+    QCOMPARE(readAll(writeAll(records)), records);
+}
+
+void TestCsv::onlyTheFilesFirstBytesAreAByteOrderMark() {
+    const QString bom(QChar::ByteOrderMark);
+    QCOMPARE(readAll("\xEF\xBB\xBF"
+                     "a,\xEF\xBB\xBF"
+                     "b\n\xEF\xBB\xBF"
+                     "c\n"),
+             (Records{{"a", bom + "b"}, {bom + "c"}}));
+    QCOMPARE(readAll("\xEF\xBB\xBF\xEF\xBB\xBF"
+                     "a\n"),
+             (Records{{bom + "a"}}));
+}
+
+void TestCsv::boundsWhatOneRecordMayUse_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    const QByteArray big(CsvReader::kMaxValueBytes + 1, 'x');
+    const QByteArray almost(CsvReader::kMaxValueBytes - 1, 'x');
+    QTest::newRow("unquoted value")
+        << QByteArray("a\n" + big + "\n")
+        << QStringLiteral(
+               "Línea 2: un valor ocupa más de 1 MiB; el fichero no parece una tabla "
+               "de datos");
+    QTest::newRow("quoted value") << QByteArray("a\n\"" + big + "\"\n")
+                                  << QStringLiteral(
+                                         "Línea 2: un valor ocupa más de 1 MiB; el "
+                                         "fichero no parece una tabla de datos");
+    QTest::newRow("record") << QByteArray("a\n" + (almost + ",").repeated(17) + "\n")
+                            << QStringLiteral(
+                                   "Línea 2: el registro ocupa más de 16 MiB; el "
+                                   "fichero no parece una tabla de datos");
+    QTest::newRow("values") << QByteArray("a\n" + QByteArray(CsvReader::kMaxFields, ',') + "\n")
+                            << QStringLiteral(
+                                   "Línea 2: tiene más de 10000 valores; el fichero "
+                                   "no parece una tabla");
+}
+
+void TestCsv::boundsWhatOneRecordMayUse() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    try {
+        readAll(input);
+        QFAIL("expected TarsellError");
+    } catch (const TarsellError& error) {
+        QCOMPARE(error.message(), message);
+    }
+    // Just below the bounds is still read.
+    const QByteArray fits = QByteArray(CsvReader::kMaxValueBytes, 'y') + "," +
+                            QByteArray(CsvReader::kMaxFields - 2, ',') + "\n";
+    QCOMPARE(readAll(fits).first().size(), CsvReader::kMaxFields);
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/record.h"
+#include "data/store.h"
+
+#include <QDate>
+#include <cstdint>
+#include <vector>
+
+namespace tarsell {
+
+// Walks every record of the declaration table in its default order (ascending Codnin) inside
+// one read transaction, so that the walk sees one committed state of the table even while
+// another program commits changes, and never moves the shared cursor. The constructor takes
+// the read lock and reads the order, so a locked or unreadable table fails there, before the
+// caller has written anything.
+class RecordWalk {
+public:
+    // Derived fields (ages) are computed for `today`. The store must not be inside another
+    // transaction.
+    RecordWalk(DeclarationStore& store, const QDate& today);
+    ~RecordWalk();
+    RecordWalk(const RecordWalk&) = delete;
+    RecordWalk& operator=(const RecordWalk&) = delete;
+
+    std::size_t size() const { return order_.size(); }
+
+    // The next record with its derived fields, or nullptr after the last one. The pointer is
+    // valid until the next call.
+    const DeclarationRecord* next();
+
+private:
+    static constexpr std::size_t kBatch = 256;
+
+    DeclarationStore& store_;
+    QDate today_;
+    std::vector<std::int64_t> order_;
+    std::vector<DeclarationRecord> batch_;
+    std::size_t batchStart_ = 0;
+    std::size_t position_ = 0;
+};
+
+}  // namespace tarsell
