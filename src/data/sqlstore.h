@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,13 +13,21 @@ namespace tarsell {
 
 class SqliteDirect;
 
-// Where a PostgreSQL installation keeps its data. The password never travels here: the
-// client library takes it from the user's password file or environment.
+// Where a PostgreSQL installation keeps its data. The password is normally not here: the
+// client library takes it from the user's password file (~/.pgpass) or PGPASSWORD. Only a
+// password typed in the login box travels here, and it is never written anywhere.
 struct PostgresSettings {
     QString host;
     int port = 5432;
     QString database;
     QString user;
+    QString sslMode;   // libpq's sslmode (disable, prefer, require, ...); empty: its default
+    QString password;  // in memory only
+
+    // postgresql://usuario@servidor:puerto/base[?sslmode=...], without the password.
+    QString url() const;
+    // The server as the user knows it, for messages: usuario@servidor:puerto/base.
+    QString description() const;
 };
 
 // The declaration table in an SQL database through Qt SQL, with portable statements and
@@ -30,6 +39,9 @@ public:
     static std::unique_ptr<SqlDeclarationStore> openPostgres(const PostgresSettings& settings);
 
     static QString sqliteFileName() { return QStringLiteral("tarsell.sqlite"); }
+
+    // The channel PostgreSQL notifies on every committed change of the table.
+    static QString changeChannel() { return QStringLiteral("tarsell_aeat2018"); }
 
     ~SqlDeclarationStore() override;
 
@@ -45,12 +57,17 @@ public:
     std::int64_t insert(const DeclarationRecord& record) override;
     void update(const DeclarationRecord& record) override;
     void remove(std::int64_t id) override;
+    void removeIfUnchanged(std::int64_t id, std::int64_t version) override;
+    std::int64_t nextFreeCode() override;
     void removeAll() override;
     void flush() override;
     void beginTransaction() override;
     void commit() override;
     void rollback() override;
     QString location() const override { return location_; }
+    void watchChanges(QObject* context, std::function<void()> onChange) override;
+    bool isPostgres() const { return dialect_ == Dialect::Postgres; }
+    QSqlDatabase& database() { return db_; }
 
 private:
     enum class Dialect { Sqlite, Postgres };
@@ -58,6 +75,9 @@ private:
     SqlDeclarationStore(Dialect dialect, const QString& connectionName, const QString& location);
     void open();
     void ensureSchema();
+    void ensureChangeNotices();
+    // After an update or delete that matched no row: why, as a StaleRecordError.
+    [[noreturn]] void failStale(std::int64_t id, bool deleting);
     QString createTableStatement() const;
     // The statement is only built the first time; later calls reuse the prepared query.
     template <typename MakeStatement>
@@ -73,6 +93,7 @@ private:
     std::optional<QSqlQuery> insertQuery_;
     std::optional<QSqlQuery> updateQuery_;
     std::optional<QSqlQuery> removeQuery_;
+    std::optional<QSqlQuery> removeCheckedQuery_;
     std::unique_ptr<SqliteDirect> direct_;  // SQLite's fast path for reads and inserts
 };
 
