@@ -26,6 +26,12 @@ QString uniqueConnectionName() {
     return QStringLiteral("tarsell-store-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+bool isLostConnection(const QString& text) {
+    return text.contains(u"server closed the connection") ||
+           text.contains(u"no connection to the") || text.contains(u"terminating connection") ||
+           text.contains(u"connection to server was lost");
+}
+
 // The PostgreSQL client library's answers about the connection itself, which come without an
 // error code, in words a user can act on; empty when the text is not one of them.
 QString describeConnectionFailure(const QString& text) {
@@ -60,9 +66,7 @@ QString describeConnectionFailure(const QString& text) {
         return QStringLiteral("no se pudo establecer la conexión cifrada (SSL): %1")
             .arg(text.trimmed());
     }
-    if (text.contains(u"server closed the connection") || text.contains(u"no connection to the") ||
-        text.contains(u"terminating connection") ||
-        text.contains(u"connection to server was lost")) {
+    if (isLostConnection(text)) {
         return QStringLiteral(
             "se ha perdido la conexión con el servidor; la próxima operación "
             "volverá a conectar");
@@ -286,6 +290,7 @@ void SqlDeclarationStore::watchChanges(QObject* context, std::function<void()> o
         fail(QStringLiteral("recibir los avisos de cambios de %1").arg(location_),
              driver->lastError());
     }
+    watching_ = true;
     QObject::connect(
         driver, &QSqlDriver::notification, context,
         [onChange = std::move(onChange)](const QString& channel,
@@ -305,7 +310,7 @@ QSqlQuery& SqlDeclarationStore::prepared(std::optional<QSqlQuery>& slot,
         if (!slot->prepare(makeStatement())) {
             const QSqlError error = slot->lastError();
             slot.reset();
-            fail(QStringLiteral("preparar la consulta de %1").arg(kTable), error);
+            failOn(QStringLiteral("preparar la consulta de %1").arg(kTable), error);
         }
     }
     return *slot;
@@ -313,17 +318,18 @@ QSqlQuery& SqlDeclarationStore::prepared(std::optional<QSqlQuery>& slot,
 
 void SqlDeclarationStore::exec(QSqlQuery& query, const QString& action) {
     if (!query.exec()) {
-        fail(action, query.lastError());
+        failOn(action, query.lastError());
     }
 }
 
 std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {
+    reconnectIfLost();
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT \"Auto\" FROM %1 ORDER BY \"Codnin\" NULLS FIRST, "
                                    "\"Auto\"")
                         .arg(kTable))) {
-        fail(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
+        failOn(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
     }
     std::vector<std::int64_t> ids;
     while (query.next()) {
@@ -334,6 +340,7 @@ std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {
 
 void SqlDeclarationStore::fetch(std::span<const std::int64_t> ids,
                                 std::vector<DeclarationRecord>& out) {
+    reconnectIfLost();
     if (direct_) {
         direct_->fetch(ids, out);
         return;
@@ -424,6 +431,7 @@ void SqlDeclarationStore::bindStoredFields(QSqlQuery& query, const DeclarationRe
 }
 
 std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
+    reconnectIfLost();
     if (direct_) {
         return direct_->insert(record);
     }
@@ -431,7 +439,7 @@ std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
     bindStoredFields(query, record);
     exec(query, QStringLiteral("añadir el registro"));
     if (!query.next()) {
-        fail(QStringLiteral("añadir el registro"), query.lastError());
+        failOn(QStringLiteral("añadir el registro"), query.lastError());
     }
     const std::int64_t id = query.value(0).toLongLong();
     query.finish();
@@ -439,6 +447,7 @@ std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
 }
 
 void SqlDeclarationStore::update(const DeclarationRecord& record) {
+    reconnectIfLost();
     QSqlQuery& query = prepared(updateQuery_, [] {
         QStringList assignments;
         for (FieldId id : DataColumns()) {
@@ -472,6 +481,7 @@ void SqlDeclarationStore::failStale(std::int64_t id, bool deleting) {
 }
 
 void SqlDeclarationStore::removeIfUnchanged(std::int64_t id, std::int64_t version) {
+    reconnectIfLost();
     QSqlQuery& query = prepared(removeCheckedQuery_, [] {
         return QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=? AND %2=?")
             .arg(kTable, kVersionColumn);
@@ -492,17 +502,19 @@ void SqlDeclarationStore::removeIfUnchanged(std::int64_t id, std::int64_t versio
 }
 
 std::int64_t SqlDeclarationStore::nextFreeCode() {
+    reconnectIfLost();
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT MAX(\"Codnin\") FROM %1").arg(kTable)) ||
         !query.next()) {
-        fail(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
+        failOn(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
     }
     const QVariant highest = query.value(0);
     return highest.isNull() ? 1 : static_cast<std::int64_t>(std::floor(highest.toDouble())) + 1;
 }
 
 void SqlDeclarationStore::remove(std::int64_t id) {
+    reconnectIfLost();
     QSqlQuery& query = prepared(
         removeQuery_, [] { return QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=?").arg(kTable); });
     query.bindValue(0, QVariant::fromValue<qlonglong>(id));
@@ -510,9 +522,10 @@ void SqlDeclarationStore::remove(std::int64_t id) {
 }
 
 void SqlDeclarationStore::removeAll() {
+    reconnectIfLost();
     QSqlQuery query(db_);
     if (!query.exec(QStringLiteral("DELETE FROM %1").arg(kTable))) {
-        fail(QStringLiteral("vaciar la tabla %1").arg(kTable), query.lastError());
+        failOn(QStringLiteral("vaciar la tabla %1").arg(kTable), query.lastError());
     }
 }
 
@@ -522,20 +535,57 @@ void SqlDeclarationStore::flush() {
 }
 
 void SqlDeclarationStore::beginTransaction() {
+    reconnectIfLost();
     if (!db_.transaction()) {
-        fail(QStringLiteral("empezar la transacción"), db_.lastError());
+        failOn(QStringLiteral("empezar la transacción"), db_.lastError());
     }
+    inTransaction_ = true;
 }
 
 void SqlDeclarationStore::commit() {
+    inTransaction_ = false;
     if (!db_.commit()) {
-        fail(QStringLiteral("confirmar los cambios"), db_.lastError());
+        failOn(QStringLiteral("confirmar los cambios"), db_.lastError());
     }
 }
 
 void SqlDeclarationStore::rollback() {
+    inTransaction_ = false;
     if (!db_.rollback()) {
-        fail(QStringLiteral("deshacer los cambios"), db_.lastError());
+        failOn(QStringLiteral("deshacer los cambios"), db_.lastError());
+    }
+}
+
+void SqlDeclarationStore::failOn(const QString& action, const QSqlError& error) {
+    if (dialect_ == Dialect::Postgres && isLostConnection(error.text())) {
+        connectionLost_ = true;
+    }
+    fail(action, error);
+}
+
+void SqlDeclarationStore::reconnectIfLost() {
+    if (!connectionLost_) {
+        return;
+    }
+    if (inTransaction_) {
+        // The server has already undone the transaction; going on outside it would leave
+        // half of the work committed.
+        throw TarsellError(
+            QStringLiteral("No se pudo seguir: se ha perdido la conexión con el "
+                           "servidor y la operación en curso se ha deshecho."));
+    }
+    fetchQuery_.reset();
+    insertQuery_.reset();
+    updateQuery_.reset();
+    removeQuery_.reset();
+    removeCheckedQuery_.reset();
+    db_.close();
+    if (!db_.open()) {
+        fail(QStringLiteral("volver a conectar con %1").arg(location_), db_.lastError());
+    }
+    connectionLost_ = false;
+    if (watching_) {
+        db_.driver()->subscribeToNotification(changeChannel());
     }
 }
 

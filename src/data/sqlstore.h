@@ -78,6 +78,10 @@ private:
     void ensureChangeNotices();
     // After an update or delete that matched no row: why, as a StaleRecordError.
     [[noreturn]] void failStale(std::int64_t id, bool deleting);
+    // Fails with the error, remembering a lost server connection for the next operation.
+    [[noreturn]] void failOn(const QString& action, const QSqlError& error);
+    // After a lost connection: connects again, unless a transaction was cut by the loss.
+    void reconnectIfLost();
     QString createTableStatement() const;
     // The statement is only built the first time; later calls reuse the prepared query.
     template <typename MakeStatement>
@@ -94,7 +98,10 @@ private:
     std::optional<QSqlQuery> updateQuery_;
     std::optional<QSqlQuery> removeQuery_;
     std::optional<QSqlQuery> removeCheckedQuery_;
-    std::unique_ptr<SqliteDirect> direct_;  // SQLite's fast path for reads and inserts
+    std::unique_ptr<SqliteDirect> direct_;
+    bool connectionLost_ = false;
+    bool inTransaction_ = false;
+    bool watching_ = false;  // SQLite's fast path for reads and inserts
 };
 
 }  // namespace tarsell

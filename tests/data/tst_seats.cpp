@@ -228,6 +228,30 @@ private Q_SLOTS:
         QCOMPARE(second_->data().recordCount(), 1);
     }
 
+    void lostConnectionKeepsTheEditAndReconnects() {
+        if (g_backend != Backend::Postgres) {
+            QSKIP("solo PostgreSQL: un fichero local no pierde la conexión");
+        }
+        second_->data().edit();
+        second_->data().setText(FieldId::nombren, QStringLiteral("ROSA"));
+        // The server ends every connection of the seats to this database.
+        QCOMPARE(test::RunOnServer(test::TestDatabase(),
+                                   {QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                                   "pg_stat_activity WHERE datname = "
+                                                   "current_database() AND pid <> "
+                                                   "pg_backend_pid()")}),
+                 QString());
+
+        QVERIFY_THROWS_MESSAGE(second_->data().post(),
+                               QStringLiteral("se ha perdido la conexión con el servidor"));
+        QCOMPARE(second_->data().state(), DatasetState::Edit);
+        QCOMPARE(second_->data().text(FieldId::nombren), QStringLiteral("ROSA"));
+
+        // The next action connects again.
+        second_->data().post();
+        QCOMPARE(storedNames(second_->module.store()), QStringList{QStringLiteral("1 ROSA")});
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Seat> first_;
