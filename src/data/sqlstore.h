@@ -66,7 +66,6 @@ public:
     void rollback() override;
     QString location() const override { return location_; }
     void watchChanges(QObject* context, std::function<void()> onChange) override;
-    bool isPostgres() const { return dialect_ == Dialect::Postgres; }
     QSqlDatabase& database() { return db_; }
 
 private:

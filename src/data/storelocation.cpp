@@ -82,10 +82,6 @@ StoreLocation StoreLocation::parse(const QString& text) {
     return server(settings);
 }
 
-QString StoreLocation::text() const {
-    return kind == Kind::Postgres ? postgres.url() : folder;
-}
-
 std::unique_ptr<SqlDeclarationStore> OpenStore(const StoreLocation& location) {
     switch (location.kind) {
         case StoreLocation::Kind::Postgres:

@@ -22,9 +22,6 @@ struct StoreLocation {
     // histories and process lists; the password file or PGPASSWORD hold it instead.
     static StoreLocation parse(const QString& text);
     static bool looksLikeUrl(const QString& text);
-
-    // The URL or the folder, as parse() reads it back.
-    QString text() const;
 };
 
 // The SSL modes libpq knows, in its own words.
