@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test. When the PostgreSQL server programs are
+# installed, a throw-away cluster on 127.0.0.1 serves the PostgreSQL half of the tests
+# (TARSELL_TEST_PG); without them that half is skipped and says so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh"
+
+if [[ -z "${TARSELL_TEST_PG:-}" ]] && compgen -G "/usr/lib/postgresql/*/bin/initdb" >/dev/null; then
+    eval "$(bash "$root/scripts/pgcluster.sh" start)"
+    trap 'bash "$root/scripts/pgcluster.sh" stop "$TARSELL_TEST_PG_DIR"' EXIT
+fi
+if [[ -n "${TARSELL_TEST_PG:-}" ]]; then
+    echo "Pruebas con PostgreSQL en ${TARSELL_TEST_PG}"
+else
+    echo "AVISO: no están instalados los programas del servidor PostgreSQL (paquete postgresql):" \
+        "se omite la mitad PostgreSQL de las pruebas."
+fi
+
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)"

@@ -2,6 +2,7 @@
 
 #include "data/error.h"
 #include "data/sqlstore.h"
+#include "data/storelocation.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 
@@ -353,7 +354,7 @@ bool compruebaalias() {
 // --- opening the table ---------------------------------------------------------------------
 
 std::unique_ptr<DeclarationStore> OpenAliasStore(const EngineConfiguration& configuration,
-                                                 const QString& alias) {
+                                                 const QString& alias, const QString& password) {
     const AliasParams params = configuration.aliasParams(alias);
     const QString driver = params.value(kDriverKey).trimmed().toUpper();
     if (driver.isEmpty() || driver == kDriverSqlite) {
@@ -363,13 +364,15 @@ std::unique_ptr<DeclarationStore> OpenAliasStore(const EngineConfiguration& conf
                 QStringLiteral("El alias de base de datos \"%1\" no indica su carpeta (PATH)")
                     .arg(alias));
         }
-        return SqlDeclarationStore::openSqlite(path);
+        return OpenStore(StoreLocation::sqliteFolder(path));
     }
     if (driver == kDriverPostgres) {
         PostgresSettings settings;
         settings.host = params.value(QStringLiteral("HOST"));
         settings.database = params.value(QStringLiteral("DATABASE"));
         settings.user = params.value(QStringLiteral("USER"));
+        settings.sslMode = params.value(QStringLiteral("SSLMODE"));
+        settings.password = password;
         const QString port = params.value(QStringLiteral("PORT")).trimmed();
         if (!port.isEmpty()) {
             bool ok = false;
@@ -381,7 +384,7 @@ std::unique_ptr<DeclarationStore> OpenAliasStore(const EngineConfiguration& conf
                         .arg(alias, port));
             }
         }
-        return SqlDeclarationStore::openPostgres(settings);
+        return OpenStore(StoreLocation::server(settings));
     }
     throw TarsellError(
         QStringLiteral("El alias de base de datos \"%1\" usa un controlador desconocido: %2")

@@ -137,8 +137,10 @@ bool compruebaalias(EngineConfiguration& configuration, const AppFolders& folder
 bool compruebaalias();
 
 // Opens the declaration table's store named by the alias: an SQLite file in PATH, or a
-// PostgreSQL database (HOST, PORT, DATABASE, USER). Fails with a TarsellError.
+// PostgreSQL database (HOST, PORT, DATABASE, USER, SSLMODE) with `password` when the user typed
+// one (it is never written to the configuration). Fails with a TarsellError.
 std::unique_ptr<DeclarationStore> OpenAliasStore(const EngineConfiguration& configuration,
-                                                 const QString& alias = kAliasName);
+                                                 const QString& alias = kAliasName,
+                                                 const QString& password = {});
 
 }  // namespace tarsell

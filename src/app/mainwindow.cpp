@@ -1,9 +1,12 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutform.h"
+#include "app/databasedialog.h"
+#include "app/engineconfig.h"
 #include "app/keyboardfilter.h"
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "data/storecopy.h"
 #include "declaration/brwaeat2018.h"
 #include "declaration/brwmod233.h"
 #include "framework/appfolders.h"
@@ -457,6 +460,15 @@ void Twndprincipal::createMenus() {
     bar->setObjectName(QStringLiteral("Principal"));
 
     utilidades_ = bar->addMenu(QStringLiteral("Utilidades"));
+    auto* database = new QAction(QStringLiteral("Base de datos..."), this);
+    database->setObjectName(QStringLiteral("acbasedatos"));
+    connect(database, &QAction::triggered, this, &Twndprincipal::BaseDatosClick);
+    utilidades_->addAction(database);
+    auto* copy = new QAction(QStringLiteral("Copiar datos a..."), this);
+    copy->setObjectName(QStringLiteral("accopiardatos"));
+    connect(copy, &QAction::triggered, this, &Twndprincipal::CopiarDatosClick);
+    utilidades_->addAction(copy);
+    utilidades_->addSeparator();
     QAction* about = command(QStringLiteral("dxBarLargeButton47"), QStringLiteral("Acerca de..."),
                              QStringLiteral("acercade"));
     connect(about, &QAction::triggered, this, &Twndprincipal::dxBarLargeButton47Click);
@@ -880,6 +892,74 @@ void Twndprincipal::btnmaxClick() {
 void Twndprincipal::btncloseClick() {
     // Each child runs its own close handling and may refuse.
     fondo_->closeAllSubWindows();
+}
+
+void Twndprincipal::BaseDatosClick() {
+    try {
+        EngineConfiguration& engine = Engine();
+        const AliasParams current = engine.aliasParams(kAliasName);
+        TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::Alias, TdlgBaseDatos::aliasLocation(current),
+                             this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        const AliasParams chosen = TdlgBaseDatos::aliasParams(current, dialog.location());
+        if (chosen == current) {
+            return;
+        }
+        const bool persistent = Folders().platformName != kSessionOnlyPlatform;
+        engine.setScope(persistent ? ConfigScope::Persistent : ConfigScope::All);
+        engine.modifyAlias(kAliasName, chosen);
+        engine.setScope(ConfigScope::All);
+        if (persistent) {
+            engine.save();
+        }
+        Messages::inform(QStringLiteral("Tarsell usará la nueva base de datos la próxima vez "
+                                        "que se abra."),
+                         QStringLiteral("Base de datos"), MessageIcon::Information, this);
+    } catch (const TarsellError& error) {
+        Engine().setScope(ConfigScope::All);
+        Messages::showError(error.message(), this);
+    }
+}
+
+void Twndprincipal::CopiarDatosClick() {
+    Tdm1* data = dm1();
+    if (!data) {
+        return;
+    }
+    TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::CopyTarget, StoreLocation(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    try {
+        data->hacienda().checkBrowseMode();
+        const auto target = OpenStore(dialog.location());
+        const std::size_t existing = target->loadOrder().size();
+        if (existing > 0 &&
+            !Messages::ask(QStringLiteral("La base de datos de destino %1 ya contiene %2 "
+                                          "registros. ¿Sustituirlos por los de esta base de "
+                                          "datos?")
+                               .arg(target->location())
+                               .arg(existing),
+                           QStringLiteral("Atención"), this)) {
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        int copied = 0;
+        try {
+            copied = CopyDeclarations(data->store(), *target, existing > 0);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        Messages::inform(
+            QStringLiteral("Se han copiado %1 registros a %2.").arg(copied).arg(target->location()),
+            QStringLiteral("Copiar datos"), MessageIcon::Information, this);
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+    }
 }
 
 void Twndprincipal::dxBarLargeButton47Click() {

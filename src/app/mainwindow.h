@@ -71,6 +71,10 @@ public Q_SLOTS:
     void btnmaxClick();
     void btncloseClick();
     void dxBarLargeButton47Click();
+    // "Base de datos...": where the alias "tarsell" points, for the next start.
+    void BaseDatosClick();
+    // "Copiar datos a...": every record of the open database into another one.
+    void CopiarDatosClick();
     void Timer1Timer();
     void lwebClick();
     void lmailClick();

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/databasedialog.h"
 #include "app/fcarga.h"
 #include "app/mainwindow.h"
 #include "app/testilo.h"
@@ -382,7 +383,7 @@ void Startup::runSteps() {
     // 9. The long-lived windows and the data module, then the event loop.
     QCoreApplication::setApplicationName(QStringLiteral("Tarsell"));
     mainWindow_ = CreateMainWindow().release();
-    dataModule_ = std::make_unique<Tdm1>(OpenAliasStore(*engine_));
+    dataModule_ = std::make_unique<Tdm1>(openDeclarationStore());
     estilo_ = CreateStyleRepository();
     splash_.reset();
     // Sized to the screen first, so it fills it also where no window manager maximises it.
@@ -397,6 +398,34 @@ void Startup::runSteps() {
             exitCode_ = 1;
         }
         destroyWindows();
+    }
+}
+
+std::unique_ptr<DeclarationStore> Startup::openDeclarationStore() {
+    QString password;  // typed by the user, in memory only
+    for (;;) {
+        try {
+            return OpenAliasStore(*engine_, kAliasName, password);
+        } catch (const TarsellError& error) {
+            const StoreLocation location =
+                TdlgBaseDatos::aliasLocation(engine_->aliasParams(kAliasName));
+            if (location.kind != StoreLocation::Kind::Postgres) {
+                throw;
+            }
+            if (error.message().contains(u"contraseña")) {
+                if (AskServerPassword(location.postgres, error.message(), password)) {
+                    continue;
+                }
+                throw;
+            }
+            if (Messages::ask(error.message() +
+                                  QStringLiteral("\n\n¿Abrir en su lugar el fichero local de esta "
+                                                 "máquina?"),
+                              QStringLiteral("Atención"))) {
+                return OpenStore(StoreLocation::sqliteFolder(folders_.data));
+            }
+            throw;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 namespace tarsell {
 
 class Tdm1;
+class DeclarationStore;
 class Tfcarga;
 
 // The user's application-data folder: %APPDATA% on Windows, the generic data location
@@ -118,6 +119,9 @@ public:
 
 private:
     void runSteps();
+    // The alias's store; for a server, asks for a password it refuses and offers the local
+    // file when it cannot be reached.
+    std::unique_ptr<DeclarationStore> openDeclarationStore();
     void destroyWindows();
 
     StartupSettings settings_;

@@ -6,6 +6,8 @@
 #include "data/recordwalk.h"
 #include "data/registercheck.h"
 #include "data/sqlstore.h"
+#include "data/storecopy.h"
+#include "data/storelocation.h"
 #include "data/taxid.h"
 #include "declaration/presentationfile.h"
 #include "formats/declarationcsv.h"
@@ -21,13 +23,15 @@ namespace tarsell::cli {
 
 namespace {
 
-// Options of the form "--name value" and the words that are not options.
+// Options of the form "--name value", flags "--name" and the words that are not options.
 struct ParsedArgs {
     QStringList positional;
     std::map<QString, QString> options;
+    QStringList flags;
 };
 
-ParsedArgs parseArgs(const QStringList& args, const QStringList& allowedOptions) {
+ParsedArgs parseArgs(const QStringList& args, const QStringList& allowedOptions,
+                     const QStringList& allowedFlags = {}) {
     ParsedArgs parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& word = args.at(i);
@@ -36,6 +40,10 @@ ParsedArgs parseArgs(const QStringList& args, const QStringList& allowedOptions)
             continue;
         }
         const QString name = word.mid(2);
+        if (allowedFlags.contains(name)) {
+            parsed.flags << name;
+            continue;
+        }
         if (!allowedOptions.contains(name)) {
             throw TarsellError(QStringLiteral("opción desconocida «%1».").arg(word));
         }
@@ -60,11 +68,18 @@ void write(QFile& out, const QByteArray& bytes) {
     }
 }
 
-// The data module over the application folder's database. Writing, the database is created
-// empty when missing; reading, a missing database is an error and nothing is created.
+StoreLocation dataLocation(const Context& context) {
+    if (context.database.isEmpty()) {
+        return StoreLocation::sqliteFolder(QDir(context.appFolder).filePath(QStringLiteral("db")));
+    }
+    return StoreLocation::parse(context.database);
+}
+
+// The data module over the chosen database (--bd, TARSELL_BD, or else the application
+// folder's). Writing, a missing table is created empty; reading, a missing database is an
+// error and nothing is created.
 std::unique_ptr<Tdm1> openData(const Context& context, SqlDeclarationStore::Access access) {
-    return std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(
-        QDir(context.appFolder).filePath(QStringLiteral("db")), access));
+    return std::make_unique<Tdm1>(OpenStore(dataLocation(context), access));
 }
 
 QString nativePath(const QString& path) {
@@ -182,7 +197,9 @@ QString listedValue(const DeclarationRecord& record, FieldId id) {
 
 QString Usage() {
     return QStringLiteral(
-        "Uso: tarsell-cli [--carpeta CARPETA] ORDEN ...\n"
+        "Uso: tarsell-cli [--carpeta CARPETA] [--bd BASE] ORDEN ...\n"
+        "  BASE es una carpeta de datos o postgresql://usuario@servidor:puerto/base\n"
+        "  (también en la variable TARSELL_BD; la contraseña, en ~/.pgpass o PGPASSWORD)\n"
         "  nif [NIF ...]                    comprueba identificadores (o uno por línea de la "
         "entrada)\n"
         "  importar FICHERO [--claves CAMPO[,CAMPO...]]\n"
@@ -191,7 +208,9 @@ QString Usage() {
         "  listar                           lista la tabla separada por tabuladores\n"
         "  modelo233 --ejercicio AÑO [--fichero NOMBRE] [--codauto CÓDIGO] [--ccaa NN] "
         "[--ffa dd/mm/aaaa]\n"
-        "                                   genera el fichero de presentación del modelo 233\n");
+        "                                   genera el fichero de presentación del modelo 233\n"
+        "  copiar --a BASE [--forzar]       copia todos los registros a otra base de datos\n"
+        "                                   (--forzar sustituye los que ya tenga)\n");
 }
 
 void RunNif(Context& context, const QStringList& args) {
@@ -333,6 +352,23 @@ void RunModelo233(Context& context, const QStringList& args) {
     write(context.out, QStringLiteral("Fichero %1 generado con %2 líneas.\n")
                            .arg(result.path)
                            .arg(result.lines)
+                           .toUtf8());
+}
+
+void RunCopiar(Context& context, const QStringList& args) {
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("a")}, {QStringLiteral("forzar")});
+    expectPositional(parsed, 0, QStringLiteral("copiar solo admite opciones."));
+    const auto found = parsed.options.find(QStringLiteral("a"));
+    if (found == parsed.options.end()) {
+        throw TarsellError(QStringLiteral("copiar necesita el destino en --a.\n") + Usage());
+    }
+    const auto source = OpenStore(dataLocation(context));
+    const auto target = OpenStore(StoreLocation::parse(found->second));
+    const int copied =
+        CopyDeclarations(*source, *target, parsed.flags.contains(QStringLiteral("forzar")));
+    write(context.out, QStringLiteral("Registros copiados a %1: %2.\n")
+                           .arg(target->location())
+                           .arg(copied)
                            .toUtf8());
 }
 

@@ -9,6 +9,8 @@ namespace tarsell::cli {
 // The streams and folder one run of the command-line tool works with.
 struct Context {
     QString appFolder;  // data in appFolder/db, presentation files in appFolder/modelos
+    QString
+        database;  // --bd or TARSELL_BD: a data folder or a postgresql:// URL; empty: appFolder/db
     QFile& out;
     QFile& in;
 };
@@ -19,6 +21,7 @@ void RunImportar(Context& context, const QStringList& args);
 void RunExportar(Context& context, const QStringList& args);
 void RunListar(Context& context, const QStringList& args);
 void RunModelo233(Context& context, const QStringList& args);
+void RunCopiar(Context& context, const QStringList& args);
 
 QString Usage();
 

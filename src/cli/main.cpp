@@ -46,6 +46,16 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
+    QString database = qEnvironmentVariable("TARSELL_BD");
+    if (!args.isEmpty() && args.first() == u"--bd") {
+        if (args.size() < 2) {
+            writeError(QStringLiteral("falta la base de datos después de --bd.\n") +
+                       tarsell::cli::Usage());
+            return 1;
+        }
+        database = args.at(1);
+        args = args.mid(2);
+    }
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
         const QByteArray usage = tarsell::cli::Usage().toUtf8();
         std::fwrite(usage.constData(), 1, static_cast<std::size_t>(usage.size()),
@@ -60,6 +70,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("exportar"), tarsell::cli::RunExportar},
         {QStringLiteral("listar"), tarsell::cli::RunListar},
         {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
+        {QStringLiteral("copiar"), tarsell::cli::RunCopiar},
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {
@@ -74,7 +85,7 @@ int main(int argc, char* argv[]) {
         writeError(QStringLiteral("no se pudieron abrir la entrada y la salida estándar."));
         return 1;
     }
-    tarsell::cli::Context context{appFolder, out, in};
+    tarsell::cli::Context context{appFolder, database, out, in};
     try {
         command->second(context, args.mid(1));
         if (!out.flush()) {

@@ -2,6 +2,8 @@
 
 #include "data/error.h"
 
+#include <QtGlobal>
+
 namespace tarsell {
 
 namespace {
@@ -35,13 +37,31 @@ void Tdm1::DataModuleCreate() {
     // Each statement commits on its own; readers see committed rows only, which is as close
     // to reading other users' changes at once as the engines allow.
     hacienda_.open(*store_);
+    store_->watchChanges(this, [this] { storeChangedElsewhere(); });
+    connect(&hacienda_, &DeclarationDataset::stateChanged, this, [this](DatasetState state) {
+        if (state == DatasetState::Browse && refreshPending_) {
+            storeChangedElsewhere();
+        }
+    });
 }
 
-void Tdm1::FlushAndRefresh() {
-    store_->flush();
+void Tdm1::storeChangedElsewhere() {
     if (hacienda_.state() != DatasetState::Browse) {
+        refreshPending_ = true;
         return;
     }
+    refreshPending_ = false;
+    try {
+        refreshKeepingControls();
+    } catch (const std::exception& error) {
+        // Nobody asked for this re-read; a lost connection is reported by the user's next
+        // action, which reconnects.
+        qWarning("tarsell: no se pudo releer la tabla tras un cambio de otro puesto: %s",
+                 error.what());
+    }
+}
+
+void Tdm1::refreshKeepingControls() {
     dshacienda_.disableControls();
     try {
         hacienda_.refresh();
@@ -50,6 +70,14 @@ void Tdm1::FlushAndRefresh() {
         throw;
     }
     dshacienda_.enableControls();
+}
+
+void Tdm1::FlushAndRefresh() {
+    store_->flush();
+    if (hacienda_.state() != DatasetState::Browse) {
+        return;
+    }
+    refreshKeepingControls();
 }
 
 }  // namespace tarsell

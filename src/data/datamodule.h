@@ -28,6 +28,11 @@ public:
 
 private:
     void DataModuleCreate();
+    // Another seat committed a change: re-read now, or once the edit in progress ends.
+    void storeChangedElsewhere();
+    void refreshKeepingControls();
+
+    bool refreshPending_ = false;
 
     std::unique_ptr<DeclarationStore> store_;
     DeclarationDataset hacienda_;

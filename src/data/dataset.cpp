@@ -243,11 +243,46 @@ void DeclarationDataset::append() {
     DeclarationRecord fresh;
     fresh.derived = haciendaCalcFields(fresh, today_());
     buffer_ = std::move(fresh);
+    assignedCode_.reset();
     modified_ = false;
     eof_ = true;
     bof_ = false;
     setState(DatasetState::Insert);
     Q_EMIT currentChanged();
+}
+
+void DeclarationDataset::assignCode(double code) {
+    setNumber(FieldId::Codnin, code);
+    if (state_ == DatasetState::Insert) {
+        assignedCode_ = code;
+    }
+}
+
+std::int64_t DeclarationDataset::insertBuffer() {
+    constexpr int kAttempts = 5;  // each retry follows a seat that won a race for a code
+    const std::optional<double> assigned = assignedCode_;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            const std::int64_t id = store_->insert(*buffer_);
+            const double saved = buffer_->number(FieldId::Codnin);
+            if (assigned && saved != *assigned) {
+                Q_EMIT codeReassigned(*assigned, saved);
+            }
+            return id;
+        } catch (const TarsellError&) {
+            // Only a code the program chose, still untouched by the user, may change.
+            if (!assignedCode_ || buffer_->isNull(FieldId::Codnin) ||
+                buffer_->number(FieldId::Codnin) != *assignedCode_ || attempt == kAttempts) {
+                throw;
+            }
+            const double next = static_cast<double>(store_->nextFreeCode());
+            if (next <= *assignedCode_) {
+                throw;  // the code is still free: the failure has another cause
+            }
+            buffer_->setNumber(FieldId::Codnin, next);
+            assignedCode_ = next;
+        }
+    }
 }
 
 void DeclarationDataset::edit() {
@@ -278,9 +313,19 @@ void DeclarationDataset::post() {
     // The buffer stays as it is until the store has taken it, so a failed post loses nothing.
     std::int64_t id = buffer_->autoId;
     if (state_ == DatasetState::Insert) {
-        id = store_->insert(*buffer_);
+        id = insertBuffer();
     } else {
-        store_->update(*buffer_);
+        try {
+            store_->update(*buffer_);
+        } catch (const StaleRecordError& error) {
+            // The user compares and saves again: the next post writes over the version the
+            // other seat left, which is the one they have now been shown.
+            if (error.currentVersion()) {
+                buffer_->version = *error.currentVersion();
+            }
+            clearPages();
+            throw;
+        }
     }
     buffer_.reset();
     modified_ = false;
@@ -321,7 +366,15 @@ void DeclarationDataset::deleteRecord() {
         throw TarsellError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     }
     const int index = current_;
-    store_->remove(order_[static_cast<std::size_t>(index)]);
+    const DeclarationRecord& asRead = recordAt(index);
+    try {
+        store_->removeIfUnchanged(order_[static_cast<std::size_t>(index)], asRead.version);
+    } catch (const StaleRecordError&) {
+        // Show what the other seat left before the user decides again.
+        clearPages();
+        Q_EMIT currentChanged();
+        throw;
+    }
     buffer_.reset();
     modified_ = false;
     setState(DatasetState::Browse);

@@ -54,6 +54,10 @@ public:
     bool isModified() const { return modified_; }
 
     void append();
+    // Sets the Codnin of the record being appended as a number the program chose, not one the
+    // user typed: if another seat posts a record with that code first, post() gives this one
+    // the next free code and tells through codeReassigned().
+    void assignCode(double code);
     void edit();
     void post();
     void cancel();
@@ -91,6 +95,8 @@ Q_SIGNALS:
     void fieldChanged(tarsell::FieldId id);
     // The set or the order of the rows changed; every index is new.
     void rowsReset();
+    // post() saved the new record with another code than the one assignCode() gave it.
+    void codeReassigned(double assigned, double saved);
 
 private:
     struct Page {
@@ -107,6 +113,7 @@ private:
     void setCurrent(int index);
     void setState(DatasetState state);
     int indexOf(std::int64_t autoId) const;
+    std::int64_t insertBuffer();
 
     DeclarationStore* store_ = nullptr;
     std::function<QDate()> today_;
@@ -117,6 +124,7 @@ private:
     DatasetState state_ = DatasetState::Browse;
     bool modified_ = false;
     std::optional<DeclarationRecord> buffer_;
+    std::optional<double> assignedCode_;  // the code assignCode() gave the record being appended
     int bufferReturnIndex_ = -1;
 
     mutable std::unordered_map<int, Page> pages_;

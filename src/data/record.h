@@ -34,7 +34,8 @@ struct DerivedFields {
 // the field's slot, with a bit per number telling whether it is empty.
 class DeclarationRecord {
 public:
-    std::int64_t autoId = 0;  // the table's counter; 0 while not yet inserted
+    std::int64_t autoId = 0;   // the table's counter; 0 while not yet inserted
+    std::int64_t version = 0;  // the row version as read; every update counts it up
     DerivedFields derived;
 
     bool isNull(FieldId id) const;

@@ -136,6 +136,8 @@ void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<Declarat
                 DeclarationRecord& record = out[found->second];
                 record.autoId = found->first;
                 readRow(record);
+                record.version =
+                    sqlite3_column_int64(fetch_, static_cast<int>(DataColumns().size() + 1));
             }
         }
         sqlite3_reset(fetch_);

@@ -38,8 +38,8 @@ QString QuotedName(FieldId id) {
 }
 
 QString SelectByCountersStatement(int count) {
-    return QStringLiteral("SELECT \"Auto\",%1 FROM %2 WHERE \"Auto\" IN (%3)")
-        .arg(columnList(), kDeclarationTable, placeholders(count));
+    return QStringLiteral("SELECT \"Auto\",%1,%2 FROM %3 WHERE \"Auto\" IN (%4)")
+        .arg(columnList(), kVersionColumn, kDeclarationTable, placeholders(count));
 }
 
 QString InsertStatement(bool returning) {

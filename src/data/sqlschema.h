@@ -15,7 +15,12 @@ const std::vector<FieldId>& DataColumns();
 
 QString QuotedName(FieldId id);
 
-// SELECT "Auto" and the data columns of the records whose counters fill `count` placeholders.
+// The row version: not a field of the dataset, counted up by every update so that a write
+// based on an old reading is refused.
+inline const QString kVersionColumn = QStringLiteral("\"Version\"");
+
+// SELECT "Auto", the data columns and "Version" of the records whose counters fill `count`
+// placeholders.
 QString SelectByCountersStatement(int count);
 
 // INSERT of the data columns; with `returning`, the statement answers the new counter.

@@ -9,8 +9,11 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
+#include <cmath>
 #include <unordered_map>
 
 namespace tarsell {
@@ -25,16 +28,94 @@ QString uniqueConnectionName() {
     return QStringLiteral("tarsell-store-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+bool isLostConnection(const QString& text) {
+    return text.contains(u"server closed the connection") ||
+           text.contains(u"no connection to the") || text.contains(u"terminating connection") ||
+           text.contains(u"connection to server was lost");
+}
+
+// The PostgreSQL client library's answers about the connection itself, which come without an
+// error code, in words a user can act on; empty when the text is not one of them.
+QString describeConnectionFailure(const QString& text) {
+    if (text.contains(u"password authentication failed") ||
+        text.contains(u"no password supplied")) {
+        return QStringLiteral(
+            "el servidor no acepta la contraseña (o no se ha dado ninguna): revise el fichero "
+            "de contraseñas de PostgreSQL o escríbala al abrir el programa");
+    }
+    if (text.contains(u"could not translate host name") ||
+        text.contains(u"Name or service not known")) {
+        return QStringLiteral("no se encuentra el servidor con ese nombre");
+    }
+    if (text.contains(u"Connection refused") || text.contains(u"timeout expired") ||
+        text.contains(u"No route to host") || text.contains(u"Network is unreachable")) {
+        return QStringLiteral(
+            "el servidor no responde en esa dirección y puerto; compruebe que "
+            "está en marcha y que la red llega hasta él");
+    }
+    if (text.contains(u"does not exist") && text.contains(u"database")) {
+        return QStringLiteral("la base de datos no existe en el servidor");
+    }
+    if (text.contains(u"role") && text.contains(u"does not exist")) {
+        return QStringLiteral("el usuario no existe en el servidor");
+    }
+    if (text.contains(u"no pg_hba.conf entry")) {
+        return QStringLiteral(
+            "el servidor no admite conexiones de este puesto con ese usuario "
+            "(pg_hba.conf)");
+    }
+    if (text.contains(u"SSL")) {
+        return QStringLiteral("no se pudo establecer la conexión cifrada (SSL): %1")
+            .arg(text.trimmed());
+    }
+    if (isLostConnection(text)) {
+        return QStringLiteral(
+            "se ha perdido la conexión con el servidor; la próxima operación "
+            "volverá a conectar");
+    }
+    return {};
+}
+
 [[noreturn]] void fail(const QString& action, const QSqlError& error) {
-    throw TarsellError(QStringLiteral("No se pudo %1: %2.")
-                           .arg(action, DescribeSqlError(error.nativeErrorCode(), error.text())));
+    QString reason = describeConnectionFailure(error.text());
+    if (reason.isEmpty()) {
+        reason = DescribeSqlError(error.nativeErrorCode(), error.text());
+    }
+    throw TarsellError(QStringLiteral("No se pudo %1: %2.").arg(action, reason));
 }
 
 QVariant nullOf(QMetaType type) {
     return QVariant(type);
 }
 
+const QString kModifiedElsewhere = QStringLiteral(
+    "Otro puesto ha modificado este registro desde que usted lo leyó. Sus cambios siguen en "
+    "la ficha: compárelos con los datos actuales y guarde de nuevo para dejar los suyos.");
+const QString kDeletedElsewhere = QStringLiteral(
+    "Otro puesto ha borrado este registro mientras usted lo editaba. Sus cambios siguen en la "
+    "ficha; cancele la edición para ver la lista actual.");
+const QString kChangedBeforeDelete = QStringLiteral(
+    "Otro puesto ha modificado este registro desde que usted lo leyó, así que no se ha "
+    "borrado. Revise los datos actuales y bórrelo de nuevo si sigue queriendo.");
+
 }  // namespace
+
+QString PostgresSettings::url() const {
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(user);
+    url.setHost(host);
+    url.setPort(port);
+    url.setPath(QLatin1Char('/') + database);
+    if (!sslMode.isEmpty()) {
+        url.setQuery(QStringLiteral("sslmode=") + sslMode);
+    }
+    return url.toString();
+}
+
+QString PostgresSettings::description() const {
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host, QString::number(port), database);
+}
 
 SqlDeclarationStore::SqlDeclarationStore(Dialect dialect, const QString& connectionName,
                                          const QString& location)
@@ -47,6 +128,7 @@ SqlDeclarationStore::~SqlDeclarationStore() {
     insertQuery_.reset();
     updateQuery_.reset();
     removeQuery_.reset();
+    removeCheckedQuery_.reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -81,16 +163,22 @@ std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openSqlite(const QStri
 std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openPostgres(
     const PostgresSettings& settings) {
     const QString name = uniqueConnectionName();
-    const QString where =
-        QStringLiteral("%1@%2:%3/%4")
-            .arg(settings.user, settings.host, QString::number(settings.port), settings.database);
     std::unique_ptr<SqlDeclarationStore> store(
-        new SqlDeclarationStore(Dialect::Postgres, name, where));
+        new SqlDeclarationStore(Dialect::Postgres, name, settings.description()));
     store->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     store->db_.setHostName(settings.host);
     store->db_.setPort(settings.port);
     store->db_.setDatabaseName(settings.database);
     store->db_.setUserName(settings.user);
+    QStringList options{QStringLiteral("application_name=tarsell"),
+                        QStringLiteral("connect_timeout=10")};
+    if (!settings.sslMode.isEmpty()) {
+        options << QStringLiteral("sslmode=") + settings.sslMode;
+    }
+    store->db_.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!settings.password.isEmpty()) {
+        store->db_.setPassword(settings.password);
+    }
     store->open();
     return store;
 }
@@ -137,6 +225,7 @@ QString SqlDeclarationStore::createTableStatement() const {
         }
         columns << QuotedName(f.id) + QLatin1Char(' ') + type;
     }
+    columns << kVersionColumn + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
     columns << QStringLiteral("CONSTRAINT aeat2018_codnin UNIQUE (\"Codnin\")");
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(kTable, columns.join(QLatin1Char(',')));
 }
@@ -165,6 +254,19 @@ void SqlDeclarationStore::ensureSchema() {
         }
     }
     ensureUniqueCodnin();
+    if (existing.indexOf(QStringLiteral("Version")) < 0) {
+        // A table from before row versions: every record starts at version 0.
+        QSqlQuery alter(db_);
+        if (!alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER NOT NULL DEFAULT 0")
+                            .arg(kTable, kVersionColumn))) {
+            fail(QStringLiteral("añadir la versión de fila a la tabla %1 de %2")
+                     .arg(kTable, location_),
+                 alter.lastError());
+        }
+    }
+    if (dialect_ == Dialect::Postgres) {
+        ensureChangeNotices();
+    }
 }
 
 bool SqlDeclarationStore::tableExists() {
@@ -277,6 +379,57 @@ void SqlDeclarationStore::ensureUniqueCodnin() {
     }
 }
 
+void SqlDeclarationStore::ensureChangeNotices() {
+    // A trigger rather than a NOTIFY from this program, so that changes made with other tools
+    // (psql, a restore) reach the seats too. Notices are delivered at commit, once per
+    // transaction and channel.
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'aeat2018_aviso' "
+                                   "AND tgrelid = '%1'::regclass")
+                        .arg(kTable))) {
+        fail(QStringLiteral("comprobar los avisos de cambios de %1").arg(kTable),
+             query.lastError());
+    }
+    if (query.next()) {
+        return;
+    }
+    const QStringList statements = {
+        QStringLiteral("CREATE OR REPLACE FUNCTION aeat2018_aviso() RETURNS trigger "
+                       "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_notify('%1', ''); RETURN NULL; "
+                       "END $$")
+            .arg(changeChannel()),
+        QStringLiteral("CREATE TRIGGER aeat2018_aviso AFTER INSERT OR UPDATE OR DELETE OR "
+                       "TRUNCATE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION aeat2018_aviso()")
+            .arg(kTable)};
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            fail(QStringLiteral("crear los avisos de cambios de %1 en %2").arg(kTable, location_),
+                 query.lastError());
+        }
+    }
+}
+
+void SqlDeclarationStore::watchChanges(QObject* context, std::function<void()> onChange) {
+    if (dialect_ != Dialect::Postgres) {
+        return;
+    }
+    QSqlDriver* driver = db_.driver();
+    if (!driver->subscribedToNotifications().contains(changeChannel()) &&
+        !driver->subscribeToNotification(changeChannel())) {
+        fail(QStringLiteral("recibir los avisos de cambios de %1").arg(location_),
+             driver->lastError());
+    }
+    watching_ = true;
+    QObject::connect(
+        driver, &QSqlDriver::notification, context,
+        [onChange = std::move(onChange)](const QString& channel,
+                                         QSqlDriver::NotificationSource source, const QVariant&) {
+            if (channel == changeChannel() && source == QSqlDriver::OtherSource) {
+                onChange();
+            }
+        });
+}
+
 template <typename MakeStatement>
 QSqlQuery& SqlDeclarationStore::prepared(std::optional<QSqlQuery>& slot,
                                          MakeStatement makeStatement) {
@@ -286,7 +439,7 @@ QSqlQuery& SqlDeclarationStore::prepared(std::optional<QSqlQuery>& slot,
         if (!slot->prepare(makeStatement())) {
             const QSqlError error = slot->lastError();
             slot.reset();
-            fail(QStringLiteral("preparar la consulta de %1").arg(kTable), error);
+            failOn(QStringLiteral("preparar la consulta de %1").arg(kTable), error);
         }
     }
     return *slot;
@@ -294,17 +447,18 @@ QSqlQuery& SqlDeclarationStore::prepared(std::optional<QSqlQuery>& slot,
 
 void SqlDeclarationStore::exec(QSqlQuery& query, const QString& action) {
     if (!query.exec()) {
-        fail(action, query.lastError());
+        failOn(action, query.lastError());
     }
 }
 
 std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {
+    reconnectIfLost();
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT \"Auto\" FROM %1 ORDER BY \"Codnin\" NULLS FIRST, "
                                    "\"Auto\"")
                         .arg(kTable))) {
-        fail(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
+        failOn(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
     }
     std::vector<std::int64_t> ids;
     while (query.next()) {
@@ -315,6 +469,7 @@ std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {
 
 void SqlDeclarationStore::fetch(std::span<const std::int64_t> ids,
                                 std::vector<DeclarationRecord>& out) {
+    reconnectIfLost();
     if (direct_) {
         direct_->fetch(ids, out);
         return;
@@ -343,6 +498,7 @@ void SqlDeclarationStore::fetch(std::span<const std::int64_t> ids,
             }
             DeclarationRecord& record = out[found->second];
             record.autoId = found->first;
+            record.version = query.value(static_cast<int>(columns.size() + 1)).toLongLong();
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 const QVariant value = query.value(static_cast<int>(c + 1));
                 if (value.isNull()) {
@@ -404,6 +560,7 @@ void SqlDeclarationStore::bindStoredFields(QSqlQuery& query, const DeclarationRe
 }
 
 std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
+    reconnectIfLost();
     CheckRecordFitsRegister(record);
     if (direct_) {
         return direct_->insert(record);
@@ -412,7 +569,7 @@ std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
     bindStoredFields(query, record);
     exec(query, QStringLiteral("añadir el registro"));
     if (!query.next()) {
-        fail(QStringLiteral("añadir el registro"), query.lastError());
+        failOn(QStringLiteral("añadir el registro"), query.lastError());
     }
     const std::int64_t id = query.value(0).toLongLong();
     query.finish();
@@ -420,27 +577,75 @@ std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
 }
 
 void SqlDeclarationStore::update(const DeclarationRecord& record) {
+    reconnectIfLost();
     CheckRecordFitsRegister(record);
     QSqlQuery& query = prepared(updateQuery_, [] {
         QStringList assignments;
         for (FieldId id : DataColumns()) {
             assignments << QuotedName(id) + QStringLiteral("=?");
         }
-        return QStringLiteral("UPDATE %1 SET %2 WHERE \"Auto\"=?")
-            .arg(kTable, assignments.join(QLatin1Char(',')));
+        assignments << kVersionColumn + QStringLiteral("=") + kVersionColumn + QStringLiteral("+1");
+        return QStringLiteral("UPDATE %1 SET %2 WHERE \"Auto\"=? AND %3=?")
+            .arg(kTable, assignments.join(QLatin1Char(',')), kVersionColumn);
     });
     bindStoredFields(query, record);
-    query.bindValue(static_cast<int>(DataColumns().size()),
-                    QVariant::fromValue<qlonglong>(record.autoId));
+    const int position = static_cast<int>(DataColumns().size());
+    query.bindValue(position, QVariant::fromValue<qlonglong>(record.autoId));
+    query.bindValue(position + 1, QVariant::fromValue<qlonglong>(record.version));
     exec(query, QStringLiteral("guardar el registro"));
     if (query.numRowsAffected() == 0) {
-        throw TarsellError(
-            QStringLiteral("No se pudo guardar el registro: otro programa lo ha "
-                           "borrado mientras se editaba."));
+        failStale(record.autoId, false);
     }
 }
 
+void SqlDeclarationStore::failStale(std::int64_t id, bool deleting) {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"Auto\"=?").arg(kVersionColumn, kTable));
+    query.bindValue(0, QVariant::fromValue<qlonglong>(id));
+    exec(query, QStringLiteral("leer la tabla %1").arg(kTable));
+    if (!query.next()) {
+        throw StaleRecordError(kDeletedElsewhere, std::nullopt);
+    }
+    throw StaleRecordError(deleting ? kChangedBeforeDelete : kModifiedElsewhere,
+                           query.value(0).toLongLong());
+}
+
+void SqlDeclarationStore::removeIfUnchanged(std::int64_t id, std::int64_t version) {
+    reconnectIfLost();
+    QSqlQuery& query = prepared(removeCheckedQuery_, [] {
+        return QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=? AND %2=?")
+            .arg(kTable, kVersionColumn);
+    });
+    query.bindValue(0, QVariant::fromValue<qlonglong>(id));
+    query.bindValue(1, QVariant::fromValue<qlonglong>(version));
+    exec(query, QStringLiteral("eliminar el registro"));
+    if (query.numRowsAffected() == 0) {
+        try {
+            failStale(id, true);
+        } catch (const StaleRecordError& error) {
+            if (error.currentVersion()) {
+                throw;
+            }
+            // Already deleted by someone else: what the user asked for is done.
+        }
+    }
+}
+
+std::int64_t SqlDeclarationStore::nextFreeCode() {
+    reconnectIfLost();
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT MAX(\"Codnin\") FROM %1").arg(kTable)) ||
+        !query.next()) {
+        failOn(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
+    }
+    const QVariant highest = query.value(0);
+    return highest.isNull() ? 1 : static_cast<std::int64_t>(std::floor(highest.toDouble())) + 1;
+}
+
 void SqlDeclarationStore::remove(std::int64_t id) {
+    reconnectIfLost();
     QSqlQuery& query = prepared(
         removeQuery_, [] { return QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=?").arg(kTable); });
     query.bindValue(0, QVariant::fromValue<qlonglong>(id));
@@ -448,9 +653,10 @@ void SqlDeclarationStore::remove(std::int64_t id) {
 }
 
 void SqlDeclarationStore::removeAll() {
+    reconnectIfLost();
     QSqlQuery query(db_);
     if (!query.exec(QStringLiteral("DELETE FROM %1").arg(kTable))) {
-        fail(QStringLiteral("vaciar la tabla %1").arg(kTable), query.lastError());
+        failOn(QStringLiteral("vaciar la tabla %1").arg(kTable), query.lastError());
     }
     FaultPoint("vaciar-middle");  // rows deleted, transaction not yet committed
 }
@@ -461,9 +667,11 @@ void SqlDeclarationStore::flush() {
 }
 
 void SqlDeclarationStore::beginTransaction() {
+    reconnectIfLost();
     if (!db_.transaction()) {
-        fail(QStringLiteral("empezar la transacción"), db_.lastError());
+        failOn(QStringLiteral("empezar la transacción"), db_.lastError());
     }
+    inTransaction_ = true;
 }
 
 void SqlDeclarationStore::beginReadTransaction() {
@@ -481,14 +689,49 @@ void SqlDeclarationStore::beginReadTransaction() {
 }
 
 void SqlDeclarationStore::commit() {
+    inTransaction_ = false;
     if (!db_.commit()) {
-        fail(QStringLiteral("confirmar los cambios"), db_.lastError());
+        failOn(QStringLiteral("confirmar los cambios"), db_.lastError());
     }
 }
 
 void SqlDeclarationStore::rollback() {
+    inTransaction_ = false;
     if (!db_.rollback()) {
-        fail(QStringLiteral("deshacer los cambios"), db_.lastError());
+        failOn(QStringLiteral("deshacer los cambios"), db_.lastError());
+    }
+}
+
+void SqlDeclarationStore::failOn(const QString& action, const QSqlError& error) {
+    if (dialect_ == Dialect::Postgres && isLostConnection(error.text())) {
+        connectionLost_ = true;
+    }
+    fail(action, error);
+}
+
+void SqlDeclarationStore::reconnectIfLost() {
+    if (!connectionLost_) {
+        return;
+    }
+    if (inTransaction_) {
+        // The server has already undone the transaction; going on outside it would leave
+        // half of the work committed.
+        throw TarsellError(
+            QStringLiteral("No se pudo seguir: se ha perdido la conexión con el "
+                           "servidor y la operación en curso se ha deshecho."));
+    }
+    fetchQuery_.reset();
+    insertQuery_.reset();
+    updateQuery_.reset();
+    removeQuery_.reset();
+    removeCheckedQuery_.reset();
+    db_.close();
+    if (!db_.open()) {
+        fail(QStringLiteral("volver a conectar con %1").arg(location_), db_.lastError());
+    }
+    connectionLost_ = false;
+    if (watching_) {
+        db_.driver()->subscribeToNotification(changeChannel());
     }
 }
 

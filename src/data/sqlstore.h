@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,13 +13,21 @@ namespace tarsell {
 
 class SqliteDirect;
 
-// Where a PostgreSQL installation keeps its data. The password never travels here: the
-// client library takes it from the user's password file or environment.
+// Where a PostgreSQL installation keeps its data. The password is normally not here: the
+// client library takes it from the user's password file (~/.pgpass) or PGPASSWORD. Only a
+// password typed in the login box travels here, and it is never written anywhere.
 struct PostgresSettings {
     QString host;
     int port = 5432;
     QString database;
     QString user;
+    QString sslMode;   // libpq's sslmode (disable, prefer, require, ...); empty: its default
+    QString password;  // in memory only
+
+    // postgresql://usuario@servidor:puerto/base[?sslmode=...], without the password.
+    QString url() const;
+    // The server as the user knows it, for messages: usuario@servidor:puerto/base.
+    QString description() const;
 };
 
 // The declaration table in an SQL database through Qt SQL, with portable statements and
@@ -36,6 +45,9 @@ public:
 
     static QString sqliteFileName() { return QStringLiteral("tarsell.sqlite"); }
 
+    // The channel PostgreSQL notifies on every committed change of the table.
+    static QString changeChannel() { return QStringLiteral("tarsell_aeat2018"); }
+
     ~SqlDeclarationStore() override;
 
     // Whether reads and inserts use SQLite's own handle (when this build can); on by default.
@@ -50,6 +62,8 @@ public:
     std::int64_t insert(const DeclarationRecord& record) override;
     void update(const DeclarationRecord& record) override;
     void remove(std::int64_t id) override;
+    void removeIfUnchanged(std::int64_t id, std::int64_t version) override;
+    std::int64_t nextFreeCode() override;
     void removeAll() override;
     void flush() override;
     void beginTransaction() override;
@@ -57,6 +71,8 @@ public:
     void rollback() override;
     void beginReadTransaction() override;
     QString location() const override { return location_; }
+    void watchChanges(QObject* context, std::function<void()> onChange) override;
+    QSqlDatabase& database() { return db_; }
 
 private:
     enum class Dialect { Sqlite, Postgres };
@@ -68,6 +84,13 @@ private:
     QSqlRecord tableColumns();
     bool hasUniqueCodnin();
     void ensureUniqueCodnin();
+    void ensureChangeNotices();
+    // After an update or delete that matched no row: why, as a StaleRecordError.
+    [[noreturn]] void failStale(std::int64_t id, bool deleting);
+    // Fails with the error, remembering a lost server connection for the next operation.
+    [[noreturn]] void failOn(const QString& action, const QSqlError& error);
+    // After a lost connection: connects again, unless a transaction was cut by the loss.
+    void reconnectIfLost();
     QString createTableStatement() const;
     // The statement is only built the first time; later calls reuse the prepared query.
     template <typename MakeStatement>
@@ -84,7 +107,11 @@ private:
     std::optional<QSqlQuery> insertQuery_;
     std::optional<QSqlQuery> updateQuery_;
     std::optional<QSqlQuery> removeQuery_;
-    std::unique_ptr<SqliteDirect> direct_;  // SQLite's fast path for reads and inserts
+    std::optional<QSqlQuery> removeCheckedQuery_;
+    std::unique_ptr<SqliteDirect> direct_;
+    bool connectionLost_ = false;
+    bool inTransaction_ = false;
+    bool watching_ = false;  // SQLite's fast path for reads and inserts
 };
 
 }  // namespace tarsell

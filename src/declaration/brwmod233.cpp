@@ -87,6 +87,15 @@ Tbrwmod233::Tbrwmod233(QWidget* parent) : Tbrw2007(QStringLiteral("brwmod233"), 
                &Tbrwmod233::generar233Execute);
     addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"), &Tbrwmod233::VaciarExecute);
     connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &Tbrwmod233::ModificarExecute);
+    connect(&data->hacienda(), &DeclarationDataset::codeReassigned, this,
+            [this](double assigned, double saved) {
+                Messages::inform(
+                    QStringLiteral("Otro puesto ha añadido antes un registro con el código %1; "
+                                   "este se ha guardado con el código %2.")
+                        .arg(assigned, 0, 'f', 0)
+                        .arg(saved, 0, 'f', 0),
+                    QStringLiteral("Información"), MessageIcon::Information, this);
+            });
     addGridKeys();
 }
 
@@ -168,7 +177,7 @@ void Tbrwmod233::NuevoExecute() {
         data.last();
         const double code = data.isEmpty() ? 1 : data.number(FieldId::Codnin) + 1;
         data.append();
-        data.setNumber(FieldId::Codnin, code);
+        data.assignCode(code);
         data.setNumber(FieldId::Ano, year);
         ShowDataDialog<Tdlgm233>();
     } catch (const TarsellError& error) {

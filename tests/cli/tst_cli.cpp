@@ -13,11 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testserver.h"
+
 using namespace Qt::StringLiterals;
 
 using Fields = QMap<QString, QString>;
 
 namespace {
+
+// Every test runs on the SQLite file of the folder and, when the test run has a server, again
+// with the folder's data in PostgreSQL (--bd).
+enum class Backend { Sqlite, Postgres };
+Backend g_backend = Backend::Sqlite;
 
 struct CliRun {
     int exitCode = -1;
@@ -54,6 +61,9 @@ public:
         if (withModelsFolder) {
             QDir(dir_.path()).mkdir(QStringLiteral("modelos"));
         }
+        if (g_backend == Backend::Postgres) {
+            database_ = tarsell::test::EmptyTestDatabase().url();
+        }
     }
 
     QString filePath(const QString& name) const { return QDir(dir_.path()).filePath(name); }
@@ -66,9 +76,16 @@ public:
     }
 
     CliRun run(const QStringList& args, const QByteArray& input = {}) const {
+        QStringList global{QStringLiteral("--carpeta"), dir_.path()};
+        if (!database_.isEmpty()) {
+            global << QStringLiteral("--bd") << database_;
+        }
+        return runTool(global + args, input);
+    }
+
+    static CliRun runTool(const QStringList& args, const QByteArray& input = {}) {
         QProcess process;
-        process.start(QStringLiteral(TARSELL_CLI),
-                      QStringList{QStringLiteral("--carpeta"), dir_.path()} + args);
+        process.start(QStringLiteral(TARSELL_CLI), args);
         CliRun result;
         if (!process.waitForStarted()) {
             result.err = "the tool could not be started: " + process.errorString().toUtf8();
@@ -100,8 +117,12 @@ public:
 
     QByteArray listing() const { return outputOf(run({QStringLiteral("listar")})); }
 
+    // The database this folder's runs use: empty for the folder's own SQLite file.
+    const QString& database() const { return database_; }
+
 private:
     QTemporaryDir dir_;
+    QString database_;
     int imports_ = 0;
 };
 
@@ -174,6 +195,10 @@ class TestCli : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data();
+    void init();
+    void cleanupTestCase();
+
     void nifFromArguments_data();
     void nifFromArguments();
     void nifReadsStandardInputLineByLine();
@@ -207,7 +232,38 @@ private Q_SLOTS:
     void modelo233UnencodableCharacterKeepsEarlierFile();
 
     void unknownCommandFails();
+
+    void databaseFromEnvironmentOrOption();
+    void badDatabaseAddressIsRefused_data();
+    void badDatabaseAddressIsRefused();
+    void copyMovesEveryRecord();
+    void copyRefusesATargetWithRecordsUnlessForced();
 };
+
+// Cases about the SQLite file of the application folder itself (a macro: QSKIP must return
+// from the test function).
+#define SKIP_UNLESS_SQLITE()                                                              \
+    if (g_backend != Backend::Sqlite) {                                                   \
+        QSKIP("Solo se aplica a la base de datos SQLite de la carpeta de la aplicación."); \
+    }
+
+void TestCli::initTestCase_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("sqlite") << Backend::Sqlite;
+    QTest::newRow("postgresql") << Backend::Postgres;
+}
+
+void TestCli::init() {
+    QFETCH_GLOBAL(Backend, backend);
+    g_backend = backend;
+    if (backend == Backend::Postgres && !tarsell::test::HaveTestServer()) {
+        QSKIP(tarsell::test::kNoServerMessage);
+    }
+}
+
+void TestCli::cleanupTestCase() {
+    tarsell::test::DropTestDatabase();
+}
 
 void TestCli::nifFromArguments_data() {
     QTest::addColumn<QString>("typed");
@@ -272,6 +328,7 @@ void TestCli::readingCommandsNeverCreateADatabase_data() {
 }
 
 void TestCli::readingCommandsNeverCreateADatabase() {
+    SKIP_UNLESS_SQLITE();
     QFETCH(QStringList, args);
     AppFolder folder;
     if (args.first() == u"exportar") {
@@ -372,6 +429,7 @@ void TestCli::importComposesAndCountsCharacters() {
 // Under a lock held longer than the busy timeout, the listing fails before its first line and
 // never takes the locked database for one without its table.
 void TestCli::listingOfLockedDatabaseFailsBeforeItsFirstLine() {
+    SKIP_UNLESS_SQLITE();
     AppFolder folder;
     QCOMPARE(outputOf(folder.import("Codnin\r\n1\r\n2\r\n")), importSummary(2, 0));
     {
@@ -399,6 +457,7 @@ void TestCli::listingOfLockedDatabaseFailsBeforeItsFirstLine() {
 // Values stored before the entry checks existed (or by another program) are listed one record
 // a line and as they are, never converted out of range.
 void TestCli::listingShowsOlderOutOfRangeData() {
+    SKIP_UNLESS_SQLITE();
     AppFolder folder;
     QCOMPARE(outputOf(folder.import("Codnin,Nombre\r\n1,x\r\n")), importSummary(1, 0));
     {
@@ -834,6 +893,127 @@ void TestCli::unknownCommandFails() {
     QVERIFY2(QString::fromUtf8(run.err).startsWith(
                  QStringLiteral("tarsell-cli: orden desconocida «borrar».")),
              run.err.constData());
+}
+
+namespace {
+
+const QByteArray kThreeRecords =
+    "Codnin,nombren,1apell,Mens,fecnac\n"
+    "3,ANA,PÉREZ,250.5,01/06/2021\n"
+    "1,LUIS,GARCÍA,,\n"
+    "2,\"EVA, MARÍA\",,100,29/02/2020\n";
+
+// A folder that keeps its data in its own SQLite file whatever the backend of the test.
+std::unique_ptr<AppFolder> sqliteFolder() {
+    const Backend backend = g_backend;
+    g_backend = Backend::Sqlite;
+    auto folder = std::make_unique<AppFolder>();
+    g_backend = backend;
+    return folder;
+}
+
+// The database a folder's runs use, as --bd and --a take it.
+QString databaseOf(const AppFolder& folder) {
+    return folder.database().isEmpty() ? folder.filePath(QStringLiteral("db")) : folder.database();
+}
+
+}  // namespace
+
+void TestCli::databaseFromEnvironmentOrOption() {
+    AppFolder folder;
+    const auto elsewhere = sqliteFolder();
+    const QString database = databaseOf(folder);
+    const QString csv = elsewhere->filePath(QStringLiteral("entrada.csv"));
+    writeBytes(csv, kThreeRecords);
+
+    // Through the environment, from a folder that is not the data's.
+    qputenv("TARSELL_BD", database.toUtf8());
+    const CliRun imported =
+        AppFolder::runTool({QStringLiteral("--carpeta"), elsewhere->filePath(QString()),
+                            QStringLiteral("importar"), csv});
+    qunsetenv("TARSELL_BD");
+    QCOMPARE(outputOf(imported), importSummary(3, 0));
+    QCOMPARE(elsewhere->listing(), kListingHeader);
+
+    // Through the option, which wins over the environment.
+    qputenv("TARSELL_BD", elsewhere->filePath(QStringLiteral("db")).toUtf8());
+    const CliRun listed =
+        AppFolder::runTool({QStringLiteral("--carpeta"), elsewhere->filePath(QString()),
+                            QStringLiteral("--bd"), database, QStringLiteral("listar")});
+    qunsetenv("TARSELL_BD");
+    QCOMPARE(outputOf(listed), folder.listing());
+    QCOMPARE(parseListing(listed.out).size(), 3);
+}
+
+void TestCli::badDatabaseAddressIsRefused_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("password") << u"postgresql://ana:secreto@servidor/escuela"_s
+                              << u"tarsell-cli: No escriba la contraseña en la dirección"_s;
+    QTest::newRow("no server") << u"postgresql://ana@/escuela"_s << u"falta el servidor"_s;
+    QTest::newRow("no database") << u"postgresql://ana@servidor"_s
+                                 << u"falta el nombre de la base"_s;
+    QTest::newRow("bad ssl mode") << u"postgres://ana@servidor/escuela?sslmode=nunca"_s
+                                  << u"el modo SSL «nunca» no existe"_s;
+    QTest::newRow("unknown option") << u"postgresql://ana@servidor/escuela?password=x"_s
+                                    << u"no se admite la opción «password»"_s;
+}
+
+void TestCli::badDatabaseAddressIsRefused() {
+    QFETCH(QString, address);
+    QFETCH(QString, message);
+    const CliRun run =
+        AppFolder::runTool({QStringLiteral("--bd"), address, QStringLiteral("listar")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(message), run.err.constData());
+    QVERIFY2(!err.contains(u"secreto"), run.err.constData());
+}
+
+void TestCli::copyMovesEveryRecord() {
+    AppFolder source;
+    QCOMPARE(outputOf(source.import(kThreeRecords)), importSummary(3, 0));
+    const auto target = sqliteFolder();
+
+    const CliRun copied =
+        source.run({QStringLiteral("copiar"), QStringLiteral("--a"), databaseOf(*target)});
+    QCOMPARE(copied.exitCode, 0);
+    QVERIFY2(copied.out.startsWith("Registros copiados a ") && copied.out.endsWith(": 3.\n"),
+             copied.out.constData());
+    QCOMPARE(withoutAutoColumn(target->listing()), withoutAutoColumn(source.listing()));
+
+    // And back into the source's kind of database, replacing what it holds.
+    const CliRun back = target->run({QStringLiteral("copiar"), QStringLiteral("--a"),
+                                     databaseOf(source), QStringLiteral("--forzar")});
+    QVERIFY2(back.exitCode == 0 && back.out.endsWith(": 3.\n"), outputOf(back).constData());
+    QCOMPARE(withoutAutoColumn(source.listing()), withoutAutoColumn(target->listing()));
+}
+
+void TestCli::copyRefusesATargetWithRecordsUnlessForced() {
+    AppFolder source;
+    QCOMPARE(outputOf(source.import(kThreeRecords)), importSummary(3, 0));
+    const auto target = sqliteFolder();
+    QCOMPARE(outputOf(target->import("Codnin,nombren\n9,PABLO\n")), importSummary(1, 0));
+    const QByteArray targetBefore = target->listing();
+
+    const CliRun refused =
+        source.run({QStringLiteral("copiar"), QStringLiteral("--a"), databaseOf(*target)});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(refused.err).contains(u"ya contiene registros (1)"),
+             refused.err.constData());
+    QCOMPARE(target->listing(), targetBefore);
+
+    const CliRun forced = source.run({QStringLiteral("copiar"), QStringLiteral("--a"),
+                                      databaseOf(*target), QStringLiteral("--forzar")});
+    QCOMPARE(forced.exitCode, 0);
+    QCOMPARE(withoutAutoColumn(target->listing()), withoutAutoColumn(source.listing()));
+
+    const CliRun itself =
+        source.run({QStringLiteral("copiar"), QStringLiteral("--a"), databaseOf(source)});
+    QCOMPARE(itself.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(itself.err).contains(u"la misma base de datos"),
+             itself.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,6 +1,7 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/sqlstore.h"
+#include "testserver.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -13,14 +14,23 @@ using namespace tarsell;
 
 namespace {
 
-// Every test runs twice: reading and inserting through SQLite's own handle, and through Qt SQL
-// as PostgreSQL installations do.
-bool g_direct = true;
+// Every test runs three times: on SQLite reading and inserting through SQLite's own handle, on
+// SQLite through Qt SQL, and on PostgreSQL (when the test run has a server).
+enum class Backend { SqliteHandle, SqliteQtSql, Postgres };
+Backend g_backend = Backend::SqliteHandle;
+
+// Another connection to the database of the folder (or of the server), as a second seat.
+std::unique_ptr<SqlDeclarationStore> openStore(const QString& folder) {
+    if (g_backend == Backend::Postgres) {
+        return SqlDeclarationStore::openPostgres(test::TestDatabase());
+    }
+    auto store = SqlDeclarationStore::openSqlite(folder);
+    store->setDirectAccess(g_backend == Backend::SqliteHandle);
+    return store;
+}
 
 std::unique_ptr<Tdm1> openModule(const QString& folder) {
-    auto store = SqlDeclarationStore::openSqlite(folder);
-    store->setDirectAccess(g_direct);
-    return std::make_unique<Tdm1>(std::move(store));
+    return std::make_unique<Tdm1>(openStore(folder));
 }
 
 void addRecord(DeclarationDataset& data, double codnin, const QString& childName = {}) {
@@ -60,14 +70,23 @@ class TestDataset : public QObject {
 
 private Q_SLOTS:
     void initTestCase_data() {
-        QTest::addColumn<bool>("direct");
-        QTest::newRow("sqlite handle") << true;
-        QTest::newRow("qt sql") << false;
+        QTest::addColumn<Backend>("backend");
+        QTest::newRow("sqlite handle") << Backend::SqliteHandle;
+        QTest::newRow("qt sql") << Backend::SqliteQtSql;
+        QTest::newRow("postgresql") << Backend::Postgres;
     }
 
+    void cleanupTestCase() { test::DropTestDatabase(); }
+
     void init() {
-        QFETCH_GLOBAL(bool, direct);
-        g_direct = direct;
+        QFETCH_GLOBAL(Backend, backend);
+        g_backend = backend;
+        if (backend == Backend::Postgres) {
+            if (!test::HaveTestServer()) {
+                QSKIP(test::kNoServerMessage);
+            }
+            test::EmptyTestDatabase();
+        }
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         module_ = openModule(dir_->path());
@@ -79,7 +98,9 @@ private Q_SLOTS:
     }
 
     void newDatabaseIsCreatedEmpty() {
-        QVERIFY(QFile::exists(dir_->filePath(SqlDeclarationStore::sqliteFileName())));
+        if (g_backend != Backend::Postgres) {
+            QVERIFY(QFile::exists(dir_->filePath(SqlDeclarationStore::sqliteFileName())));
+        }
         DeclarationDataset& data = module_->hacienda();
         QCOMPARE(data.recordCount(), 0);
         QVERIFY(data.eof());
@@ -309,8 +330,7 @@ private Q_SLOTS:
     void refreshSeesAnotherProgramsChanges() {
         DeclarationDataset& data = module_->hacienda();
         addRecord(data, 5);
-        auto other = SqlDeclarationStore::openSqlite(dir_->path());
-        other->setDirectAccess(g_direct);
+        auto other = openStore(dir_->path());
         DeclarationRecord record;
         record.setNumber(FieldId::Codnin, 1);
         other->insert(record);
@@ -326,9 +346,9 @@ private Q_SLOTS:
         addRecord(data, 7);
         data.edit();
         data.setText(FieldId::nombren, QStringLiteral("ROSA"));
-        auto other = SqlDeclarationStore::openSqlite(dir_->path());
+        auto other = openStore(dir_->path());
         other->removeAll();
-        QVERIFY_THROWS_MESSAGE(data.post(), QStringLiteral("otro programa lo ha borrado"));
+        QVERIFY_THROWS_MESSAGE(data.post(), QStringLiteral("Otro puesto ha borrado este registro"));
         QCOMPARE(data.state(), DatasetState::Edit);
         QCOMPARE(data.text(FieldId::nombren), QStringLiteral("ROSA"));
     }
@@ -371,6 +391,9 @@ private Q_SLOTS:
     }
 
     void tableWithMissingFieldIsReported() {
+        if (g_backend == Backend::Postgres) {
+            QSKIP("solo SQLite: la base de PostgreSQL no es un fichero");
+        }
         QTemporaryDir other;
         {
             QSqlDatabase db =
@@ -388,6 +411,9 @@ private Q_SLOTS:
     }
 
     void fileThatIsNotADatabaseIsReported() {
+        if (g_backend == Backend::Postgres) {
+            QSKIP("solo SQLite: la base de PostgreSQL no es un fichero");
+        }
         QTemporaryDir other;
         QFile file(other.filePath(SqlDeclarationStore::sqliteFileName()));
         QVERIFY(file.open(QIODevice::WriteOnly));
