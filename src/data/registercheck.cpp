@@ -10,9 +10,6 @@ namespace tarsell {
 
 namespace {
 
-constexpr double kMaxCode = 2147483647.0;
-constexpr double kMaxYear = 9999.0;
-
 bool isControl(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
@@ -178,6 +175,25 @@ QString FieldCaption(FieldId id) {
     return FieldName(id);
 }
 
+bool AmountFits(double value) {
+    return std::isfinite(value) && std::fabs(value) <= kMaxAmount;
+}
+
+WholeNumberRange StoredRange(FieldId id) {
+    return {0, id == FieldId::Ano ? 9999.0 : 2147483647.0};
+}
+
+QString WholeNumberText(double value) {
+    QString text = QString::number(value, 'f', 0);
+    const qsizetype digitsStart = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() - digitsStart > 4) {
+        for (qsizetype at = text.size() - 3; at > digitsStart; at -= 3) {
+            text.insert(at, u'.');
+        }
+    }
+    return text;
+}
+
 QString NumberProblem(FieldId id, double value) {
     const FieldDef& f = Field(id);
     if (f.type != FieldType::Number) {
@@ -187,19 +203,18 @@ QString NumberProblem(FieldId id, double value) {
         return outOfRange(id, value, QStringLiteral("no es un número"));
     }
     if (f.money) {
-        if (std::fabs(value) > kMaxAmount) {
+        if (!AmountFits(value)) {
             return outOfRange(id, value,
                               QStringLiteral("un importe no puede pasar de 999.999.999.999,99 "
                                              "en valor absoluto"));
         }
         return {};
     }
-    const bool year = id == FieldId::Ano;
-    if (value != std::trunc(value) || value < 0 || value > (year ? kMaxYear : kMaxCode)) {
-        return outOfRange(
-            id, value,
-            QStringLiteral("debe ser un número entero de 0 a %1")
-                .arg(year ? QStringLiteral("9999") : QStringLiteral("2.147.483.647")));
+    const WholeNumberRange range = StoredRange(id);
+    if (value != std::trunc(value) || value < range.lowest || value > range.highest) {
+        return outOfRange(id, value,
+                          QStringLiteral("debe ser un número entero de %1 a %2")
+                              .arg(WholeNumberText(range.lowest), WholeNumberText(range.highest)));
     }
     return {};
 }
@@ -256,11 +271,15 @@ QString characterProblem(QStringView text, const QString& caption, bool inFile) 
 }  // namespace
 
 QString TextProblem(FieldId id, QStringView text) {
+    return TextProblem(id, text, FieldCaption(id));
+}
+
+QString TextProblem(FieldId id, QStringView text, const QString& caption) {
     const FieldDef& f = Field(id);
     if (f.type != FieldType::Text) {
         return {};
     }
-    QString problem = characterProblem(text, FieldCaption(id), IsPresentationFileText(id));
+    QString problem = characterProblem(text, caption, IsPresentationFileText(id));
     if (!problem.isEmpty()) {
         return problem;
     }
@@ -270,7 +289,7 @@ QString TextProblem(FieldId id, QStringView text) {
             return QStringLiteral(
                        "«%1» no vale como «%2»: tiene %3 y el campo admite como "
                        "máximo %4")
-                .arg(ValueForMessage(text), FieldCaption(id),
+                .arg(ValueForMessage(text), caption,
                      count == 1 ? QStringLiteral("1 carácter")
                                 : QStringLiteral("%1 caracteres").arg(count))
                 .arg(f.size);

@@ -20,6 +20,21 @@ QString FieldCaption(FieldId id);
 // keeps every amount, and every sum of the record's amounts, exact to the cent.
 inline constexpr double kMaxAmount = 999999999999.99;
 
+// Whether `value` is an amount the register holds: finite and within ±kMaxAmount.
+bool AmountFits(double value);
+
+// The whole numbers a number field that is not an amount holds: codes (Codnin) from 0 to
+// 2 147 483 647, years (Ano) from 0 to 9999. A window may ask for less, never for more.
+struct WholeNumberRange {
+    double lowest;
+    double highest;
+};
+WholeNumberRange StoredRange(FieldId id);
+
+// A whole number as messages write it: four digits plain (a year: 2024), more in groups of
+// three after ".", as Spanish writes them (2.147.483.647).
+QString WholeNumberText(double value);
+
 // Why `value` cannot be stored in the number field `id`, or an empty text when it can:
 // not a finite number, an amount beyond ±kMaxAmount, a code (Codnin) that is not a whole
 // number from 0 to 2 147 483 647, a year (Ano) that is not a whole number from 0 to 9999.
@@ -31,6 +46,8 @@ QString NumberProblem(FieldId id, double value);
 // the presentation file carries (it would split the line), or more characters than the field
 // holds (user-perceived characters of the composed text). Same wording rules as NumberProblem.
 QString TextProblem(FieldId id, QStringView text);
+// The same, naming the field by `caption`: the wording of the window the text was typed in.
+QString TextProblem(FieldId id, QStringView text, const QString& caption);
 
 // Why a text typed outside the table that goes into the presentation file (the year, the
 // authorisation code) cannot go there, or an empty text: control characters or ";". `label`

@@ -3,6 +3,7 @@
 #include "data/datasource.h"
 #include "data/error.h"
 #include "data/numeric.h"
+#include "data/registercheck.h"
 #include "declaration/entrychecks.h"
 #include "framework/messages.h"
 
@@ -11,7 +12,6 @@
 #include <QLocale>
 #include <QValidator>
 #include <algorithm>
-#include <array>
 
 namespace tarsell {
 
@@ -58,35 +58,24 @@ public:
         : QValidator(parent), maxCharacters_(maxCharacters) {}
 
     State validate(QString& input, int& pos) const override {
-        const QString composed = input.normalized(QString::NormalizationForm_C);
+        const QString composed = ComposedText(input);
         if (composed != input) {
-            pos = static_cast<int>(input.left(pos).normalized(QString::NormalizationForm_C).size());
+            pos = static_cast<int>(ComposedText(QStringView(input).left(pos)).size());
             input = composed;
         }
-        return EntryChecks::VisibleLength(input) > maxCharacters_ ? Invalid : Acceptable;
+        return CharacterCount(input) > maxCharacters_ ? Invalid : Acceptable;
     }
 
 private:
     int maxCharacters_;
 };
 
-// The texts that travel into the presentation file, where ";" separates the data.
-bool goesIntoPresentationFile(FieldId id) {
-    static const std::array<FieldId, 12> identities{
-        FieldId::Nifm, FieldId::apell1m, FieldId::apell2m, FieldId::nombrem,
-        FieldId::Nifp, FieldId::apell1p, FieldId::apell2p, FieldId::nombrep,
-        FieldId::nifn, FieldId::apell1,  FieldId::apell2,  FieldId::nombren};
-    const auto& flags = MonthFlagFields();
-    return std::find(identities.begin(), identities.end(), id) != identities.end() ||
-           std::find(flags.begin(), flags.end(), id) != flags.end();
-}
-
-// The whole numbers of a record: a four-digit year, and a code a double holds exactly.
+// The whole numbers typed here: what the register holds, narrowed to a four-digit year and a
+// code from 1, as a user means them.
 std::pair<double, double> wholeNumberRange(FieldId id) {
-    if (id == FieldId::Ano) {
-        return {1000, 9999};
-    }
-    return {1, 9007199254740991.0};
+    const WholeNumberRange stored = StoredRange(id);
+    const double typedLowest = id == FieldId::Ano ? 1000 : 1;
+    return {std::max(stored.lowest, typedLowest), stored.highest};
 }
 
 class UpperCaseValidator : public QValidator {
@@ -102,7 +91,7 @@ public:
 }  // namespace
 
 BoundEdit::BoundEdit(DataSource& source, FieldId field, QWidget* parent)
-    : QLineEdit(parent), source_(source), field_(field), caption_(FieldName(field)) {
+    : QLineEdit(parent), source_(source), field_(field), caption_(FieldCaption(field)) {
     const FieldDef& def = Field(field);
     switch (def.type) {
         case FieldType::Text:
@@ -160,8 +149,7 @@ void BoundEdit::writeTyped() {
     if (!empty) {
         switch (def.type) {
             case FieldType::Text:
-                checkedText = EntryChecks::CheckedText(typed, caption_, def.size,
-                                                       goesIntoPresentationFile(field_));
+                checkedText = EntryChecks::CheckedText(typed, field_, caption_);
                 break;
             case FieldType::Number:
                 if (def.money) {

@@ -3,6 +3,7 @@
 #include "data/datamodule.h"
 #include "data/datasource.h"
 #include "data/error.h"
+#include "data/registercheck.h"
 #include "data/taxid.h"
 #include "declaration/boundedits.h"
 #include "framework/messages.h"
@@ -126,45 +127,31 @@ constexpr std::array<MonthRow, 12> kMonths{{
     {u"Diciembre", FieldId::Dic1, FieldId::Dic},
 }};
 
-// How messages name each field: after the captions on screen, with the group when the caption
-// alone is ambiguous.
+// How messages name each field: the register's caption, or the wording of this window's labels
+// where it differs (with the group when the label alone is ambiguous).
 QString editorCaption(FieldId field) {
     for (const MonthRow& month : kMonths) {
-        if (field == month.amount) {
-            return QString::fromUtf16(month.caption);
-        }
         if (field == month.flag) {
             return QString::fromUtf16(month.caption) + QStringLiteral(" (S/N)");
         }
     }
     using F = FieldId;
     static const std::map<FieldId, const char16_t*> captions{
-        {F::Ano, u"Ejercicio"},
-        {F::Nifm, u"NIF de la madre"},
         {F::apell1m, u"1º apellido de la madre"},
         {F::apell2m, u"2º apellido de la madre"},
-        {F::nombrem, u"Nombre de la madre"},
-        {F::Nifp, u"NIF del padre"},
         {F::apell1p, u"1º apellido del padre"},
         {F::apell2p, u"2º apellido del padre"},
-        {F::nombrep, u"Nombre del padre"},
         {F::nifn, u"NIF del alumno/a"},
-        {F::Nombre, u"Nombre"},
         {F::apell1, u"1º apellido del alumno/a"},
         {F::apell2, u"2º apellido del alumno/a"},
         {F::nombren, u"Nombre del alumno/a"},
-        {F::fecnac, u"Fecha de nacimiento"},
-        {F::Codnin, u"Código"},
-        {F::Insc, u"Matrícula / Preinscripción"},
         {F::Mens, u"Asistencia horario general (Mensualidad)"},
         {F::Fijos, u"Asistencia en horario ampliado (Extra escolar)"},
-        {F::Come, u"Comedor"},
         {F::isatisfecho, u"Importe total satisfecho en el ejercicio"},
         {F::total, u"TOTAL"},
-        {F::Subv, u"Subvenciones"},
     };
     const auto found = captions.find(field);
-    return found == captions.end() ? FieldName(field) : QString::fromUtf16(found->second);
+    return found == captions.end() ? FieldCaption(field) : QString::fromUtf16(found->second);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
-#include "declaration/entrychecks.h"
+#include "data/registercheck.h"
 #include "declaration/fieldcolumnsmodel.h"
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationfile.h"
@@ -31,7 +31,6 @@
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace tarsell {
@@ -418,24 +417,17 @@ void Tdlgm2331::bgenerarClick() {
     }
     // The file always goes into the models folder: a name that points elsewhere is refused
     // before anything is written.
-    const QString fileName = fichero_->text();
-    if (!fileName.trimmed().isEmpty() && !EntryChecks::IsBareFileName(fileName)) {
-        Messages::showError(
-            QStringLiteral("«%1» no es un nombre de fichero válido: escriba solo el nombre, sin "
-                           "carpetas, «..», letra de unidad ni ruta. El fichero se guarda "
-                           "siempre en la carpeta de modelos.")
-                .arg(fileName),
-            this);
+    if (const QString problem = PresentationFileNameProblem(fichero_->text()); !problem.isEmpty()) {
+        Messages::showError(problem, this);
         fichero_->setFocus(Qt::OtherFocusReason);
         fichero_->selectAll();
         return;
     }
-    try {
-        // The code is written into the file as typed, where ";" separates the data.
-        EntryChecks::CheckedText(codauto_->text(), QStringLiteral("Código autorización centro"),
-                                 std::numeric_limits<int>::max(), true);
-    } catch (const TarsellError& error) {
-        Messages::showError(error.message(), this);
+    // The code is written into the file as typed, where ";" separates the data.
+    if (const QString problem =
+            FileTextProblem(QStringLiteral("Código autorización centro"), codauto_->text());
+        !problem.isEmpty()) {
+        Messages::showError(problem + u'.', this);
         codauto_->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -1,9 +1,9 @@
 #include "declaration/entrychecks.h"
 
 #include "data/error.h"
+#include "data/registercheck.h"
 
 #include <QDate>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 
@@ -11,23 +11,8 @@ namespace tarsell::EntryChecks {
 
 namespace {
 
-// Values are quoted in messages up to a readable length.
-constexpr int kQuotedCharacters = 60;
-
 QString quoted(const QString& value) {
-    QString shown;
-    for (const QChar c : value) {
-        // Control characters would break the message itself; a visible mark stands in.
-        shown += (c.unicode() < 0x20 || c.unicode() == 0x7F) ? QChar(u'·') : c;
-    }
-    if (VisibleLength(shown) > kQuotedCharacters) {
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, shown);
-        for (int i = 0; i < kQuotedCharacters; ++i) {
-            graphemes.toNextBoundary();
-        }
-        shown = shown.left(graphemes.position()) + QStringLiteral("…");
-    }
-    return QStringLiteral("«%1»").arg(shown);
+    return QStringLiteral("«%1»").arg(ValueForMessage(value));
 }
 
 bool allDigits(QStringView text) {
@@ -146,10 +131,9 @@ double ReadAmount(const QString& typed, const QString& caption, const QLocale& l
                                           "euros y admite céntimos como máximo.")
                                .arg(quoted(typed), caption));
     }
-    if (!(std::fabs(read.value) <= kLargestAmount)) {
-        throw TarsellError(
-            QStringLiteral("%1 es demasiado grande para «%2»: como máximo %3.")
-                .arg(quoted(typed), caption, locale.toString(kLargestAmount, 'f', 2)));
+    if (!AmountFits(read.value)) {
+        throw TarsellError(QStringLiteral("%1 es demasiado grande para «%2»: como máximo %3.")
+                               .arg(quoted(typed), caption, locale.toString(kMaxAmount, 'f', 2)));
     }
     return read.value;
 }
@@ -162,9 +146,9 @@ double ReadWholeNumber(const QString& typed, const QString& caption, double lowe
                                .arg(quoted(typed), caption));
     }
     if (!(read.value >= lowest && read.value <= highest)) {
-        throw TarsellError(QStringLiteral("%1 no vale para «%2»: debe estar entre %3 y %4.")
-                               .arg(quoted(typed), caption, locale.toString(lowest, 'f', 0),
-                                    locale.toString(highest, 'f', 0)));
+        throw TarsellError(
+            QStringLiteral("%1 no vale para «%2»: debe estar entre %3 y %4.")
+                .arg(quoted(typed), caption, WholeNumberText(lowest), WholeNumberText(highest)));
     }
     return read.value;
 }
@@ -178,53 +162,12 @@ QDate ReadDate(const QString& typed, const QString& caption) {
     return date;
 }
 
-QString CheckedText(const QString& typed, const QString& caption, int maxCharacters,
-                    bool goesIntoPresentationFile) {
-    const QString text = typed.normalized(QString::NormalizationForm_C);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            throw TarsellError(QStringLiteral("«%1» no puede contener saltos de línea, "
-                                              "tabuladores ni otros caracteres de control: %2.")
-                                   .arg(caption, quoted(text)));
-        }
-    }
-    if (goesIntoPresentationFile && text.contains(u';')) {
-        throw TarsellError(QStringLiteral("«%1» no puede contener «;», que separa los datos del "
-                                          "fichero del modelo 233: %2.")
-                               .arg(caption, quoted(text)));
-    }
-    const int length = VisibleLength(text);
-    if (length > maxCharacters) {
-        throw TarsellError(QStringLiteral("«%1» admite como máximo %2 caracteres y %3 tiene %4.")
-                               .arg(caption)
-                               .arg(maxCharacters)
-                               .arg(quoted(text))
-                               .arg(length));
+QString CheckedText(const QString& typed, FieldId id, const QString& caption) {
+    QString text = ComposedText(typed);
+    if (const QString problem = TextProblem(id, text, caption); !problem.isEmpty()) {
+        throw TarsellError(problem + u'.');
     }
     return text;
-}
-
-int VisibleLength(QStringView text) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(),
-                                  static_cast<int>(text.size()));
-    int count = 0;
-    while (graphemes.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
-}
-
-bool IsBareFileName(const QString& name) {
-    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..")) {
-        return false;
-    }
-    for (const QChar c : name) {
-        // Folder separators of every platform, and the drive letter's colon.
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace tarsell::EntryChecks

@@ -119,10 +119,12 @@ private Q_SLOTS:
             u"«1.5» no vale como «Código»: debe ser un número entero"_s);
         row("huge code", FieldId::Codnin, 1e300,
             u"«1.0000000000000001e+300» no vale como «Código»"_s);
-        row("negative code", FieldId::Codnin, -1, u"«-1» no vale como «Código»"_s);
+        row("negative code", FieldId::Codnin, -1,
+            u"«-1» no vale como «Código»: debe ser un número entero de 0 a 2.147.483.647"_s);
         row("code not a number", FieldId::Codnin, kNaN, u"«NaN» no vale como «Código»"_s);
         row("year", FieldId::Ano, 2024, {});
-        row("five-digit year", FieldId::Ano, 20240, u"«20240» no vale como «Ejercicio»"_s);
+        row("five-digit year", FieldId::Ano, 20240,
+            u"«20240» no vale como «Ejercicio»: debe ser un número entero de 0 a 9999"_s);
         row("huge year", FieldId::Ano, 1e300, u"no vale como «Ejercicio»"_s);
     }
     void numbers() {

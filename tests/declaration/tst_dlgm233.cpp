@@ -468,6 +468,10 @@ private Q_SLOTS:
                                          << "«Código»";
         QTest::newRow("huge code") << FieldId::Codnin << "1e300"
                                    << "«Código»";
+        QTest::newRow("code the register cannot hold") << FieldId::Codnin << "2147483648"
+                                                       << "«Código»";
+        QTest::newRow("amount the register cannot hold") << FieldId::Dic << "1000000000000"
+                                                         << "«Diciembre»";
         QTest::newRow("two-digit year") << FieldId::Ano << "24"
                                         << "«Ejercicio»";
         QTest::newRow("semicolon in a surname") << FieldId::apell1 << "PEREZ;GIL"
@@ -520,7 +524,7 @@ private Q_SLOTS:
         QCOMPARE(responder.requests().size(), 1);
         const QString message = responder.texts().constFirst();
         QVERIFY2(message.contains(QStringLiteral("«Nombre de la madre»")), qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("caracteres de control")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("carácter de control")), qPrintable(message));
         QCOMPARE(QApplication::focusWidget(), edit);
         QVERIFY(hacienda().isNull(FieldId::nombrem));
     }

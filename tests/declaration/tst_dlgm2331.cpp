@@ -323,8 +323,8 @@ private Q_SLOTS:
         QCOMPARE(responder.requests().size(), 1);
         // Quoted as the box shows it (upper-cased).
         const QString message = responder.texts().constFirst();
-        QVERIFY2(message.contains(QStringLiteral("«%1» no es un nombre de fichero válido")
-                                      .arg(dialog.fichero()->text())),
+        QVERIFY2(message.startsWith(QStringLiteral("El nombre de fichero «%1» no vale")
+                                        .arg(dialog.fichero()->text())),
                  qPrintable(message));
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog.fichero());
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QTest::newRow("semicolon") << "AB;12"
                                    << "«;»";
         QTest::newRow("tab") << "AB\t12"
-                             << "caracteres de control";
+                             << "carácter de control";
     }
     void authorisationCodeCannotBreakTheFile() {
         QFETCH(QString, code);

@@ -1,4 +1,5 @@
 #include "data/error.h"
+#include "data/registercheck.h"
 #include "declaration/entrychecks.h"
 
 #include <QTest>
@@ -46,7 +47,8 @@ private Q_SLOTS:
         QTest::newRow("trailing comma") << kSpanish << "12," << 12.0;
         QTest::newRow("exponent") << kSpanish << "1e3" << 1000.0;
         QTest::newRow("exponent with decimals") << kSpanish << "1,5E2" << 150.0;
-        QTest::newRow("largest amount") << kSpanish << "90.071.992.547.409,91" << kLargestAmount;
+        QTest::newRow("largest amount") << kSpanish << "999.999.999.999,99" << kMaxAmount;
+        QTest::newRow("smallest amount") << kSpanish << "-999.999.999.999,99" << -kMaxAmount;
         QTest::newRow("English grouping") << english << "1,000.50" << 1000.5;
         QTest::newRow("French space grouping") << french << "1 000,5" << 1000.5;
     }
@@ -96,6 +98,8 @@ private Q_SLOTS:
                                            << "más de dos decimales";
         QTest::newRow("English, three decimals") << english << "1.000"
                                                  << "más de dos decimales";
+        QTest::newRow("one cent beyond the largest") << kSpanish << "1.000.000.000.000"
+                                                     << "demasiado grande";
         QTest::newRow("beyond exact cents") << kSpanish << "90.071.992.547.410"
                                             << "demasiado grande";
         QTest::newRow("1e17") << kSpanish << "1e17"
@@ -139,44 +143,59 @@ private Q_SLOTS:
         }
     }
 
+    // The bounds are written as Spanish writes numbers: a year plain, a code grouped.
+    void rangeRefusalsShowTheBounds() {
+        const double highestCode = StoredRange(FieldId::Codnin).highest;
+        QString message = refusalOf([&] {
+            ReadWholeNumber(QStringLiteral("2147483648"), QStringLiteral("Código"), 1, highestCode,
+                            kSpanish);
+        });
+        QVERIFY2(message.contains(QStringLiteral("entre 1 y 2.147.483.647")), qPrintable(message));
+        message = refusalOf([] {
+            ReadWholeNumber(QStringLiteral("999"), QStringLiteral("Ejercicio"), 1000, 9999,
+                            kSpanish);
+        });
+        QVERIFY2(message.contains(QStringLiteral("entre 1000 y 9999")), qPrintable(message));
+    }
+
     void texts_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("inFile");
+        QTest::addColumn<FieldId>("field");    // nombren goes into the presentation file
         QTest::addColumn<QString>("kept");     // what is stored; empty when refused
         QTest::addColumn<QString>("refusal");  // part of the message when refused
         const QString decomposed = QStringLiteral("Jose\u0301");
         const QString emoji = QStringLiteral("\U0001F600");
         const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
-        QTest::newRow("plain") << "GARCÍA" << true << "GARCÍA" << QString();
+        QTest::newRow("plain") << "GARCÍA" << FieldId::nombren << "GARCÍA" << QString();
         QTest::newRow("decomposed accent is composed")
-            << decomposed << true << QStringLiteral("José") << QString();
+            << decomposed << FieldId::nombren << QStringLiteral("José") << QString();
         QTest::newRow("25 emoji fit 25 characters")
-            << emoji.repeated(25) << true << emoji.repeated(25) << QString();
+            << emoji.repeated(25) << FieldId::nombren << emoji.repeated(25) << QString();
         QTest::newRow("a family emoji is one character")
-            << family.repeated(25) << true << family.repeated(25) << QString();
+            << family.repeated(25) << FieldId::nombren << family.repeated(25) << QString();
         QTest::newRow("26 emoji are 26 characters")
-            << emoji.repeated(26) << true << QString() << QStringLiteral("tiene 26");
+            << emoji.repeated(26) << FieldId::nombren << QString() << QStringLiteral("tiene 26");
         QTest::newRow("line break")
-            << "PEREZ\nGARCIA" << false << QString() << QStringLiteral("«PEREZ·GARCIA»");
-        QTest::newRow("tab") << "PEREZ\tGARCIA" << false << QString()
-                             << QStringLiteral("caracteres de control");
-        QTest::newRow("NUL") << QStringLiteral("A") + QChar(u'\0') << false << QString()
-                             << QStringLiteral("caracteres de control");
-        QTest::newRow("DEL") << "A\x7F" << false << QString()
-                             << QStringLiteral("caracteres de control");
+            << "PEREZ\nGARCIA" << FieldId::Nombre << QString() << QStringLiteral("«PEREZ␊GARCIA»");
+        QTest::newRow("tab") << "PEREZ\tGARCIA" << FieldId::Nombre << QString()
+                             << QStringLiteral("carácter de control");
+        QTest::newRow("NUL") << QStringLiteral("A") + QChar(u'\0') << FieldId::Nombre << QString()
+                             << QStringLiteral("carácter de control");
+        QTest::newRow("DEL") << "A\x7F" << FieldId::Nombre << QString()
+                             << QStringLiteral("carácter de control");
         QTest::newRow("semicolon in the file")
-            << "PEREZ;X" << true << QString() << QStringLiteral("«;»");
-        QTest::newRow("semicolon elsewhere") << "PEREZ;X" << false << "PEREZ;X" << QString();
+            << "PEREZ;X" << FieldId::nombren << QString() << QStringLiteral("«;»");
+        QTest::newRow("semicolon elsewhere")
+            << "PEREZ;X" << FieldId::Nombre << "PEREZ;X" << QString();
     }
     void texts() {
         QFETCH(QString, typed);
-        QFETCH(bool, inFile);
+        QFETCH(FieldId, field);
         QFETCH(QString, kept);
         QFETCH(QString, refusal);
         QString stored;
-        const QString message = refusalOf([&] {
-            stored = CheckedText(typed, QStringLiteral("Nombre del alumno/a"), 25, inFile);
-        });
+        const QString message = refusalOf(
+            [&] { stored = CheckedText(typed, field, QStringLiteral("Nombre del alumno/a")); });
         if (refusal.isEmpty()) {
             QCOMPARE(message, QString());
             QCOMPARE(stored, kept);
@@ -192,28 +211,6 @@ private Q_SLOTS:
         });
         QVERIFY(message.contains(QStringLiteral("…»")));
         QVERIFY(message.size() < 400);
-    }
-
-    void bareFileNames_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("bare");
-        QTest::newRow("default name") << "TARSELL_2024.CSV" << true;
-        QTest::newRow("dots inside") << "X..CSV" << true;
-        QTest::newRow("parent folder") << "../X.CSV" << false;
-        QTest::newRow("two levels up") << "../../OTRA/Y.CSV" << false;
-        QTest::newRow("subfolder") << "OTRA/Y.CSV" << false;
-        QTest::newRow("absolute") << "/tmp/X.CSV" << false;
-        QTest::newRow("backslash") << "..\\X.CSV" << false;
-        QTest::newRow("drive letter") << "C:X.CSV" << false;
-        QTest::newRow("drive and folder") << "C:\\X.CSV" << false;
-        QTest::newRow("dot-dot alone") << ".." << false;
-        QTest::newRow("dot alone") << "." << false;
-        QTest::newRow("empty") << "" << false;
-    }
-    void bareFileNames() {
-        QFETCH(QString, name);
-        QFETCH(bool, bare);
-        QCOMPARE(IsBareFileName(name), bare);
     }
 };
 
