@@ -6,6 +6,7 @@
 #include "data/sqlstore.h"
 #include "data/taxid.h"
 #include "declaration/presentationfile.h"
+#include "declaration/yearcheck.h"
 #include "formats/declarationcsv.h"
 
 #include <QDir>
@@ -126,7 +127,10 @@ QString Usage() {
         "  listar                           lista la tabla separada por tabuladores\n"
         "  modelo233 --ejercicio AÑO [--fichero NOMBRE] [--codauto CÓDIGO] [--ccaa NN] "
         "[--ffa dd/mm/aaaa]\n"
-        "                                   genera el fichero de presentación del modelo 233\n");
+        "                                   genera el fichero de presentación del modelo 233\n"
+        "  comprobar --ejercicio AÑO        comprueba los datos del ejercicio antes de generar "
+        "el fichero\n"
+        "                                   (salida 0 sin problemas, 2 solo avisos, 1 errores)\n");
 }
 
 void RunNif(Context& context, const QStringList& args) {
@@ -267,6 +271,45 @@ void RunModelo233(Context& context, const QStringList& args) {
                            .arg(result.path)
                            .arg(result.lines)
                            .toUtf8());
+}
+
+void RunComprobar(Context& context, const QStringList& args) {
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("ejercicio")});
+    expectPositional(parsed, 0, QStringLiteral("comprobar solo admite --ejercicio."));
+    const auto found = parsed.options.find(QStringLiteral("ejercicio"));
+    if (found == parsed.options.end()) {
+        throw TarsellError(QStringLiteral("comprobar necesita --ejercicio.\n") + Usage());
+    }
+    const int year = ParseFiscalYear(found->second);
+    if (year == 0) {
+        throw TarsellError(QStringLiteral("«%1» no es un ejercicio: escriba sus cuatro cifras.")
+                               .arg(found->second));
+    }
+    const auto data = openData(context);
+    // Every record is read before the first line is written, so a failure prints nothing.
+    const YearCheckResult result = CheckYear(data->store(), year);
+
+    // One problem a line: a tab or line break inside a stored text would split it.
+    const auto cell = [](QString text) {
+        for (QChar& c : text) {
+            if (c == u'\t' || c == u'\n' || c == u'\r') {
+                c = u' ';
+            }
+        }
+        return text;
+    };
+    QByteArray output;
+    for (const YearProblem& problem : result.problems) {
+        output += (LevelText(problem.level) + u'\t' + problem.code + u'\t' + problem.fieldCaption +
+                   u'\t' + cell(problem.message) + u'\n')
+                      .toUtf8();
+        if (output.size() > (1 << 16)) {
+            write(context.out, output);
+            output.clear();
+        }
+    }
+    write(context.out, output);
+    context.exitStatus = result.errors() > 0 ? 1 : (result.warnings() > 0 ? 2 : 0);
 }
 
 }  // namespace tarsell::cli

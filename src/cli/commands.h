@@ -11,6 +11,7 @@ struct Context {
     QString appFolder;  // data in appFolder/db, presentation files in appFolder/modelos
     QFile& out;
     QFile& in;
+    int exitStatus = 0;  // what the tool answers when the command ends without an error
 };
 
 // Each command takes the words after its name; failures throw TarsellError.
@@ -19,6 +20,8 @@ void RunImportar(Context& context, const QStringList& args);
 void RunExportar(Context& context, const QStringList& args);
 void RunListar(Context& context, const QStringList& args);
 void RunModelo233(Context& context, const QStringList& args);
+// Lists the problems of a fiscal year's records; exit status 0 none, 2 only warnings, 1 errors.
+void RunComprobar(Context& context, const QStringList& args);
 
 QString Usage();
 

@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("exportar"), tarsell::cli::RunExportar},
         {QStringLiteral("listar"), tarsell::cli::RunListar},
         {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
+        {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {
@@ -74,5 +75,5 @@ int main(int argc, char* argv[]) {
         writeError(QString::fromLocal8Bit(error.what()));
         return 1;
     }
-    return 0;
+    return context.exitStatus;
 }

@@ -37,6 +37,8 @@ public:
     QComboBox* ccaa() const { return ccaa_; }
     RecordGrid* DBGrid1() const { return dbgrid1_; }
     QPushButton* bgenerar() const { return bgenerar_; }
+    // "Comprobar datos": checks the records of the year typed in `ano`.
+    QPushButton* bcomprobar() const { return bcomprobar_; }
     // The status band's text: what the last generation wrote.
     QLabel* resultado() const { return resultado_; }
 
@@ -44,6 +46,7 @@ public Q_SLOTS:
     // Writes the presentation file, then attempts to close with OK, as the button carries
     // that result; a write error is shown and the dialog stays open.
     void bgenerarClick();
+    void bcomprobarClick();
 
 protected:
     bool FormCloseQuery(int result) override;
@@ -54,6 +57,8 @@ private:
     void bindGridToCurrentRecord();
     void followCurrentRecord();
     void FormCreate();
+    // " La comprobación de datos encuentra …" for the status band; empty when it finds nothing.
+    QString checkSummary(const QString& yearText);
 
     Tdm1& module_;
     QLabel* label1_ = nullptr;
@@ -72,6 +77,7 @@ private:
     QComboBox* ccaa_ = nullptr;
     RecordGrid* dbgrid1_ = nullptr;
     QPushButton* bgenerar_ = nullptr;
+    QPushButton* bcomprobar_ = nullptr;
     QLabel* resultado_ = nullptr;
     bool followingDataset_ = false;
     bool generating_ = false;

@@ -45,6 +45,9 @@ MessageButton Messages::show(const MessageRequest& request) {
     for (const auto& [ours, qt] : pairs) {
         if (request.buttons.testFlag(ours)) {
             box.addButton(qt);
+            if (ours == request.defaultButton) {
+                box.setDefaultButton(qt);
+            }
         }
     }
     // The help button has no help behind it; it only closes the box like the platform's did.

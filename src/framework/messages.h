@@ -22,6 +22,8 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButton::Ok;
     QWidget* owner = nullptr;
+    // The button Enter presses; None leaves the platform's choice.
+    MessageButton defaultButton = MessageButton::None;
 };
 
 // Every question and message box of the system goes through here, so tests can answer them

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "data/fields.h"
+#include "data/record.h"
+#include "data/store.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace tarsell {
+
+// "Error": the agency will reject the line or the file would be damaged.
+// "Aviso": probably wrong; the user decides.
+enum class ProblemLevel { Error, Warning };
+
+// What is wrong, one value per kind of check; the order is the order of "sort by kind".
+enum class ProblemKind {
+    OtherYear,
+    InvalidTaxId,
+    TaxIdNotWritten,
+    UncheckedTaxId,
+    MissingTaxId,
+    MissingName,
+    MissingBirthDate,
+    ImpossibleBirthDate,
+    NotUnderThree,
+    MonthsNotDeductible,
+    BadMonthFlag,
+    MonthWithoutAmount,
+    AmountWithoutMonth,
+    NothingPaid,
+    NegativeAmount,
+    SubsidyAbovePaid,
+    DuplicateChild,
+    CharacterNotWritable,
+    TextBreaksLine,
+    TextTooLong,
+};
+
+struct YearProblem {
+    ProblemLevel level = ProblemLevel::Error;
+    ProblemKind kind = ProblemKind::InvalidTaxId;
+    std::int64_t autoId = 0;  // the record's counter, to open it
+    QString code;             // the record's `Codnin` as the user sees it
+    QString childName;
+    FieldId field = FieldId::Codnin;
+    QString fieldCaption;  // as the record editor labels the field
+    QString message;
+    QString advice;
+    QString normalised;  // the identifier in the agency's form, when the problem offers one
+    QString stored;      // the identifier as stored, when `normalised` is given
+
+    bool isError() const { return level == ProblemLevel::Error; }
+};
+
+struct YearCheckResult {
+    int year = 0;
+    int recordsChecked = 0;  // every record of the table: the file carries them all
+    int recordsOfYear = 0;
+    std::vector<YearProblem> problems;  // in the table's order, then as found in each record
+
+    int errors() const;
+    int warnings() const;
+};
+
+QString LevelText(ProblemLevel level);  // "Error" or "Aviso"
+QString KindText(ProblemKind kind);     // a short name of the kind of problem
+QString FieldCaption(FieldId id);       // the caption the record editor gives the field
+QString ChildName(const DeclarationRecord& record);
+QString RecordCodeText(const DeclarationRecord& record);
+
+// Checks the records for the presentation file of one fiscal year. Records whose `Ano` is
+// another year only get that problem; everything else is checked on the year's records.
+class YearCheck {
+public:
+    explicit YearCheck(int year);
+
+    // Records in the table's order: a repeated child is reported on its later record.
+    void add(const DeclarationRecord& record);
+    YearCheckResult finish();
+
+private:
+    void checkRecord(const DeclarationRecord& record);
+    void checkTaxIds(const DeclarationRecord& record);
+    void checkNames(const DeclarationRecord& record);
+    void checkBirthAndMonths(const DeclarationRecord& record);
+    void checkAmounts(const DeclarationRecord& record);
+    void checkTexts(const DeclarationRecord& record);
+    void report(const DeclarationRecord& record, ProblemLevel level, ProblemKind kind,
+                FieldId field, QString message, QString advice);
+
+    void checkDuplicate(const DeclarationRecord& record);
+
+    YearCheckResult result_;
+    // The first record of the year for each child, by identifier and by names and birth date.
+    QHash<QString, QString> byTaxId_;
+    QHash<QString, QString> byNameAndBirth_;
+};
+
+// Walks every record of the store inside one read transaction (one committed state) without
+// touching any dataset, and checks them for the year.
+YearCheckResult CheckYear(DeclarationStore& store, int year);
+
+// Writes the normalised identifiers of the given problems over the stored ones, in one
+// transaction. A record whose identifier changed since the check is refused and nothing is
+// written. Answers how many identifiers were rewritten.
+int CorrectTaxIds(DeclarationStore& store, const std::vector<YearProblem>& problems);
+
+// Reads a fiscal year as typed: four digits. Answers 0 for anything else.
+int ParseFiscalYear(const QString& text);
+
+// One line for the status band or the command line: "2 errores y 1 aviso", "" when none.
+QString ProblemCountText(int errors, int warnings);
+
+}  // namespace tarsell
