@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -102,6 +103,8 @@ QString ProblemListModel::columnTitle(int column) {
     switch (column) {
         case Level:
             return QStringLiteral("Nivel");
+        case Kind:
+            return QStringLiteral("Tipo");
         case Code:
             return QStringLiteral("Código");
         case Child:
@@ -123,6 +126,8 @@ QString ProblemListModel::cellText(const YearProblem& problem, int column) {
     switch (column) {
         case Level:
             return LevelText(problem.level);
+        case Kind:
+            return KindText(problem.kind);
         case Code:
             return problem.code;
         case Child:
@@ -236,6 +241,7 @@ void Tdlgcomprobar::buildLayout() {
         return metrics.horizontalAdvance(QString::fromUtf8(sample)) + 24;
     };
     problemas_->setColumnWidth(ProblemListModel::Level, width("Aviso") + 20);
+    problemas_->setColumnWidth(ProblemListModel::Kind, width("Fecha de nacimiento imposible"));
     problemas_->setColumnWidth(ProblemListModel::Code, width("Código"));
     problemas_->setColumnWidth(ProblemListModel::Child, width("MARTINA GONZALEZ FERNANDEZ"));
     problemas_->setColumnWidth(ProblemListModel::FieldCaption, width("1ºApellido de la madre"));
@@ -254,10 +260,22 @@ void Tdlgcomprobar::buildLayout() {
     connect(problemas_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tdlgcomprobar::updateButtons);
     connect(model_, &QAbstractItemModel::modelReset, this, &Tdlgcomprobar::updateButtons);
+    connect(model_, &QAbstractItemModel::modelReset, this, &Tdlgcomprobar::showDetail);
+    connect(problemas_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Tdlgcomprobar::showDetail);
 
     resumen_ = new QLabel(this);
     resumen_->setObjectName(QStringLiteral("resumen"));
     resumen_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detalle_ = new QLabel(this);
+    detalle_->setObjectName(QStringLiteral("detalle"));
+    detalle_->setWordWrap(true);
+    detalle_->setTextFormat(Qt::RichText);
+    detalle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detalle_->setFrameShape(QFrame::StyledPanel);
+    detalle_->setMargin(6);
+    detalle_->setMinimumHeight(3 * detalle_->fontMetrics().lineSpacing() + 14);
+    detalle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     bcorregir_ = new QPushButton(QStringLiteral("Corregir &identificadores"), this);
     bcorregir_->setObjectName(QStringLiteral("bcorregir"));
@@ -300,6 +318,7 @@ void Tdlgcomprobar::buildLayout() {
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addWidget(problemas_, 1);
+    page->addWidget(detalle_);
     page->addWidget(resumen_);
     page->addWidget(hint);
     page->addLayout(buttons);
@@ -345,6 +364,23 @@ void Tdlgcomprobar::updateButtons() {
     bcorregir_->setEnabled(!selectedCorrections().empty());
     bimprimir_->setEnabled(model_->rowCount() > 0);
     bexportar_->setEnabled(model_->rowCount() > 0);
+}
+
+void Tdlgcomprobar::showDetail() {
+    const QModelIndex current = problemas_->currentIndex();
+    if (!current.isValid() || current.row() >= model_->rowCount()) {
+        detalle_->setText(model_->rowCount() > 0
+                              ? QStringLiteral("Seleccione un problema para ver el detalle.")
+                              : QString());
+        return;
+    }
+    const YearProblem& problem = model_->problemAt(current.row());
+    detalle_->setText(QStringLiteral("<b>%1 en el registro %2 (%3), %4:</b> %5<br><b>Qué "
+                                     "hacer:</b> %6")
+                          .arg(LevelText(problem.level), problem.code.toHtmlEscaped(),
+                               problem.childName.toHtmlEscaped(),
+                               problem.fieldCaption.toHtmlEscaped(),
+                               problem.message.toHtmlEscaped(), problem.advice.toHtmlEscaped()));
 }
 
 std::vector<YearProblem> Tdlgcomprobar::selectedCorrections() const {

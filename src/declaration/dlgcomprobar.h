@@ -27,7 +27,17 @@ class ProblemListModel : public QAbstractTableModel {
 
 public:
     enum class Order { ByRecord, ByKind };
-    enum Column { Level, Code, Child, FieldCaption, Message, Advice, Normalised, ColumnCount };
+    enum Column {
+        Level,
+        Kind,
+        Code,
+        Child,
+        FieldCaption,
+        Message,
+        Advice,
+        Normalised,
+        ColumnCount
+    };
 
     explicit ProblemListModel(QObject* parent = nullptr);
 
@@ -68,6 +78,8 @@ public:
     QComboBox* orden() const { return orden_; }
     QTableView* problemas() const { return problemas_; }
     QLabel* resumen() const { return resumen_; }
+    // The whole message and advice of the current row, which the columns may cut.
+    QLabel* detalle() const { return detalle_; }
     QPushButton* bcorregir() const { return bcorregir_; }
     QPushButton* bimprimir() const { return bimprimir_; }
     QPushButton* bexportar() const { return bexportar_; }
@@ -92,6 +104,7 @@ private:
     void buildLayout();
     void showResult();
     void updateButtons();
+    void showDetail();
     std::vector<YearProblem> selectedCorrections() const;
     DeclarationDataset& hacienda() const;
     DeclarationStore& store() const;
@@ -103,6 +116,7 @@ private:
     QComboBox* orden_ = nullptr;
     QTableView* problemas_ = nullptr;
     QLabel* resumen_ = nullptr;
+    QLabel* detalle_ = nullptr;
     QPushButton* bcorregir_ = nullptr;
     QPushButton* bimprimir_ = nullptr;
     QPushButton* bexportar_ = nullptr;

@@ -333,6 +333,11 @@ void Tdlgm2331::buildLayout() {
     // A long path is cut rather than pushing the band's layout under the buttons.
     resultado_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1()->addWidget(resultado_, 1);
+    // Its own label, so a long path never hides what the check found.
+    comprobacion_ = new QLabel(StatusBar1());
+    comprobacion_->setObjectName(QStringLiteral("comprobacion"));
+    comprobacion_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    StatusBar1()->addPermanentWidget(comprobacion_);
     auto* afterText = new QWidget(StatusBar1());
     afterText->setFixedWidth(width() - cancelar()->x() + 4);
     StatusBar1()->addPermanentWidget(afterText);
@@ -428,9 +433,8 @@ QString Tdlgm2331::checkSummary(const QString& yearText) {
         const WaitCursor wait;
         const YearCheckResult check = CheckYear(module_.store(), year);
         const QString counts = ProblemCountText(check.errors(), check.warnings());
-        return counts.isEmpty()
-                   ? QString()
-                   : QStringLiteral(" La comprobación de datos encuentra %1.").arg(counts);
+        return counts.isEmpty() ? QString()
+                                : QStringLiteral("La comprobación encuentra %1.").arg(counts);
     } catch (const TarsellError&) {
         return {};  // the file is written; a check that cannot read adds nothing
     }
@@ -473,18 +477,19 @@ void Tdlgm2331::bgenerarClick() {
             result = PresentationFileWriter(module_.hacienda(), Folders().models).write(inputs);
         }
         followCurrentRecord();
-        QString text =
+        const QString text =
             result.lines == 1
                 ? QStringLiteral("Generado %1 con 1 línea.").arg(result.path)
                 : QStringLiteral("Generado %1 con %2 líneas.").arg(result.path).arg(result.lines);
-        text += checkSummary(inputs.yearText);
         resultado_->setText(text);
         resultado_->setToolTip(text);
+        comprobacion_->setText(checkSummary(inputs.yearText));
     } catch (const TarsellError& error) {
         // A failed write leaves the previous file as it was; the band no longer vouches for it.
         followCurrentRecord();
         resultado_->clear();
         resultado_->setToolTip(QString());
+        comprobacion_->clear();
         Messages::showError(error.message(), this);
     }
     // The button carries the OK result; the close rule keeps the dialog open for another run.

@@ -41,6 +41,8 @@ public:
     QPushButton* bcomprobar() const { return bcomprobar_; }
     // The status band's text: what the last generation wrote.
     QLabel* resultado() const { return resultado_; }
+    // Beside it: what the check of the year finds after a generation, empty when nothing.
+    QLabel* comprobacion() const { return comprobacion_; }
 
 public Q_SLOTS:
     // Writes the presentation file, then attempts to close with OK, as the button carries
@@ -57,7 +59,7 @@ private:
     void bindGridToCurrentRecord();
     void followCurrentRecord();
     void FormCreate();
-    // " La comprobación de datos encuentra …" for the status band; empty when it finds nothing.
+    // "La comprobación encuentra …" for the status band; empty when it finds nothing.
     QString checkSummary(const QString& yearText);
 
     Tdm1& module_;
@@ -79,6 +81,7 @@ private:
     QPushButton* bgenerar_ = nullptr;
     QPushButton* bcomprobar_ = nullptr;
     QLabel* resultado_ = nullptr;
+    QLabel* comprobacion_ = nullptr;
     bool followingDataset_ = false;
     bool generating_ = false;
 };

@@ -98,10 +98,19 @@ private Q_SLOTS:
                  QStringLiteral("Ejercicio 2024: 3 registros comprobados; 2 errores y 1 aviso."));
 
         window.orden()->setCurrentIndex(1);
+        QCOMPARE(column(window, ProblemListModel::Kind),
+                 (QStringList{"Otro ejercicio", "NIF mal escrito", "Mes sin importe"}));
         QCOMPARE(column(window, ProblemListModel::FieldCaption),
                  (QStringList{"Ejercicio", "NIF de la madre", "Enero (importe)"}));
         window.orden()->setCurrentIndex(0);
         QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "1", "2"}));
+
+        // The whole message of the current row, which its column may cut.
+        window.problemas()->setCurrentIndex(window.model().index(2, 0));
+        QVERIFY2(window.detalle()->text().contains(
+                     QStringLiteral("El registro es del ejercicio 2023; el fichero lo declarará "
+                                    "en 2024.")),
+                 qPrintable(window.detalle()->text()));
 
         // Another year typed and checked again.
         window.ejercicio()->setText(QStringLiteral("2023"));
@@ -247,9 +256,10 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
         QCOMPARE(lines.size(), 4);  // header, two problems, the empty end
-        QCOMPARE(lines[0], QByteArray("Nivel,Código,Alumno,Campo,Problema,Qué hacer,"
+        QCOMPARE(lines[0], QByteArray("Nivel,Tipo,Código,Alumno,Campo,Problema,Qué hacer,"
                                       "Forma correcta\r"));
-        QVERIFY2(lines[1].startsWith("Error,1,ANA GARCIA,NIF de la madre,"), lines[1].constData());
+        QVERIFY2(lines[1].startsWith("Error,NIF mal escrito,1,ANA GARCIA,NIF de la madre,"),
+                 lines[1].constData());
         QVERIFY2(lines[1].endsWith(",12345678Z\r"), lines[1].constData());
 
         const std::unique_ptr<QTextDocument> document = window.reportDocument();
@@ -312,9 +322,21 @@ private Q_SLOTS:
         dialog.bgenerarClick();
         QVERIFY(responder.requests().isEmpty());
         QCOMPARE(dialog.resultado()->text(),
-                 QStringLiteral("Generado %1 con 1 línea. La comprobación de datos encuentra "
-                                "1 error y 1 aviso.")
+                 QStringLiteral("Generado %1 con 1 línea.")
                      .arg(QDir::toNativeSeparators(Folders().models + QStringLiteral("T.CSV"))));
+        QCOMPARE(dialog.comprobacion()->text(),
+                 QStringLiteral("La comprobación encuentra 1 error y 1 aviso."));
+        dialog.show();
+        QVERIFY(dialog.comprobacion()->isVisible());
+
+        // Corrected in the register, the next generation says nothing more.
+        module_->hacienda().first();
+        module_->hacienda().edit();
+        module_->hacienda().setText(FieldId::Nifm, QStringLiteral("12345678Z"));
+        module_->hacienda().setNumber(FieldId::Ene, 250);
+        module_->hacienda().post();
+        dialog.bgenerarClick();
+        QCOMPARE(dialog.comprobacion()->text(), QString());
 
         QString year;
         int rows = -1;
@@ -329,7 +351,7 @@ private Q_SLOTS:
             QDialog::Rejected);
         QTest::mouseClick(dialog.bcomprobar(), Qt::LeftButton);
         QCOMPARE(year, QStringLiteral("2024"));
-        QCOMPARE(rows, 2);
+        QCOMPARE(rows, 0);
     }
 
 private:

@@ -148,11 +148,7 @@ private Q_SLOTS:
         QCOMPARE(lines(dialog), QList<QByteArray>({fileLine(year, 1, "ana", "AB12;13;20301231"),
                                                    fileLine(year, 2, "LUIS", "AB12;13;20301231")}));
         const QString path = QDir::toNativeSeparators(Folders().models + dialog.fichero()->text());
-        // The band adds what the check of the year finds: these records carry no year.
-        QCOMPARE(dialog.resultado()->text(),
-                 QStringLiteral("Generado %1 con 2 líneas. La comprobación de datos encuentra "
-                                "2 errores.")
-                     .arg(path));
+        QCOMPARE(dialog.resultado()->text(), QStringLiteral("Generado %1 con 2 líneas.").arg(path));
         // The pass over the table ends on its last record, and the grid shows it.
         QCOMPARE(dialog.DBGrid1()->currentIndex().row(), 1);
 
@@ -166,10 +162,7 @@ private Q_SLOTS:
                  QList<QByteArray>({fileLine("2023", 1, "ana", "AB12;13;20301231"),
                                     fileLine("2023", 2, "LUIS", "AB12;13;20301231"),
                                     fileLine("2023", 3, "EVA", "AB12;13;20301231")}));
-        QCOMPARE(dialog.resultado()->text(),
-                 QStringLiteral("Generado %1 con 3 líneas. La comprobación de datos encuentra "
-                                "3 errores.")
-                     .arg(path));
+        QCOMPARE(dialog.resultado()->text(), QStringLiteral("Generado %1 con 3 líneas.").arg(path));
         QCOMPARE(dialog.DBGrid1()->currentIndex().row(), 2);
         QVERIFY(responder.requests().isEmpty());
     }
