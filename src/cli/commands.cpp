@@ -64,6 +64,11 @@ std::unique_ptr<Tdm1> openData(const Context& context) {
         SqlDeclarationStore::openSqlite(QDir(context.appFolder).filePath(QStringLiteral("db"))));
 }
 
+// Only the store, for a command that walks the records itself and needs no shared cursor.
+std::unique_ptr<DeclarationStore> openStore(const Context& context) {
+    return SqlDeclarationStore::openSqlite(QDir(context.appFolder).filePath(QStringLiteral("db")));
+}
+
 QString nifVerdict(const QString& normalised) {
     if (normalised.isEmpty()) {
         return QStringLiteral("vacío");
@@ -285,9 +290,9 @@ void RunComprobar(Context& context, const QStringList& args) {
         throw TarsellError(QStringLiteral("«%1» no es un ejercicio: escriba sus cuatro cifras.")
                                .arg(found->second));
     }
-    const auto data = openData(context);
+    const auto store = openStore(context);
     // Every record is read before the first line is written, so a failure prints nothing.
-    const YearCheckResult result = CheckYear(data->store(), year);
+    const YearCheckResult result = CheckYear(*store, year);
 
     // One problem a line: a tab or line break inside a stored text would split it.
     const auto cell = [](QString text) {

@@ -6,9 +6,12 @@
 #include "formats/windows1252.h"
 
 #include <QDate>
+#include <QHashFunctions>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
+#include <utility>
 
 namespace tarsell {
 
@@ -78,17 +81,15 @@ constexpr std::array<FieldId, 24> kFileTexts = {
     FieldId::Sep1,    FieldId::Oct1,    FieldId::Nov1,    FieldId::Dic1};
 
 bool isBlank(const QString& text) {
-    return text.trimmed().isEmpty();
+    if (!text.isEmpty() && !text.front().isSpace()) {
+        return false;  // the usual case, decided by the first character
+    }
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
 bool hasPerson(const DeclarationRecord& record, const Person& person) {
     return !isBlank(record.text(person.taxId)) || !isBlank(record.text(person.surname1)) ||
            !isBlank(record.text(person.surname2)) || !isBlank(record.text(person.givenName));
-}
-
-// Names compared as a person would: case, accents' letter case and repeated blanks aside.
-QString nameKey(const QString& text) {
-    return text.simplified().toUpper();
 }
 
 // Characters as a person counts them: composed, one per code point.
@@ -109,21 +110,88 @@ QString shown(QStringView text, qsizetype at) {
 }
 
 QString codeText(double code) {
-    return QString::number(code, 'g', 15);
+    return std::isnan(code) ? QString() : QString::number(code, 'g', 15);
 }
 
-// Whether the child is under three at the end of the month, or in the months before the
-// second cycle of infant education can begin (September of the year the child turns three),
-// where the deduction still applies.
-bool deductibleMonth(const QDate& birth, int year, int month) {
-    const QDate monthEnd = QDate(year, month, 1).addMonths(1).addDays(-1);
-    if (birth > monthEnd) {
-        return false;
+double codeOf(const DeclarationRecord& record) {
+    return record.isNull(FieldId::Codnin) ? std::nan("") : record.number(FieldId::Codnin);
+}
+
+// Printable ASCII without ";": nothing in it can trouble the file.
+bool isPlainText(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u';';
+    });
+}
+
+// The months of `year` in which the deduction applies, bit 0 for January: those the child
+// has been born by and is under three at their end, and in the year the child turns three the
+// months before the second cycle of infant education can begin (September). Dates are compared
+// as yyyymmdd numbers: this runs for every record.
+int deductibleMonths(int birthYear, int birthMonth, int birthDay, int year) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // The third birthday; one born on 29 February gains the year on 1 March in common years.
+    const bool leapDay = birthMonth == 2 && birthDay == 29;
+    const int third = leapDay && !QDate::isLeapYear(birthYear + 3)
+                          ? (birthYear + 3) * 10000 + 301
+                          : (birthYear + 3) * 10000 + birthMonth * 100 + birthDay;
+    int mask = 0;
+    for (int month = 1; month <= 12; ++month) {
+        if (year < birthYear || (year == birthYear && month < birthMonth)) {
+            continue;  // not born yet at the end of the month
+        }
+        const int days = month == 2 && QDate::isLeapYear(year) ? 29 : kDays[month - 1];
+        const int monthEnd = year * 10000 + month * 100 + days;
+        if (monthEnd < third || (year == birthYear + 3 && month <= 8)) {
+            mask |= 1 << (month - 1);
+        }
     }
-    if (AgeInYears(birth, monthEnd) < 3) {
-        return true;
+    return mask;
+}
+
+// The identifier in the agency's form. Most are stored that way already: nine upper-case
+// letters and digits with a digit in one of the first two places come back unchanged, so
+// they skip the copying of NormalizeTaxId.
+QString normalisedTaxId(const QString& stored) {
+    const auto plain = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'); };
+    if (stored.size() == 9 && (stored[0].isDigit() || stored[1].isDigit()) &&
+        std::all_of(stored.begin(), stored.end(), plain)) {
+        return stored;
     }
-    return year == birth.year() + 3 && month <= 8;
+    return NormalizeTaxId(stored);
+}
+
+// Appends a name as a person compares it: upper case, blanks at the ends dropped and runs of
+// blanks taken as one; one pass, as it runs for every record.
+void appendNameKey(QString& key, const QString& name) {
+    bool pendingBlank = false;
+    bool started = false;
+    for (QChar c : name) {
+        if (c.isSpace()) {
+            pendingBlank = started;
+            continue;
+        }
+        if (pendingBlank) {
+            key += u' ';
+            pendingBlank = false;
+        }
+        const char16_t unit = c.unicode();
+        key += unit >= u'a' && unit <= u'z' ? QChar(unit - (u'a' - u'A'))
+               : unit < 0x80                ? c
+                                            : c.toUpper();
+        started = true;
+    }
+    key += u'|';
+}
+
+std::vector<int> monthsOf(int mask) {
+    std::vector<int> months;
+    for (int month = 1; month <= 12; ++month) {
+        if (mask & (1 << (month - 1))) {
+            months.push_back(month);
+        }
+    }
+    return months;
 }
 
 }  // namespace
@@ -254,7 +322,7 @@ QString ChildName(const DeclarationRecord& record) {
 }
 
 QString RecordCodeText(const DeclarationRecord& record) {
-    return record.isNull(FieldId::Codnin) ? QString() : codeText(record.number(FieldId::Codnin));
+    return codeText(codeOf(record));
 }
 
 YearCheck::YearCheck(int year) {
@@ -298,29 +366,78 @@ void YearCheck::add(const DeclarationRecord& record) {
     checkRecord(record);
 }
 
+void YearCheck::reserve(std::size_t records) {
+    byTaxId_.reserve(records);
+    byNameAndBirth_.reserve(records);
+}
+
+void YearCheck::FirstRecords::reserve(std::size_t count) {
+    std::size_t slots = 16;
+    while (slots < 2 * count) {
+        slots *= 2;
+    }
+    if (slots > slots_.size()) {
+        grow(slots);
+    }
+}
+
+void YearCheck::FirstRecords::grow(std::size_t slots) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+    const std::size_t mask = slots - 1;
+    for (const Slot& slot : old) {
+        if (slot.used) {
+            std::size_t at = slot.first & mask;
+            while (slots_[at].used) {
+                at = (at + 1) & mask;
+            }
+            slots_[at] = slot;
+        }
+    }
+}
+
+std::optional<double> YearCheck::FirstRecords::findOrInsert(QStringView key, double code) {
+    if (2 * (used_ + 1) > slots_.size()) {
+        grow(std::max<std::size_t>(16, 2 * slots_.size()));
+    }
+    const std::uint64_t first = qHash(key, std::size_t(0x9e3779b97f4a7c15ULL));
+    const std::uint64_t second = qHash(key, std::size_t(0xc2b2ae3d27d4eb4fULL));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = first & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (!slot.used) {
+            slot = {first, second, code, true};
+            ++used_;
+            return std::nullopt;
+        }
+        if (slot.first == first && slot.second == second) {
+            return slot.code;
+        }
+    }
+}
+
 YearCheckResult YearCheck::finish() {
     return std::move(result_);
 }
 
 void YearCheck::checkRecord(const DeclarationRecord& record) {
-    checkTaxIds(record);
-    checkNames(record);
+    const bool mother = hasPerson(record, kMother);
+    const bool father = hasPerson(record, kFather);
+    checkTaxIds(record, mother, father);
+    checkNames(record, mother, father);
     checkBirthAndMonths(record);
     checkAmounts(record);
     checkTexts(record);
     checkDuplicate(record);
 }
 
-void YearCheck::checkTaxIds(const DeclarationRecord& record) {
-    const bool mother = hasPerson(record, kMother);
-    const bool father = hasPerson(record, kFather);
+void YearCheck::checkTaxIds(const DeclarationRecord& record, bool mother, bool father) {
     for (const Person* person : {&kMother, &kFather, &kChild}) {
         const QString& stored = record.text(person->taxId);
-        const QString normalised = NormalizeTaxId(stored);
+        const QString normalised = normalisedTaxId(stored);
         const QString who = QString::fromUtf8(person->who);
         if (normalised.isEmpty()) {
             // A child under three often has no identifier yet; a declared parent must have one.
-            if (person != &kChild && hasPerson(record, *person)) {
+            if ((person == &kMother && mother) || (person == &kFather && father)) {
                 report(record, ProblemLevel::Error, ProblemKind::MissingTaxId, person->taxId,
                        QStringLiteral("Figura el nombre %1 pero no su NIF.").arg(who),
                        QStringLiteral("Escriba el NIF %1 o borre sus datos si no se declara.")
@@ -362,9 +479,9 @@ void YearCheck::checkTaxIds(const DeclarationRecord& record) {
     }
 }
 
-void YearCheck::checkNames(const DeclarationRecord& record) {
+void YearCheck::checkNames(const DeclarationRecord& record, bool mother, bool father) {
     for (const Person* person : {&kMother, &kFather, &kChild}) {
-        if (person != &kChild && !hasPerson(record, *person)) {
+        if ((person == &kMother && !mother) || (person == &kFather && !father)) {
             continue;
         }
         const QString who = QString::fromUtf8(person->who);
@@ -383,7 +500,7 @@ void YearCheck::checkNames(const DeclarationRecord& record) {
 
 void YearCheck::checkBirthAndMonths(const DeclarationRecord& record) {
     const int year = result_.year;
-    std::vector<int> attended;
+    int attended = 0;  // bit 0 for January
     for (int month = 1; month <= 12; ++month) {
         const FieldId flag = MonthFlagFields()[static_cast<std::size_t>(month - 1)];
         const FieldId amount = MonthAmountFields()[static_cast<std::size_t>(month - 1)];
@@ -411,7 +528,7 @@ void YearCheck::checkBirthAndMonths(const DeclarationRecord& record) {
                        .arg(monthName(month)));
         }
         if (isAttended || billed != 0) {
-            attended.push_back(month);
+            attended |= 1 << (month - 1);
         }
     }
 
@@ -433,19 +550,13 @@ void YearCheck::checkBirthAndMonths(const DeclarationRecord& record) {
                QStringLiteral("Escriba la fecha de nacimiento correcta."));
         return;
     }
-    std::vector<int> deductible;
-    std::vector<int> notDeductible;
-    for (int month = 1; month <= 12; ++month) {
-        if (deductibleMonth(born, year, month)) {
-            deductible.push_back(month);
-        }
-    }
-    for (int month : attended) {
-        if (!deductibleMonth(born, year, month)) {
-            notDeductible.push_back(month);
-        }
-    }
-    if (deductible.empty()) {
+    int birthYear = 0;
+    int birthMonth = 0;
+    int birthDay = 0;
+    born.getDate(&birthYear, &birthMonth, &birthDay);
+    const int deductible = deductibleMonths(birthYear, birthMonth, birthDay, year);
+    const int notDeductible = attended & ~deductible;
+    if (deductible == 0) {
         report(record, ProblemLevel::Error, ProblemKind::NotUnderThree, FieldId::fecnac,
                QStringLiteral("Nacido el %1: no es menor de tres años en ningún mes de %2.")
                    .arg(born.toString(QStringLiteral("dd/MM/yyyy")))
@@ -453,19 +564,20 @@ void YearCheck::checkBirthAndMonths(const DeclarationRecord& record) {
                QStringLiteral("Compruebe la fecha de nacimiento; si es correcta, el alumno no "
                               "se declara en el modelo 233 de %1.")
                    .arg(year));
-    } else if (!notDeductible.empty()) {
-        const bool beforeBirth = std::any_of(
-            notDeductible.begin(), notDeductible.end(),
-            [&](int month) { return born > QDate(year, month, 1).addMonths(1).addDays(-1); });
+    } else if (notDeductible != 0) {
+        // Months missing before the first deductible one are months before the birth.
+        const int firstDeductible = deductible & -deductible;
+        const bool beforeBirth = (notDeductible & (firstDeductible - 1)) != 0;
         report(record, ProblemLevel::Warning, ProblemKind::MonthsNotDeductible, FieldId::fecnac,
                QStringLiteral("Nacido el %1: la deducción puede no aplicarse en %2%3.")
-                   .arg(born.toString(QStringLiteral("dd/MM/yyyy")), monthList(notDeductible),
+                   .arg(born.toString(QStringLiteral("dd/MM/yyyy")),
+                        monthList(monthsOf(notDeductible)),
                         beforeBirth ? QStringLiteral(" (meses anteriores al nacimiento)")
                                     : QStringLiteral(" (ya ha cumplido tres años)")),
                QStringLiteral("Compruebe la fecha de nacimiento y los meses marcados; la "
                               "deducción se aplica a los meses de %1 en que es menor de tres "
                               "años (hasta agosto del año en que los cumple).")
-                   .arg(monthList(deductible)));
+                   .arg(monthList(monthsOf(deductible))));
     }
 }
 
@@ -503,7 +615,7 @@ void YearCheck::checkAmounts(const DeclarationRecord& record) {
 void YearCheck::checkTexts(const DeclarationRecord& record) {
     for (FieldId field : kFileTexts) {
         const QString& text = record.text(field);
-        if (text.isEmpty()) {
+        if (text.size() <= Field(field).size && isPlainText(text)) {
             continue;
         }
         const qsizetype bad = Windows1252::firstUnencodable(text);
@@ -540,37 +652,40 @@ void YearCheck::checkTexts(const DeclarationRecord& record) {
 }
 
 void YearCheck::checkDuplicate(const DeclarationRecord& record) {
-    const QString code = RecordCodeText(record);
-    const QString taxId = NormalizeTaxId(record.text(FieldId::nifn));
+    const double code = codeOf(record);
+    const QString taxId = normalisedTaxId(record.text(FieldId::nifn));
     if (!taxId.isEmpty()) {
-        const auto found = byTaxId_.constFind(taxId);
-        if (found != byTaxId_.constEnd()) {
+        if (const auto found = byTaxId_.findOrInsert(taxId, code)) {
             report(record, ProblemLevel::Error, ProblemKind::DuplicateChild, FieldId::nifn,
                    QStringLiteral("El alumno con NIF %1 ya figura en el registro %2.")
-                       .arg(taxId, *found),
+                       .arg(taxId, codeText(*found)),
                    QStringLiteral("Deje un solo registro por alumno y ejercicio."));
             return;
         }
-        byTaxId_.insert(taxId, code);
     }
     const DateValue birth = record.dateValue(FieldId::fecnac);
-    const QString names = nameKey(record.text(FieldId::nombren)) + u'|' +
-                          nameKey(record.text(FieldId::apell1)) + u'|' +
-                          nameKey(record.text(FieldId::apell2));
-    if (!birth.isValid() || names == u"||") {
+    if (!birth.isValid()) {
         return;
     }
-    const QString key = names + u'|' + QString::number(birth.julianDay);
-    const auto found = byNameAndBirth_.constFind(key);
-    if (found != byNameAndBirth_.constEnd()) {
+    QString& key = keyBuffer_;
+    key.resize(0);  // keeps its capacity from record to record
+    for (FieldId field : {FieldId::nombren, FieldId::apell1, FieldId::apell2}) {
+        appendNameKey(key, record.text(field));
+    }
+    if (key == u"|||") {
+        return;
+    }
+    // The day as two UTF-16 units: no number formatting for every record.
+    const auto day = static_cast<std::uint32_t>(birth.julianDay);
+    key += QChar(static_cast<char16_t>(day >> 16));
+    key += QChar(static_cast<char16_t>(day & 0xffff));
+    if (const auto found = byNameAndBirth_.findOrInsert(key, code)) {
         report(record, ProblemLevel::Warning, ProblemKind::DuplicateChild, FieldId::nombren,
                QStringLiteral("Un alumno con el mismo nombre y fecha de nacimiento ya figura en "
                               "el registro %1.")
-                   .arg(*found),
+                   .arg(codeText(*found)),
                QStringLiteral("Si es el mismo alumno, deje un solo registro."));
-        return;
     }
-    byNameAndBirth_.insert(key, code);
 }
 
 YearCheckResult CheckYear(DeclarationStore& store, int year) {
@@ -578,7 +693,8 @@ YearCheckResult CheckYear(DeclarationStore& store, int year) {
     // A transaction that is never committed: the walk sees one committed state of the table.
     StoreTransaction readTransaction(store);
     const std::vector<std::int64_t> ids = store.loadOrder();
-    constexpr std::size_t kBatch = 1024;
+    check.reserve(ids.size());
+    constexpr std::size_t kBatch = 256;  // as the dataset's pages
     std::vector<DeclarationRecord> batch;
     const QDate today = QDate::currentDate();
     for (std::size_t start = 0; start < ids.size(); start += kBatch) {

@@ -4,9 +4,9 @@
 #include "data/record.h"
 #include "data/store.h"
 
-#include <QHash>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tarsell {
@@ -79,12 +79,14 @@ public:
 
     // Records in the table's order: a repeated child is reported on its later record.
     void add(const DeclarationRecord& record);
+    // Room for that many records, so the walk does not grow its indexes step by step.
+    void reserve(std::size_t records);
     YearCheckResult finish();
 
 private:
     void checkRecord(const DeclarationRecord& record);
-    void checkTaxIds(const DeclarationRecord& record);
-    void checkNames(const DeclarationRecord& record);
+    void checkTaxIds(const DeclarationRecord& record, bool mother, bool father);
+    void checkNames(const DeclarationRecord& record, bool mother, bool father);
     void checkBirthAndMonths(const DeclarationRecord& record);
     void checkAmounts(const DeclarationRecord& record);
     void checkTexts(const DeclarationRecord& record);
@@ -95,8 +97,31 @@ private:
 
     YearCheckResult result_;
     // The first record of the year for each child, by identifier and by names and birth date.
-    QHash<QString, QString> byTaxId_;
-    QHash<QString, QString> byNameAndBirth_;
+    // The first record of each child, by a 128-bit digest of its key text (two independent
+    // 64-bit hashes: no long-lived strings, and a false match is out of practical reach), in
+    // an open-addressing table: this runs for every record of the register.
+    class FirstRecords {
+    public:
+        void reserve(std::size_t count);
+        // The `Codnin` (NaN when none) of the first record with the key, or nothing after
+        // taking this record's code as the first.
+        std::optional<double> findOrInsert(QStringView key, double code);
+
+    private:
+        struct Slot {
+            std::uint64_t first = 0;
+            std::uint64_t second = 0;
+            double code = 0;
+            bool used = false;
+        };
+        void grow(std::size_t slots);
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
+    FirstRecords byTaxId_;
+    FirstRecords byNameAndBirth_;
+    QString keyBuffer_;
 };
 
 // Walks every record of the store inside one read transaction (one committed state) without
