@@ -285,7 +285,7 @@ void Tdlgcomprobar::buildLayout() {
     bimprimir_->setObjectName(QStringLiteral("bimprimir"));
     bexportar_ = new QPushButton(QStringLiteral("E&xportar..."), this);
     bexportar_->setObjectName(QStringLiteral("bexportar"));
-    cerrar_ = new QPushButton(QStringLiteral("C&errar"), this);
+    cerrar_ = new QPushButton(QStringLiteral("Ce&rrar"), this);
     cerrar_->setObjectName(QStringLiteral("cerrar"));
     for (QPushButton* button : {bcomprobar_, bcorregir_, bimprimir_, bexportar_, cerrar_}) {
         button->setAutoDefault(false);
