@@ -109,10 +109,9 @@ private:
 
     private:
         struct Slot {
-            std::uint64_t first = 0;
+            std::uint64_t first = 0;  // 0 marks a free slot; a digest of 0 is stored as 1
             std::uint64_t second = 0;
             double code = 0;
-            bool used = false;
         };
         void grow(std::size_t slots);
         std::vector<Slot> slots_;
