@@ -10,6 +10,7 @@
 #include "data/storelocation.h"
 #include "data/taxid.h"
 #include "declaration/presentationfile.h"
+#include "declaration/yearcheck.h"
 #include "formats/declarationcsv.h"
 
 #include <QDir>
@@ -132,6 +133,12 @@ QString writeProblem(const QFileDevice& file) {
     }
 }
 
+// Only the store, for a command that walks the records itself and needs no shared cursor.
+// Reading only: a missing database is an error and nothing is created.
+std::unique_ptr<DeclarationStore> openStore(const Context& context) {
+    return OpenStore(dataLocation(context), SqlDeclarationStore::Access::ReadOnly);
+}
+
 QString nifVerdict(const QString& normalised) {
     if (normalised.isEmpty()) {
         return QStringLiteral("vacío");
@@ -210,7 +217,11 @@ QString Usage() {
         "[--ffa dd/mm/aaaa]\n"
         "                                   genera el fichero de presentación del modelo 233\n"
         "  copiar --a BASE [--forzar]       copia todos los registros a otra base de datos\n"
-        "                                   (--forzar sustituye los que ya tenga)\n");
+        "                                   (--forzar sustituye los que ya tenga)\n"
+
+        "  comprobar --ejercicio AÑO        comprueba los datos del ejercicio antes de generar "
+        "el fichero\n"
+        "                                   (salida 0 sin problemas, 2 solo avisos, 1 errores)\n");
 }
 
 void RunNif(Context& context, const QStringList& args) {
@@ -370,6 +381,45 @@ void RunCopiar(Context& context, const QStringList& args) {
                            .arg(target->location())
                            .arg(copied)
                            .toUtf8());
+}
+
+void RunComprobar(Context& context, const QStringList& args) {
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("ejercicio")});
+    expectPositional(parsed, 0, QStringLiteral("comprobar solo admite --ejercicio."));
+    const auto found = parsed.options.find(QStringLiteral("ejercicio"));
+    if (found == parsed.options.end()) {
+        throw TarsellError(QStringLiteral("comprobar necesita --ejercicio.\n") + Usage());
+    }
+    const int year = ParseFiscalYear(found->second);
+    if (year == 0) {
+        throw TarsellError(QStringLiteral("«%1» no es un ejercicio: escriba sus cuatro cifras.")
+                               .arg(found->second));
+    }
+    const auto store = openStore(context);
+    // Every record is read before the first line is written, so a failure prints nothing.
+    const YearCheckResult result = CheckYear(*store, year);
+
+    // One problem a line: a tab or line break inside a stored text would split it.
+    const auto cell = [](QString text) {
+        for (QChar& c : text) {
+            if (c == u'\t' || c == u'\n' || c == u'\r') {
+                c = u' ';
+            }
+        }
+        return text;
+    };
+    QByteArray output;
+    for (const YearProblem& problem : result.problems) {
+        output += (LevelText(problem.level) + u'\t' + problem.code + u'\t' + problem.fieldCaption +
+                   u'\t' + cell(problem.message) + u'\n')
+                      .toUtf8();
+        if (output.size() > (1 << 16)) {
+            write(context.out, output);
+            output.clear();
+        }
+    }
+    write(context.out, output);
+    context.exitStatus = result.errors() > 0 ? 1 : (result.warnings() > 0 ? 2 : 0);
 }
 
 }  // namespace tarsell::cli

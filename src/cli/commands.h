@@ -13,6 +13,7 @@ struct Context {
         database;  // --bd or TARSELL_BD: a data folder or a postgresql:// URL; empty: appFolder/db
     QFile& out;
     QFile& in;
+    int exitStatus = 0;  // what the tool answers when the command ends without an error
 };
 
 // Each command takes the words after its name; failures throw TarsellError.
@@ -22,6 +23,8 @@ void RunExportar(Context& context, const QStringList& args);
 void RunListar(Context& context, const QStringList& args);
 void RunModelo233(Context& context, const QStringList& args);
 void RunCopiar(Context& context, const QStringList& args);
+// Lists the problems of a fiscal year's records; exit status 0 none, 2 only warnings, 1 errors.
+void RunComprobar(Context& context, const QStringList& args);
 
 QString Usage();
 

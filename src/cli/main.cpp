@@ -71,6 +71,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("listar"), tarsell::cli::RunListar},
         {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
         {QStringLiteral("copiar"), tarsell::cli::RunCopiar},
+        {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {
@@ -101,5 +102,5 @@ int main(int argc, char* argv[]) {
         writeError(QString::fromLocal8Bit(error.what()));
         return 1;
     }
-    return 0;
+    return context.exitStatus;
 }

@@ -2,10 +2,12 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "declaration/dlgcomprobar.h"
 #include "declaration/dlgm233.h"
 #include "declaration/dlgm2331.h"
 #include "declaration/fieldcolumnsmodel.h"
 #include "declaration/msgaviso.h"
+#include "declaration/recordedit.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
 #include "framework/grid/gridtableview.h"
@@ -85,6 +87,8 @@ Tbrwmod233::Tbrwmod233(QWidget* parent) : Tbrw2007(QStringLiteral("brwmod233"), 
                &Tbrwmod233::EliminarExecute);
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
                &Tbrwmod233::generar233Execute);
+    addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
+               &Tbrwmod233::comprobarExecute);
     addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"), &Tbrwmod233::VaciarExecute);
     connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &Tbrwmod233::ModificarExecute);
     connect(&data->hacienda(), &DeclarationDataset::codeReassigned, this,
@@ -190,11 +194,9 @@ void Tbrwmod233::NuevoExecute() {
 void Tbrwmod233::ModificarExecute() {
     try {
         if (moveToFocusedRecord()) {
-            hacienda().edit();
-            ShowDataDialog<Tdlgm233>();
+            EditCurrentRecord(hacienda(), this);
         }
     } catch (const TarsellError& error) {
-        hacienda().cancel();
         Messages::showError(error.message(), this);
     }
     focusGrid();
@@ -216,6 +218,20 @@ void Tbrwmod233::EliminarExecute() {
 
 void Tbrwmod233::generar233Execute() {
     ShowDataDialog<Tdlgm2331>();
+}
+
+void Tbrwmod233::comprobarExecute() {
+    // The year of the record in view is the likeliest one to file; else this calendar year.
+    DeclarationDataset& data = hacienda();
+    const int recordYear = data.recNo() >= 0 ? ParseFiscalYear(data.text(FieldId::Ano)) : 0;
+    const int year = recordYear != 0 ? recordYear : QDate::currentDate().year();
+    try {
+        Tdlgcomprobar window(year, this);
+        window.exec();
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+    }
+    focusGrid();
 }
 
 void Tbrwmod233::VaciarExecute() {

@@ -26,6 +26,8 @@ public Q_SLOTS:
     void ModificarExecute();
     void EliminarExecute();
     void generar233Execute();
+    // "Comprobar datos": the check of a fiscal year before filing.
+    void comprobarExecute();
     void VaciarExecute();
 
 protected:

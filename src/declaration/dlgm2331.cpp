@@ -3,9 +3,11 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/registercheck.h"
+#include "declaration/dlgcomprobar.h"
 #include "declaration/fieldcolumnsmodel.h"
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationfile.h"
+#include "declaration/yearcheck.h"
 #include "framework/appfolders.h"
 #include "framework/grid/declarationmodel.h"
 #include "framework/messages.h"
@@ -316,15 +318,27 @@ void Tdlgm2331::buildLayout() {
     bgenerar_->setGeometry(8, cancelar()->y(), std::max(bgenerar_->sizeHint().width() + 12, 230),
                            cancelar()->height());
     connect(bgenerar_, &QPushButton::clicked, this, &Tdlgm2331::bgenerarClick);
+    bcomprobar_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                  QStringLiteral("Com&probar datos"), Panel1());
+    bcomprobar_->setObjectName(QStringLiteral("bcomprobar"));
+    bcomprobar_->setAutoDefault(false);
+    bcomprobar_->setGeometry(bgenerar_->geometry().right() + 6, cancelar()->y(),
+                             bcomprobar_->sizeHint().width() + 12, cancelar()->height());
+    connect(bcomprobar_, &QPushButton::clicked, this, &Tdlgm2331::bcomprobarClick);
 
     auto* beforeText = new QWidget(StatusBar1());
-    beforeText->setFixedWidth(bgenerar_->geometry().right() + 4);
+    beforeText->setFixedWidth(bcomprobar_->geometry().right() + 4);
     StatusBar1()->addWidget(beforeText);
     resultado_ = new QLabel(StatusBar1());
     resultado_->setObjectName(QStringLiteral("resultado"));
     // A long path is cut rather than pushing the band's layout under the buttons.
     resultado_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1()->addWidget(resultado_, 1);
+    // Its own label, so a long path never hides what the check found.
+    comprobacion_ = new QLabel(StatusBar1());
+    comprobacion_->setObjectName(QStringLiteral("comprobacion"));
+    comprobacion_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    StatusBar1()->addPermanentWidget(comprobacion_);
     auto* afterText = new QWidget(StatusBar1());
     afterText->setFixedWidth(width() - cancelar()->x() + 4);
     StatusBar1()->addPermanentWidget(afterText);
@@ -338,7 +352,8 @@ void Tdlgm2331::buildLayout() {
     setTabOrder(ffa_, ccaa_);
     setTabOrder(ccaa_, dbgrid1_);
     setTabOrder(dbgrid1_, bgenerar_);
-    setTabOrder(bgenerar_, cancelar());
+    setTabOrder(bgenerar_, bcomprobar_);
+    setTabOrder(bcomprobar_, cancelar());
 }
 
 void Tdlgm2331::buildGrid() {
@@ -409,6 +424,40 @@ void Tdlgm2331::FormCreate() {
     ano_->setFocus(Qt::OtherFocusReason);
 }
 
+QString Tdlgm2331::checkSummary(const QString& yearText) {
+    // Only a note after the file is written: generating itself asks and refuses nothing new.
+    const int year = ParseFiscalYear(yearText);
+    if (year == 0) {
+        return {};
+    }
+    try {
+        const WaitCursor wait;
+        const YearCheckResult check = CheckYear(module_.store(), year);
+        const QString counts = ProblemCountText(check.errors(), check.warnings());
+        return counts.isEmpty() ? QString()
+                                : QStringLiteral("La comprobación encuentra %1.").arg(counts);
+    } catch (const TarsellError&) {
+        return {};  // the file is written; a check that cannot read adds nothing
+    }
+}
+
+void Tdlgm2331::bcomprobarClick() {
+    const int year = ParseFiscalYear(ano_->text());
+    if (year == 0) {
+        Messages::inform(QStringLiteral("Escriba las cuatro cifras del ejercicio que quiere "
+                                        "comprobar."),
+                         QStringLiteral("Atención"), MessageIcon::Warning, this);
+        ano_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    try {
+        Tdlgcomprobar window(year, this);
+        window.exec();
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+    }
+}
+
 void Tdlgm2331::bgenerarClick() {
     // A mistyped end date would otherwise be written as the default one without notice.
     if (!ffa_->isAcceptable()) {
@@ -451,11 +500,13 @@ void Tdlgm2331::bgenerarClick() {
                 : QStringLiteral("Generado %1 con %2 líneas.").arg(result.path).arg(result.lines);
         resultado_->setText(text);
         resultado_->setToolTip(text);
+        comprobacion_->setText(checkSummary(inputs.yearText));
     } catch (const TarsellError& error) {
         // A failed write leaves the previous file as it was; the band no longer vouches for it.
         followCurrentRecord();
         resultado_->clear();
         resultado_->setToolTip(QString());
+        comprobacion_->clear();
         Messages::showError(error.message(), this);
     }
     // The button carries the OK result; the close rule keeps the dialog open for another run.

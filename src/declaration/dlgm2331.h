@@ -37,13 +37,18 @@ public:
     QComboBox* ccaa() const { return ccaa_; }
     RecordGrid* DBGrid1() const { return dbgrid1_; }
     QPushButton* bgenerar() const { return bgenerar_; }
+    // "Comprobar datos": checks the records of the year typed in `ano`.
+    QPushButton* bcomprobar() const { return bcomprobar_; }
     // The status band's text: what the last generation wrote.
     QLabel* resultado() const { return resultado_; }
+    // Beside it: what the check of the year finds after a generation, empty when nothing.
+    QLabel* comprobacion() const { return comprobacion_; }
 
 public Q_SLOTS:
     // Writes the presentation file, then attempts to close with OK, as the button carries
     // that result; a write error is shown and the dialog stays open.
     void bgenerarClick();
+    void bcomprobarClick();
 
 protected:
     bool FormCloseQuery(int result) override;
@@ -54,6 +59,8 @@ private:
     void bindGridToCurrentRecord();
     void followCurrentRecord();
     void FormCreate();
+    // "La comprobación encuentra …" for the status band; empty when it finds nothing.
+    QString checkSummary(const QString& yearText);
 
     Tdm1& module_;
     QLabel* label1_ = nullptr;
@@ -72,7 +79,9 @@ private:
     QComboBox* ccaa_ = nullptr;
     RecordGrid* dbgrid1_ = nullptr;
     QPushButton* bgenerar_ = nullptr;
+    QPushButton* bcomprobar_ = nullptr;
     QLabel* resultado_ = nullptr;
+    QLabel* comprobacion_ = nullptr;
     bool followingDataset_ = false;
     bool generating_ = false;
 };

@@ -1,0 +1,558 @@
+#include "declaration/dlgcomprobar.h"
+
+#include "data/datamodule.h"
+#include "data/error.h"
+#include "declaration/recordedit.h"
+#include "formats/csv.h"
+#include "framework/appfolders.h"
+#include "framework/messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSaveFile>
+#include <QStyle>
+#include <QTableView>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+namespace tarsell {
+
+namespace {
+
+Tdm1& runningModule() {
+    if (dm1() == nullptr) {
+        throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
+    }
+    return *dm1();
+}
+
+// The wait cursor while the records are read; the interface is blocked meanwhile.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// How many corrections the question lists before summing up the rest.
+constexpr int kListedCorrections = 10;
+
+}  // namespace
+
+ProblemListModel::ProblemListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ProblemListModel::setProblems(std::vector<YearProblem> problems) {
+    beginResetModel();
+    problems_ = std::move(problems);
+    arrange();
+    endResetModel();
+}
+
+void ProblemListModel::setOrder(Order order) {
+    if (order == order_) {
+        return;
+    }
+    beginResetModel();
+    order_ = order;
+    arrange();
+    endResetModel();
+}
+
+void ProblemListModel::arrange() {
+    rows_.resize(problems_.size());
+    std::iota(rows_.begin(), rows_.end(), 0);
+    if (order_ == Order::ByKind) {
+        // Errors first, then each kind together, each in the table's order.
+        std::stable_sort(rows_.begin(), rows_.end(), [this](int a, int b) {
+            const YearProblem& pa = problems_[static_cast<std::size_t>(a)];
+            const YearProblem& pb = problems_[static_cast<std::size_t>(b)];
+            return std::pair(pa.level, pa.kind) < std::pair(pb.level, pb.kind);
+        });
+    }
+}
+
+const YearProblem& ProblemListModel::problemAt(int row) const {
+    return problems_[static_cast<std::size_t>(rows_.at(static_cast<std::size_t>(row)))];
+}
+
+int ProblemListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ProblemListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ProblemListModel::columnTitle(int column) {
+    switch (column) {
+        case Level:
+            return QStringLiteral("Nivel");
+        case Kind:
+            return QStringLiteral("Tipo");
+        case Code:
+            return QStringLiteral("Código");
+        case Child:
+            return QStringLiteral("Alumno");
+        case FieldCaption:
+            return QStringLiteral("Campo");
+        case Message:
+            return QStringLiteral("Problema");
+        case Advice:
+            return QStringLiteral("Qué hacer");
+        case Normalised:
+            return QStringLiteral("Forma correcta");
+        default:
+            return {};
+    }
+}
+
+QString ProblemListModel::cellText(const YearProblem& problem, int column) {
+    switch (column) {
+        case Level:
+            return LevelText(problem.level);
+        case Kind:
+            return KindText(problem.kind);
+        case Code:
+            return problem.code;
+        case Child:
+            return problem.childName;
+        case FieldCaption:
+            return problem.fieldCaption;
+        case Message:
+            return problem.message;
+        case Advice:
+            return problem.advice;
+        case Normalised:
+            return problem.normalised;
+        default:
+            return {};
+    }
+}
+
+QVariant ProblemListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const YearProblem& problem = problemAt(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return cellText(problem, index.column());
+        case Qt::ToolTipRole:
+            return index.column() == Message || index.column() == Advice
+                       ? cellText(problem, index.column())
+                       : QVariant();
+        case Qt::DecorationRole:
+            if (index.column() == Level) {
+                return QApplication::style()->standardIcon(problem.isError()
+                                                               ? QStyle::SP_MessageBoxCritical
+                                                               : QStyle::SP_MessageBoxWarning);
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            return index.column() == Code ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                          : QVariant();
+        default:
+            return {};
+    }
+}
+
+QVariant ProblemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        return columnTitle(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Tdlgcomprobar::Tdlgcomprobar(int year, QWidget* parent) : QDialog(parent) {
+    runningModule();
+    setObjectName(QStringLiteral("dlgcomprobar"));
+    setWindowTitle(QStringLiteral("Comprobar datos"));
+    buildLayout();
+    ejercicio_->setText(QString::number(year));
+    resize(1100, 560);
+    bcomprobarClick();
+}
+
+Tdlgcomprobar::~Tdlgcomprobar() = default;
+
+DeclarationDataset& Tdlgcomprobar::hacienda() const {
+    return runningModule().hacienda();
+}
+
+DeclarationStore& Tdlgcomprobar::store() const {
+    return runningModule().store();
+}
+
+void Tdlgcomprobar::buildLayout() {
+    label1_ = new QLabel(QStringLiteral("&Ejercicio"), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    ejercicio_ = new QLineEdit(this);
+    ejercicio_->setObjectName(QStringLiteral("ejercicio"));
+    ejercicio_->setMaxLength(4);
+    ejercicio_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), this));
+    ejercicio_->setFixedWidth(ejercicio_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
+                              16);
+    label1_->setBuddy(ejercicio_);
+    bcomprobar_ = new QPushButton(QStringLiteral("&Comprobar"), this);
+    bcomprobar_->setObjectName(QStringLiteral("bcomprobar"));
+    connect(bcomprobar_, &QPushButton::clicked, this, &Tdlgcomprobar::bcomprobarClick);
+    connect(ejercicio_, &QLineEdit::returnPressed, this, &Tdlgcomprobar::bcomprobarClick);
+
+    label2_ = new QLabel(QStringLiteral("&Ordenar por"), this);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    orden_ = new QComboBox(this);
+    orden_->setObjectName(QStringLiteral("orden"));
+    orden_->addItems({QStringLiteral("Registro"), QStringLiteral("Tipo de problema")});
+    label2_->setBuddy(orden_);
+
+    model_ = new ProblemListModel(this);
+    problemas_ = new QTableView(this);
+    problemas_->setObjectName(QStringLiteral("problemas"));
+    problemas_->setModel(model_);
+    problemas_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    problemas_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    problemas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    problemas_->setAlternatingRowColors(true);
+    problemas_->setWordWrap(false);
+    problemas_->verticalHeader()->hide();
+    problemas_->verticalHeader()->setDefaultSectionSize(problemas_->fontMetrics().height() + 8);
+    problemas_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    problemas_->horizontalHeader()->setHighlightSections(false);
+    problemas_->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics metrics = problemas_->fontMetrics();
+    const auto width = [&](const char* sample) {
+        return metrics.horizontalAdvance(QString::fromUtf8(sample)) + 24;
+    };
+    problemas_->setColumnWidth(ProblemListModel::Level, width("Aviso") + 20);
+    problemas_->setColumnWidth(ProblemListModel::Kind, width("Fecha de nacimiento imposible"));
+    problemas_->setColumnWidth(ProblemListModel::Code, width("Código"));
+    problemas_->setColumnWidth(ProblemListModel::Child, width("MARTINA GONZALEZ FERNANDEZ"));
+    problemas_->setColumnWidth(ProblemListModel::FieldCaption, width("1ºApellido de la madre"));
+    problemas_->setColumnWidth(ProblemListModel::Message,
+                               width("El NIF de la madre «1234567-l» es válido pero no está"));
+    problemas_->setColumnWidth(ProblemListModel::Advice,
+                               width("Use «Corregir identificadores» para escribirlo"));
+
+    connect(orden_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        model_->setOrder(index == 1 ? ProblemListModel::Order::ByKind
+                                    : ProblemListModel::Order::ByRecord);
+        updateButtons();
+    });
+    connect(problemas_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { openRow(index.row()); });
+    connect(problemas_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Tdlgcomprobar::updateButtons);
+    connect(model_, &QAbstractItemModel::modelReset, this, &Tdlgcomprobar::updateButtons);
+    connect(model_, &QAbstractItemModel::modelReset, this, &Tdlgcomprobar::showDetail);
+    connect(problemas_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Tdlgcomprobar::showDetail);
+
+    resumen_ = new QLabel(this);
+    resumen_->setObjectName(QStringLiteral("resumen"));
+    resumen_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detalle_ = new QLabel(this);
+    detalle_->setObjectName(QStringLiteral("detalle"));
+    detalle_->setWordWrap(true);
+    detalle_->setTextFormat(Qt::RichText);
+    detalle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detalle_->setFrameShape(QFrame::StyledPanel);
+    detalle_->setMargin(6);
+    detalle_->setMinimumHeight(3 * detalle_->fontMetrics().lineSpacing() + 14);
+    detalle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    bcorregir_ = new QPushButton(QStringLiteral("Corregir &identificadores"), this);
+    bcorregir_->setObjectName(QStringLiteral("bcorregir"));
+    bcorregir_->setToolTip(
+        QStringLiteral("Escribe los NIF seleccionados en la forma de la Agencia Tributaria."));
+    bimprimir_ = new QPushButton(QStringLiteral("Im&primir..."), this);
+    bimprimir_->setObjectName(QStringLiteral("bimprimir"));
+    bexportar_ = new QPushButton(QStringLiteral("E&xportar..."), this);
+    bexportar_->setObjectName(QStringLiteral("bexportar"));
+    cerrar_ = new QPushButton(QStringLiteral("Ce&rrar"), this);
+    cerrar_->setObjectName(QStringLiteral("cerrar"));
+    for (QPushButton* button : {bcomprobar_, bcorregir_, bimprimir_, bexportar_, cerrar_}) {
+        button->setAutoDefault(false);
+    }
+    connect(bcorregir_, &QPushButton::clicked, this, &Tdlgcomprobar::bcorregirClick);
+    connect(bimprimir_, &QPushButton::clicked, this, &Tdlgcomprobar::bimprimirClick);
+    connect(bexportar_, &QPushButton::clicked, this, &Tdlgcomprobar::bexportarClick);
+    connect(cerrar_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(label1_);
+    top->addWidget(ejercicio_);
+    top->addWidget(bcomprobar_);
+    top->addSpacing(24);
+    top->addWidget(label2_);
+    top->addWidget(orden_);
+    top->addStretch(1);
+
+    auto* hint = new QLabel(
+        QStringLiteral("Doble clic en una línea para abrir el registro y corregirlo."), this);
+    hint->setObjectName(QStringLiteral("Label3"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bcorregir_);
+    buttons->addWidget(bimprimir_);
+    buttons->addWidget(bexportar_);
+    buttons->addStretch(1);
+    buttons->addWidget(cerrar_);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(top);
+    page->addWidget(problemas_, 1);
+    page->addWidget(detalle_);
+    page->addWidget(resumen_);
+    page->addWidget(hint);
+    page->addLayout(buttons);
+}
+
+void Tdlgcomprobar::bcomprobarClick() {
+    const int year = ParseFiscalYear(ejercicio_->text());
+    if (year == 0) {
+        Messages::inform(QStringLiteral("Escriba las cuatro cifras del ejercicio que quiere "
+                                        "comprobar."),
+                         QStringLiteral("Atención"), MessageIcon::Warning, this);
+        ejercicio_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    try {
+        const WaitCursor wait;
+        result_ = CheckYear(store(), year);
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+        return;
+    }
+    showResult();
+}
+
+void Tdlgcomprobar::showResult() {
+    model_->setProblems(result_.problems);
+    const QString counts = ProblemCountText(result_.errors(), result_.warnings());
+    const QString records = result_.recordsChecked == 1
+                                ? QStringLiteral("1 registro")
+                                : QStringLiteral("%1 registros").arg(result_.recordsChecked);
+    resumen_->setText(counts.isEmpty()
+                          ? QStringLiteral("Ejercicio %1: %2 comprobados, sin problemas.")
+                                .arg(result_.year)
+                                .arg(records)
+                          : QStringLiteral("Ejercicio %1: %2 comprobados; %3.")
+                                .arg(result_.year)
+                                .arg(records, counts));
+    setWindowTitle(QStringLiteral("Comprobar datos - Ejercicio %1").arg(result_.year));
+    updateButtons();
+}
+
+void Tdlgcomprobar::updateButtons() {
+    bcorregir_->setEnabled(!selectedCorrections().empty());
+    bimprimir_->setEnabled(model_->rowCount() > 0);
+    bexportar_->setEnabled(model_->rowCount() > 0);
+}
+
+void Tdlgcomprobar::showDetail() {
+    const QModelIndex current = problemas_->currentIndex();
+    if (!current.isValid() || current.row() >= model_->rowCount()) {
+        detalle_->setText(model_->rowCount() > 0
+                              ? QStringLiteral("Seleccione un problema para ver el detalle.")
+                              : QString());
+        return;
+    }
+    const YearProblem& problem = model_->problemAt(current.row());
+    detalle_->setText(QStringLiteral("<b>%1 en el registro %2 (%3), %4:</b> %5<br><b>Qué "
+                                     "hacer:</b> %6")
+                          .arg(LevelText(problem.level), problem.code.toHtmlEscaped(),
+                               problem.childName.toHtmlEscaped(),
+                               problem.fieldCaption.toHtmlEscaped(),
+                               problem.message.toHtmlEscaped(), problem.advice.toHtmlEscaped()));
+}
+
+std::vector<YearProblem> Tdlgcomprobar::selectedCorrections() const {
+    std::set<int> rows;
+    for (const QModelIndex& index : problemas_->selectionModel()->selectedRows()) {
+        rows.insert(index.row());
+    }
+    std::vector<YearProblem> corrections;
+    for (int row : rows) {
+        const YearProblem& problem = model_->problemAt(row);
+        if (!problem.normalised.isEmpty()) {
+            corrections.push_back(problem);
+        }
+    }
+    return corrections;
+}
+
+void Tdlgcomprobar::openRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) {
+        return;
+    }
+    const YearProblem problem = model_->problemAt(row);
+    DeclarationDataset& data = hacienda();
+    if (data.state() != DatasetState::Browse) {
+        Messages::inform(QStringLiteral("Hay un registro en edición: termine antes su edición."),
+                         QStringLiteral("Atención"), MessageIcon::Warning, this);
+        return;
+    }
+    if (!data.locate(problem.autoId)) {
+        Messages::inform(QStringLiteral("El registro %1 ya no existe.").arg(problem.code),
+                         QStringLiteral("Atención"), MessageIcon::Warning, this);
+        bcomprobarClick();
+        return;
+    }
+    EditCurrentRecord(data, this);
+    // What the user corrected leaves the list; the row stays near where it was.
+    bcomprobarClick();
+    if (model_->rowCount() > 0) {
+        problemas_->selectRow(std::min(row, model_->rowCount() - 1));
+    }
+}
+
+void Tdlgcomprobar::bcorregirClick() {
+    const std::vector<YearProblem> corrections = selectedCorrections();
+    if (corrections.empty()) {
+        return;
+    }
+    QStringList lines;
+    for (const YearProblem& problem : corrections) {
+        if (lines.size() == kListedCorrections) {
+            lines << QStringLiteral("… y %1 más.")
+                         .arg(corrections.size() - static_cast<std::size_t>(kListedCorrections));
+            break;
+        }
+        lines << QStringLiteral("Registro %1, %2: «%3» → %4")
+                     .arg(problem.code, problem.fieldCaption, problem.stored, problem.normalised);
+    }
+    const QString question =
+        (corrections.size() == 1
+             ? QStringLiteral("¿Escribir este NIF en la forma de la Agencia Tributaria?")
+             : QStringLiteral("¿Escribir estos %1 NIF en la forma de la Agencia Tributaria?")
+                   .arg(corrections.size())) +
+        QStringLiteral("\n\n") + lines.join(u'\n');
+    MessageRequest request{question, QStringLiteral("Atención"), MessageIcon::Question,
+                           MessageButton::Yes | MessageButton::No, this};
+    request.defaultButton = MessageButton::No;
+    if (Messages::show(request) != MessageButton::Yes) {
+        return;
+    }
+    DeclarationDataset& data = hacienda();
+    if (data.state() != DatasetState::Browse) {
+        Messages::inform(QStringLiteral("Hay un registro en edición: termine antes su edición."),
+                         QStringLiteral("Atención"), MessageIcon::Warning, this);
+        return;
+    }
+    try {
+        const int rewritten = CorrectTaxIds(store(), corrections);
+        data.refresh();
+        bcomprobarClick();
+        resumen_->setText(resumen_->text() + u' ' +
+                          (rewritten == 1 ? QStringLiteral("Corregido 1 NIF.")
+                                          : QStringLiteral("Corregidos %1 NIF.").arg(rewritten)));
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+        bcomprobarClick();
+    }
+}
+
+std::unique_ptr<QTextDocument> Tdlgcomprobar::reportDocument() const {
+    QString html;
+    html += QStringLiteral("<h2>Comprobación de datos del ejercicio %1</h2>").arg(result_.year);
+    html += QStringLiteral("<p>%1</p>").arg(resumen_->text().toHtmlEscaped());
+    html += QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>");
+    for (int column = 0; column < ProblemListModel::ColumnCount; ++column) {
+        html += QStringLiteral("<th align=\"left\">%1</th>")
+                    .arg(ProblemListModel::columnTitle(column).toHtmlEscaped());
+    }
+    html += QStringLiteral("</tr>");
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const YearProblem& problem = model_->problemAt(row);
+        html += QStringLiteral("<tr>");
+        for (int column = 0; column < ProblemListModel::ColumnCount; ++column) {
+            html += QStringLiteral("<td>%1</td>")
+                        .arg(ProblemListModel::cellText(problem, column).toHtmlEscaped());
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(font());
+    document->setHtml(html);
+    return document;
+}
+
+void Tdlgcomprobar::bimprimirClick() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QStringLiteral("Comprobación %1").arg(result_.year));
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Imprimir la comprobación"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    reportDocument()->print(&printer);
+}
+
+bool Tdlgcomprobar::exportTo(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Messages::showError(QStringLiteral("No se pudo crear el fichero %1: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                            this);
+        return false;
+    }
+    try {
+        CsvWriter writer(file);
+        QStringList cells;
+        for (int column = 0; column < ProblemListModel::ColumnCount; ++column) {
+            cells << ProblemListModel::columnTitle(column);
+        }
+        writer.writeRecord(cells);
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            cells.clear();
+            for (int column = 0; column < ProblemListModel::ColumnCount; ++column) {
+                cells << ProblemListModel::cellText(model_->problemAt(row), column);
+            }
+            writer.writeRecord(cells);
+        }
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+        return false;  // the half-written file is discarded with the save file
+    }
+    if (!file.commit()) {
+        Messages::showError(QStringLiteral("No se pudo escribir el fichero %1: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                            this);
+        return false;
+    }
+    return true;
+}
+
+void Tdlgcomprobar::bexportarClick() {
+    const QString folder = QDir(Folders().application).filePath(QStringLiteral("exportar"));
+    const QString proposed = QDir(QDir(folder).exists() ? folder : Folders().application)
+                                 .filePath(QStringLiteral("comprobacion_%1.csv").arg(result_.year));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exportar la comprobación"), proposed,
+        QStringLiteral("Ficheros CSV (*.csv);;Todos los ficheros (*)"));
+    if (!path.isEmpty()) {
+        exportTo(path);
+    }
+}
+
+}  // namespace tarsell

@@ -1,0 +1,123 @@
+// `tarsell-cli comprobar` as a script sees it: the lines on standard output and the exit
+// status (0 nothing found, 2 only warnings, 1 errors or a failure).
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QString& folder, const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(TARSELL_CLI),
+                  QStringList{QStringLiteral("--carpeta"), folder} + args);
+    CliRun result;
+    // A guard against a hung tool, far above any normal run.
+    if (!process.waitForStarted() || !process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = "the tool did not run to its end";
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit) {
+        result.exitCode = process.exitCode();
+    }
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+const QByteArray kHeader =
+    "Codnin,Ano,Nifm,1apellm,nombrem,1apell,nombren,nifn,fecnac,Mens,Ene,Ene1\n";
+// Born in 2023, January attended and paid: nothing to say about it for 2024.
+const QByteArray kClean = "1,2024,12345678Z,PEREZ,ANA,LOPEZ,MARTA,,15/03/2023,250,250,S\n";
+
+}  // namespace
+
+class TestCliComprobar : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exitStatusTellsTheWorstLevel_data() {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("empty table") << QByteArray() << 0 << QByteArray();
+        QTest::newRow("clean record") << kClean << 0 << QByteArray();
+        QTest::newRow("only a warning")
+            << kClean + "2,2024,12345678Z,PEREZ,ANA,LOPEZ,MARTA,,15/03/2023,250,,S\n"
+            << 2
+            << QByteArray(
+                   "Aviso\t2\tEnero (importe)\tEnero está marcado como mes completo "
+                   "pero no tiene importe.\n"
+                   "Aviso\t2\tNombre del alumno\tUn alumno con el mismo nombre y fecha "
+                   "de nacimiento ya figura en el registro 1.\n");
+        QTest::newRow("an error among warnings")
+            << QByteArray("3,2024,12345678-z,PEREZ,ANA,LOPEZ,PAU,,15/03/2023,250,,S\n") << 1
+            << QByteArray(
+                   "Error\t3\tNIF de la madre\tEl NIF de la madre «12345678-z» es válido "
+                   "pero no está escrito como lo pide la Agencia Tributaria "
+                   "(12345678Z).\n"
+                   "Aviso\t3\tEnero (importe)\tEnero está marcado como mes completo pero "
+                   "no tiene importe.\n");
+        QTest::newRow("a record of another year")
+            << QByteArray("4,2023,12345678Z,PEREZ,ANA,LOPEZ,PAU,,15/03/2023,250,250,S\n") << 1
+            << QByteArray(
+                   "Error\t4\tEjercicio\tEl registro es del ejercicio 2023; el fichero "
+                   "lo declarará en 2024.\n");
+    }
+    void exitStatusTellsTheWorstLevel() {
+        QFETCH(QByteArray, records);
+        QFETCH(int, status);
+        QFETCH(QByteArray, output);
+        QTemporaryDir dir;
+        if (!records.isEmpty()) {
+            QFile csv(dir.filePath(QStringLiteral("datos.csv")));
+            QVERIFY(csv.open(QIODevice::WriteOnly));
+            csv.write(kHeader + records);
+            csv.close();
+            const CliRun imported =
+                runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
+            QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        }
+        const CliRun run = runCli(
+            dir.path(),
+            {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"), QStringLiteral("2024")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, output);
+        QCOMPARE(run.exitCode, status);
+    }
+
+    void badArgumentsFailWithAMessage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no year") << QStringList{}
+                                 << QStringLiteral("comprobar necesita --ejercicio.");
+        QTest::newRow("two digits")
+            << QStringList{QStringLiteral("--ejercicio"), QStringLiteral("24")}
+            << QStringLiteral("«24» no es un ejercicio");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--fichero"), QStringLiteral("X")}
+            << QStringLiteral("opción desconocida «--fichero»");
+    }
+    void badArgumentsFailWithAMessage() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const CliRun run = runCli(dir.path(), QStringList{QStringLiteral("comprobar")} + args);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(QString::fromUtf8(run.err).contains(error), run.err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliComprobar)
+#include "tst_cli_comprobar.moc"

@@ -1,0 +1,396 @@
+#include "data/datamodule.h"
+#include "data/sqlstore.h"
+#include "declaration/brwmod233.h"
+#include "declaration/dlgcomprobar.h"
+#include "declaration/dlgm233.h"
+#include "declaration/dlgm2331.h"
+#include "framework/appfolders.h"
+#include "framework/browser/taskpanegroup.h"
+#include "framework/messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace tarsell;
+
+namespace {
+
+// Runs `step` on the next modal window once it shows, and closes it with `result`. The wait
+// ends with `context`, so a test that fails never leaves it to the next one.
+void onNextModal(QObject* context, std::function<void(QWidget*)> step, int result,
+                 int attempts = 300) {
+    QTimer::singleShot(10, context, [context, step = std::move(step), result, attempts]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog != nullptr && dialog->isVisible()) {
+            step(modal);
+            if (dialog->isVisible()) {
+                dialog->done(result);
+            }
+        } else if (attempts > 0) {
+            onNextModal(context, std::move(step), result, attempts - 1);
+        }
+    });
+}
+
+QStringList column(const Tdlgcomprobar& window, int column) {
+    QStringList cells;
+    const ProblemListModel& model = window.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        cells << model.data(model.index(row, column), Qt::DisplayRole).toString();
+    }
+    return cells;
+}
+
+}  // namespace
+
+class TestDlgcomprobar : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { savedFolders_ = Folders(); }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("modelos")));
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("tmp_nidora/ini/copia")));
+        AppFolders folders = AppFolders::forApplication(dir_->path());
+        folders.temporary = dir_->filePath(QStringLiteral("tmp_nidora"));
+        SetFolders(folders);
+        module_ = std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(Folders().data));
+    }
+
+    void cleanup() {
+        module_.reset();
+        dir_.reset();
+        SetFolders(savedFolders_);
+    }
+
+    void listsByRecordOrByKind() {
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024, /*january=*/false);
+        add(2, QStringLiteral("LUIS"), QStringLiteral("12345678Z"), 2023);
+        add(3, QStringLiteral("EVA"), QStringLiteral("12345678Z"), 2024);
+        Tdlgcomprobar window(2024);
+        QCOMPARE(window.ejercicio()->text(), QStringLiteral("2024"));
+        QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "1", "2"}));
+        QCOMPARE(column(window, ProblemListModel::Level), (QStringList{"Error", "Aviso", "Error"}));
+        QCOMPARE(column(window, ProblemListModel::Child),
+                 (QStringList{"ANA GARCIA", "ANA GARCIA", "LUIS GARCIA"}));
+        QCOMPARE(column(window, ProblemListModel::Normalised), (QStringList{"12345678Z", "", ""}));
+        QCOMPARE(window.resumen()->text(),
+                 QStringLiteral("Ejercicio 2024: 3 registros comprobados; 2 errores y 1 aviso."));
+
+        window.orden()->setCurrentIndex(1);
+        QCOMPARE(column(window, ProblemListModel::Kind),
+                 (QStringList{"Otro ejercicio", "NIF mal escrito", "Mes sin importe"}));
+        QCOMPARE(column(window, ProblemListModel::FieldCaption),
+                 (QStringList{"Ejercicio", "NIF de la madre", "Enero (importe)"}));
+        window.orden()->setCurrentIndex(0);
+        QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "1", "2"}));
+
+        // The whole message of the current row, which its column may cut.
+        window.problemas()->setCurrentIndex(window.model().index(2, 0));
+        QVERIFY2(window.detalle()->text().contains(
+                     QStringLiteral("El registro es del ejercicio 2023; el fichero lo declarará "
+                                    "en 2024.")),
+                 qPrintable(window.detalle()->text()));
+
+        // Another year typed and checked again.
+        window.ejercicio()->setText(QStringLiteral("2023"));
+        QTest::mouseClick(window.bcomprobar(), Qt::LeftButton);
+        QCOMPARE(window.result().year, 2023);
+        QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "3"}));
+    }
+
+    void doubleClickOpensTheRecordInTheEditor() {
+        QObject guard;
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678Z"), 2024);
+        add(2, QStringLiteral("LUIS"), QStringLiteral("12345678A"), 2024);
+        add(3, QStringLiteral("EVA"), QStringLiteral("12345678Z"), 2024);
+        DeclarationDataset& data = module_->hacienda();
+        data.moveTo(0);
+        Tdlgcomprobar window(2024);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.model().rowCount(), 1);
+
+        // The editor opens on record 2 in edit state; the user corrects the NIF and accepts.
+        QString editorTitle;
+        double editedCode = 0;
+        DatasetState editedState = DatasetState::Browse;
+        onNextModal(
+            &guard,
+            [&](QWidget* modal) {
+                editorTitle = modal->windowTitle();
+                editedCode = data.number(FieldId::Codnin);
+                editedState = data.state();
+                data.setText(FieldId::Nifm, QStringLiteral("12345678Z"));
+            },
+            QDialog::Accepted);
+        QTableView* view = window.problemas();
+        const QRect cell = view->visualRect(window.model().index(0, ProblemListModel::Message));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+
+        QCOMPARE(editorTitle, QStringLiteral("Modelo 233. Edición"));
+        QCOMPARE(editedCode, 2.0);
+        QCOMPARE(editedState, DatasetState::Edit);
+        QCOMPARE(data.state(), DatasetState::Browse);
+        QCOMPARE(data.number(FieldId::Codnin), 2.0);
+        QCOMPARE(data.text(FieldId::Nifm), QStringLiteral("12345678Z"));
+        // Checked again: the corrected problem has left the list.
+        QCOMPARE(window.model().rowCount(), 0);
+        QCOMPARE(window.resumen()->text(),
+                 QStringLiteral("Ejercicio 2024: 3 registros comprobados, sin problemas."));
+    }
+
+    // The editor's close rule, as for "Modificar": a change cancelled after "Sí" to the
+    // question is discarded.
+    void cancellingTheEditorKeepsTheRecord() {
+        QObject guard;
+        add(1, QStringLiteral("LUIS"), QStringLiteral("12345678A"), 2024);
+        Tdlgcomprobar window(2024);
+        ScopedMessageResponder responder(MessageButton::Yes);
+        onNextModal(
+            &guard,
+            [&](QWidget*) {
+                module_->hacienda().setText(FieldId::Nifm, QStringLiteral("12345678Z"));
+            },
+            QDialog::Rejected);
+        window.openRow(0);
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("¿ Cancelar edición ?")});
+        QCOMPARE(module_->hacienda().state(), DatasetState::Browse);
+        QCOMPARE(module_->hacienda().text(FieldId::Nifm), QStringLiteral("12345678A"));
+        QCOMPARE(window.model().rowCount(), 1);
+    }
+
+    void correctionAsksFirst_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("Sí") << true;
+        QTest::newRow("No") << false;
+    }
+    void correctionAsksFirst() {
+        QFETCH(bool, agree);
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024);
+        add(2, QStringLiteral("LUIS"), QStringLiteral("1234567l"), 2024);
+        add(3, QStringLiteral("EVA"), QStringLiteral("12345678 z"), 2024);
+        Tdlgcomprobar window(2024);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.bcorregir()->isEnabled());
+        window.problemas()->selectRow(0);
+        window.problemas()->selectionModel()->select(
+            window.model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(window.bcorregir()->isEnabled());
+
+        ScopedMessageResponder responder(agree ? MessageButton::Yes : MessageButton::No);
+        QTest::mouseClick(window.bcorregir(), Qt::LeftButton);
+        QCOMPARE(responder.requests().size(), 1);
+        const MessageRequest& question = responder.requests().first();
+        QCOMPARE(question.caption, QStringLiteral("Atención"));
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
+        QCOMPARE(question.defaultButton, MessageButton::No);
+        QCOMPARE(question.text,
+                 QStringLiteral("¿Escribir estos 2 NIF en la forma de la Agencia Tributaria?\n\n"
+                                "Registro 1, NIF de la madre: «12345678-z» → 12345678Z\n"
+                                "Registro 2, NIF de la madre: «1234567l» → 01234567L"));
+
+        QCOMPARE(storedTaxIds(), agree ? (QStringList{"12345678Z", "01234567L", "12345678 z"})
+                                       : (QStringList{"12345678-z", "1234567l", "12345678 z"}));
+        QCOMPARE(column(window, ProblemListModel::Code),
+                 agree ? QStringList{"3"} : (QStringList{"1", "2", "3"}));
+        // The shared dataset shows the rewritten values too.
+        DeclarationDataset& data = module_->hacienda();
+        data.first();
+        QCOMPARE(data.text(FieldId::Nifm),
+                 agree ? QStringLiteral("12345678Z") : QStringLiteral("12345678-z"));
+    }
+
+    // On a real message box, Enter answers the default button: No, and nothing changes.
+    void correctionQuestionDefaultsToNo() {
+        QObject guard;
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024);
+        Tdlgcomprobar window(2024);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.problemas()->selectRow(0);
+        bool defaultIsNo = false;
+        onNextModal(
+            &guard,
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                defaultIsNo =
+                    box != nullptr && box->defaultButton() == box->button(QMessageBox::No);
+                QTest::keyClick(modal, Qt::Key_Return);
+            },
+            QDialog::Rejected);
+        window.bcorregirClick();
+        QVERIFY(defaultIsNo);
+        QCOMPARE(storedTaxIds(), QStringList{"12345678-z"});
+    }
+
+    void listExportsAndPrints() {
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024, false);
+        Tdlgcomprobar window(2024);
+        const QString path = dir_->filePath(QStringLiteral("comprobacion.csv"));
+        QVERIFY(window.exportTo(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 4);  // header, two problems, the empty end
+        QCOMPARE(lines[0], QByteArray("Nivel,Tipo,Código,Alumno,Campo,Problema,Qué hacer,"
+                                      "Forma correcta\r"));
+        QVERIFY2(lines[1].startsWith("Error,NIF mal escrito,1,ANA GARCIA,NIF de la madre,"),
+                 lines[1].constData());
+        QVERIFY2(lines[1].endsWith(",12345678Z\r"), lines[1].constData());
+
+        const std::unique_ptr<QTextDocument> document = window.reportDocument();
+        const QString text = document->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Comprobación de datos del ejercicio 2024")));
+        QVERIFY(text.contains(QStringLiteral("Enero está marcado como mes completo")));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_->filePath(QStringLiteral("comprobacion.pdf")));
+        document->print(&printer);
+        QVERIFY(QFileInfo(printer.outputFileName()).size() > 1000);
+    }
+
+    void browserOffersTheCheckAfterGenerating() {
+        QObject guard;
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678Z"), 2022);
+        QMdiArea frame;
+        frame.resize(1200, 900);
+        frame.show();
+        SetBrowserHost(&frame);
+        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        QVERIFY(QTest::qWaitForWindowExposed(browser));
+        QList<QPushButton*> items = browser->mopciones()->findChildren<QPushButton*>();
+        std::sort(items.begin(), items.end(),
+                  [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
+        QStringList captions;
+        for (QPushButton* item : items) {
+            captions << item->text();
+        }
+        const qsizetype generate = captions.indexOf(QStringLiteral("Generar fichero formato 233"));
+        QVERIFY2(generate >= 0, qPrintable(captions.join(u'|')));
+        QCOMPARE(captions.value(generate + 1), QStringLiteral("Comprobar datos"));
+
+        // The year of the record in view is proposed.
+        QString year;
+        onNextModal(
+            &guard,
+            [&](QWidget* modal) {
+                if (auto* window = qobject_cast<Tdlgcomprobar*>(modal)) {
+                    year = window->ejercicio()->text();
+                }
+            },
+            QDialog::Rejected);
+        QTest::mouseClick(items.value(generate + 1), Qt::LeftButton);
+        QCOMPARE(year, QStringLiteral("2022"));
+        SetBrowserHost(nullptr);
+    }
+
+    void presentationDialogChecksAndCountsAfterGenerating() {
+        QObject guard;
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024, false);
+        Tdlgm2331 dialog;
+        dialog.ano()->setText(QStringLiteral("2024"));
+        dialog.fichero()->setText(QStringLiteral("T.CSV"));
+        QVERIFY(dialog.bcomprobar() != nullptr);
+        QCOMPARE(dialog.bcomprobar()->text(), QStringLiteral("Com&probar datos"));
+        QVERIFY(dialog.bcomprobar()->x() > dialog.bgenerar()->geometry().right());
+
+        ScopedMessageResponder responder;
+        dialog.bgenerarClick();
+        QVERIFY(responder.requests().isEmpty());
+        QCOMPARE(dialog.resultado()->text(),
+                 QStringLiteral("Generado %1 con 1 línea.")
+                     .arg(QDir::toNativeSeparators(Folders().models + QStringLiteral("T.CSV"))));
+        QCOMPARE(dialog.comprobacion()->text(),
+                 QStringLiteral("La comprobación encuentra 1 error y 1 aviso."));
+        dialog.show();
+        QVERIFY(dialog.comprobacion()->isVisible());
+
+        // Corrected in the register, the next generation says nothing more.
+        module_->hacienda().first();
+        module_->hacienda().edit();
+        module_->hacienda().setText(FieldId::Nifm, QStringLiteral("12345678Z"));
+        module_->hacienda().setNumber(FieldId::Ene, 250);
+        module_->hacienda().post();
+        dialog.bgenerarClick();
+        QCOMPARE(dialog.comprobacion()->text(), QString());
+
+        QString year;
+        int rows = -1;
+        onNextModal(
+            &guard,
+            [&](QWidget* modal) {
+                if (auto* window = qobject_cast<Tdlgcomprobar*>(modal)) {
+                    year = window->ejercicio()->text();
+                    rows = window->model().rowCount();
+                }
+            },
+            QDialog::Rejected);
+        QTest::mouseClick(dialog.bcomprobar(), Qt::LeftButton);
+        QCOMPARE(year, QStringLiteral("2024"));
+        QCOMPARE(rows, 0);
+    }
+
+private:
+    // A record of a child born in 2023 who attends January, with the mother's identifier.
+    void add(double code, const QString& name, const QString& motherId, int year,
+             bool januaryAmount = true) {
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        data.setNumber(FieldId::Codnin, code);
+        data.setNumber(FieldId::Ano, year);
+        data.setText(FieldId::nombren, name);
+        data.setText(FieldId::apell1, QStringLiteral("GARCIA"));
+        data.setText(FieldId::Nifm, motherId);
+        data.setText(FieldId::apell1m, QStringLiteral("GARCIA"));
+        data.setText(FieldId::nombrem, QStringLiteral("ROSA"));
+        data.setDate(FieldId::fecnac, QDate(year - 1, 5, 1));
+        data.setNumber(FieldId::Mens, 250);
+        data.setText(FieldId::Ene1, QStringLiteral("S"));
+        if (januaryAmount) {
+            data.setNumber(FieldId::Ene, 250);
+        }
+        data.post();
+    }
+
+    QStringList storedTaxIds() {
+        DeclarationStore& store = module_->store();
+        std::vector<DeclarationRecord> records;
+        store.fetch(store.loadOrder(), records);
+        QStringList ids;
+        for (const DeclarationRecord& record : records) {
+            ids << record.text(FieldId::Nifm);
+        }
+        return ids;
+    }
+
+    AppFolders savedFolders_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Tdm1> module_;
+};
+
+QTEST_MAIN(TestDlgcomprobar)
+#include "tst_dlgcomprobar.moc"
