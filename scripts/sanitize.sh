@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer (float-cast-overflow
-# included) in build-asan/ and runs every test there; the first report fails the run.
-# Qt and the system libraries are not instrumented and keep a few allocations to the end, so
-# leak checking is off; every other report stops the test that made it.
+# included) in build-asan/ and runs every test there; the first report, leaks included, fails
+# the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
@@ -16,7 +15,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" 
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)"
