@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutform.h"
+#include "app/commandicons.h"
 #include "app/databasedialog.h"
 #include "app/engineconfig.h"
 #include "app/keyboardfilter.h"
@@ -37,6 +38,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -70,6 +72,33 @@ constexpr int kMinimumScreenWidth = 1024;
 
 QString storeOrDefault(const QString& store) {
     return store.isEmpty() ? Twndprincipal::defaultLayoutStore() : store;
+}
+
+QString withoutAccessKey(QString text) {
+    return text.remove(u'&');
+}
+
+// The title with an access key: its own when it has one, else the first of its letters that no
+// other menu of the bar uses.
+QString withAccessKey(const QString& title, const QMenuBar* bar) {
+    if (title.contains(u'&')) {
+        return title;
+    }
+    QString used;
+    const QList<QAction*> entries = bar->actions();
+    for (const QAction* entry : entries) {
+        const QString text = entry->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (amp >= 0 && amp + 1 < text.size()) {
+            used += text.at(amp + 1).toLower();
+        }
+    }
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title.at(i).isLetter() && !used.contains(title.at(i).toLower())) {
+            return title.left(i) + u'&' + title.mid(i);
+        }
+    }
+    return title;
 }
 
 QIcon commandIcon(const QString& name) {
@@ -145,6 +174,36 @@ void tileChildren(QMdiArea* area, Qt::Orientation direction) {
                 vertical ? QRect(a0, b0, a1 - a0, b1 - b0) : QRect(b0, a0, b1 - b0, a1 - a0);
             children.at(index++)->setGeometry(cell.translated(space.topLeft()));
         }
+    }
+}
+
+// Cascades the open children from the top-left corner, each one title bar lower and to the
+// right of the one before, at a size that shows their content: the area less the steps of the
+// cascade, but never less than about two thirds of the area (the cascade starts again at the
+// corner when the steps would push a child out).
+void cascadeChildren(QMdiArea* area) {
+    const QList<QMdiSubWindow*> children = visibleChildren(area, false);
+    if (children.isEmpty()) {
+        return;
+    }
+    const ActivationKeepsState keep(area);
+    const QRect space = area->viewport()->rect();
+    const int step = std::max(
+        20, area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, children.first()) + 4);
+    const int count = static_cast<int>(children.size());
+    const int width = std::max(space.width() - step * (count - 1), space.width() * 2 / 3);
+    const int height = std::max(space.height() - step * (count - 1), space.height() * 2 / 3);
+    const int stepsX = std::max(1, (space.width() - width) / step + 1);
+    const int stepsY = std::max(1, (space.height() - height) / step + 1);
+    const int steps = std::min(stepsX, stepsY);
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* child = children.at(i);
+        if (child->isMaximized()) {
+            child->showNormal();
+        }
+        const int offset = (i % steps) * step;
+        child->setGeometry(space.left() + offset, space.top() + offset, width, height);
+        child->raise();
     }
 }
 
@@ -459,7 +518,8 @@ void Twndprincipal::createMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("Principal"));
 
-    utilidades_ = bar->addMenu(QStringLiteral("Utilidades"));
+    // Every menu of the bar opens with Alt and its underlined letter.
+    utilidades_ = bar->addMenu(QStringLiteral("&Utilidades"));
     auto* database = new QAction(QStringLiteral("Base de datos..."), this);
     database->setObjectName(QStringLiteral("acbasedatos"));
     connect(database, &QAction::triggered, this, &Twndprincipal::BaseDatosClick);
@@ -474,7 +534,7 @@ void Twndprincipal::createMenus() {
     connect(about, &QAction::triggered, this, &Twndprincipal::dxBarLargeButton47Click);
     utilidades_->addAction(about);
 
-    QMenu* ventana = bar->addMenu(QStringLiteral("Ventana"));
+    QMenu* ventana = bar->addMenu(QStringLiteral("&Ventana"));
     const struct {
         const char* name;
         const char* text;
@@ -504,16 +564,18 @@ void Twndprincipal::createMenus() {
 
     // The help documents are delivered beside the program; an item is offered only when its
     // document is there.
-    QMenu* ayuda = bar->addMenu(QStringLiteral("Ayuda "));
+    QMenu* ayuda = bar->addMenu(QStringLiteral("&Ayuda "));
+    // The program's own help and quick guide are web pages in the "ayuda" folder, which every
+    // platform opens.
     ayuda->addAction(documentCommand(QStringLiteral("dxBarLargeButton48"), QStringLiteral("Ayuda"),
-                                     QStringLiteral("QUILLONGUARDERIA.CHM")));
+                                     QStringLiteral("ayuda/ayuda.html")));
     ayuda->addSeparator();
     ayuda->addAction(documentCommand(QStringLiteral("dxBarLargeButton91"),
                                      QStringLiteral("Generador de informes"),
                                      QStringLiteral("generador.chm")));
     ayuda->addAction(documentCommand(QStringLiteral("dxBarLargeButton90"),
                                      QStringLiteral("Guía rápida programa"),
-                                     QStringLiteral("quillonguarderia30minutos.pdf")));
+                                     QStringLiteral("ayuda/guia-rapida.html")));
     ayuda->addAction(documentCommand(QStringLiteral("dxBarLargeButton93"),
                                      QStringLiteral("Condiciones de venta"),
                                      QStringLiteral("condiciones generales de venta.pdf")));
@@ -552,7 +614,11 @@ void Twndprincipal::createMenus() {
 }
 
 QAction* Twndprincipal::command(const QString& name, const QString& text, const QString& icon) {
-    auto* action = new QAction(commandIcon(icon), text, this);
+    return command(name, text, commandIcon(icon));
+}
+
+QAction* Twndprincipal::command(const QString& name, const QString& text, const QIcon& icon) {
+    auto* action = new QAction(icon, text, this);
     action->setObjectName(name);
     return action;
 }
@@ -587,28 +653,29 @@ void Twndprincipal::createDeclarationCommands() {
     const auto declarations = opener([] { ShowBrowser<Tbrwmod233>(); });
     const auto certificates = opener([] { ShowBrowser<Tbrwaeat2018>(); });
 
+    const QIcon declarationIcon = DeclarationIcon();
+    const QIcon certificateIcon = CertificateIcon();
     QMenu* ficheros = menu(QStringLiteral("&Ficheros"));
     QAction* fileCommand = command(QStringLiteral("dxBarLargeButton33"),
-                                   QStringLiteral("Modelo 233"), QStringLiteral("documento"));
+                                   QStringLiteral("Modelo 233"), declarationIcon);
     connect(fileCommand, &QAction::triggered, this, declarations);
     ficheros->addAction(fileCommand);
 
     QMenu* informes = menu(QStringLiteral("Informes"));
     QAction* modelo = command(QStringLiteral("dxBarLargeButton32"), QStringLiteral("Modelo 233"),
-                              QStringLiteral("documento"));
+                              declarationIcon);
     connect(modelo, &QAction::triggered, this, declarations);
-    QAction* hacienda =
-        command(QStringLiteral("dxBarLargeButton41"), QStringLiteral("Certificado Hacienda"),
-                QStringLiteral("documento"));
+    QAction* hacienda = command(QStringLiteral("dxBarLargeButton41"),
+                                QStringLiteral("Certificado Hacienda"), certificateIcon);
     connect(hacienda, &QAction::triggered, this, certificates);
     informes->addAction(hacienda);
     informes->addAction(modelo);
 
-    QAction* clientes = command(QStringLiteral("clientes"), QStringLiteral("Modelo 233"),
-                                QStringLiteral("documento"));
+    QAction* clientes =
+        command(QStringLiteral("clientes"), QStringLiteral("Modelo 233"), declarationIcon);
     connect(clientes, &QAction::triggered, this, declarations);
     QAction* servicios = command(QStringLiteral("servicios"), QStringLiteral("Certificados Padres"),
-                                 QStringLiteral("documento"));
+                                 certificateIcon);
     connect(servicios, &QAction::triggered, this, certificates);
     addShortcut(clientes);
     addShortcut(servicios, true);
@@ -617,11 +684,12 @@ void Twndprincipal::createDeclarationCommands() {
 QMenu* Twndprincipal::menu(const QString& title) {
     const QList<QAction*> entries = menuBar()->actions();
     for (QAction* entry : entries) {
-        if (entry->menu() != nullptr && entry->text() == title) {
+        if (entry->menu() != nullptr &&
+            withoutAccessKey(entry->text()) == withoutAccessKey(title)) {
             return entry->menu();
         }
     }
-    auto* created = new QMenu(title, menuBar());
+    auto* created = new QMenu(withAccessKey(title, menuBar()), menuBar());
     menuBar()->insertMenu(utilidades_->menuAction(), created);
     return created;
 }
@@ -859,7 +927,7 @@ void Twndprincipal::btnhorizClick() {
 }
 
 void Twndprincipal::btncascadaClick() {
-    fondo_->cascadeSubWindows();
+    cascadeChildren(fondo_);
 }
 
 void Twndprincipal::btnorgClick() {

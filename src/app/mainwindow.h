@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAction;
+class QIcon;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -43,8 +44,9 @@ public:
 
     QMdiArea* mdiArea() const;
 
-    // The menu of the menu bar with this title; a missing one is created before "Utilidades",
-    // so the commands of the record windows come first.
+    // The menu of the menu bar with this title (access keys aside); a missing one is created
+    // before "Utilidades", so the commands of the record windows come first, with the first
+    // letter of its title that no other menu uses as its access key.
     QMenu* menu(const QString& title);
     // Adds a large button to "Accesos directos", in front of the buttons always present;
     // newGroup puts a separator before it.
@@ -97,6 +99,7 @@ private:
     void saveLayout();
     void loadBackground();
     QAction* command(const QString& name, const QString& text, const QString& icon);
+    QAction* command(const QString& name, const QString& text, const QIcon& icon);
     QAction* documentCommand(const QString& name, const QString& text, const QString& document);
     void openDocument(const QString& document);
     int screenWidth() const;

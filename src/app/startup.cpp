@@ -2,6 +2,7 @@
 
 #include "app/databasedialog.h"
 #include "app/fcarga.h"
+#include "app/instancechannel.h"
 #include "app/mainwindow.h"
 #include "app/testilo.h"
 #include "data/datamodule.h"
@@ -122,6 +123,8 @@ bool CheckSingleInstance(SingleInstanceLock& lock) {
         case SingleInstanceLock::Result::Acquired:
             return true;
         case SingleInstanceLock::Result::AlreadyRunning:
+            // The running copy comes to the front; the message says why nothing else opens.
+            InstanceChannel::askToShow(InstanceChannel::nameFor(lock.filePath()));
             ShowMessage(QStringLiteral("Nidora ya está ejecutándose"));
             return false;
         case SingleInstanceLock::Result::CannotCreate:
@@ -354,6 +357,11 @@ void Startup::runSteps() {
         exitCode_ = 1;
         return;
     }
+    // A later start asks through this channel for the running window.
+    channel_ = std::make_unique<InstanceChannel>(InstanceChannel::nameFor(instance_->filePath()));
+    channel_->listen();
+    QObject::connect(channel_.get(), &InstanceChannel::showRequested, channel_.get(),
+                     [this] { BringToFront(mainWindow_.data()); });
 
     // 3. The splash window, painted at once.
     splash_ = std::make_unique<Tfcarga>();

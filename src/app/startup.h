@@ -12,6 +12,7 @@
 
 namespace tarsell {
 
+class InstanceChannel;
 class Tdm1;
 class DeclarationStore;
 class Tfcarga;
@@ -39,8 +40,9 @@ private:
     QLockFile lock_;
 };
 
-// Takes the marker; when it cannot, shows "Nidora ya está ejecutándose" or "Error creando
-// variable de entorno" and answers false: this copy must end.
+// Takes the marker; when it cannot, shows "Nidora ya está ejecutándose" (after asking the
+// running copy to bring its window to the front) or "Error creando variable de entorno" and
+// answers false: this copy must end.
 bool CheckSingleInstance(SingleInstanceLock& lock);
 
 // application folder + "wvista.dll", the engine configurator's library.
@@ -127,6 +129,7 @@ private:
     StartupSettings settings_;
     AppFolders folders_;
     std::unique_ptr<SingleInstanceLock> instance_;
+    std::unique_ptr<InstanceChannel> channel_;
     std::unique_ptr<Tfcarga> splash_;
     std::unique_ptr<EngineConfiguration> engine_;
     std::unique_ptr<Tdm1> dataModule_;

@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -54,6 +56,9 @@ private Q_SLOTS:
     void laterWindowsAddTheirCommands();
     void aboutCommandShowsTheAboutBox();
     void helpDocumentsAreOfferedWhenDelivered();
+    void shippedHelpDocumentsAreOffered();
+    void backgroundPictureShipsAndShows();
+    void shortcutButtonsHaveTheirOwnPictures();
 
     void closeAsksForConfirmation_data();
     void closeAsksForConfirmation();
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void tilingGivesNonOverlappingChildren_data();
     void tilingGivesNonOverlappingChildren();
     void arrangeLinesIconsAlongTheBottom();
+    void cascadeKeepsChildrenLargeEnoughToRead_data();
+    void cascadeKeepsChildrenLargeEnoughToRead();
 
     void layoutIsKeptInTheStore();
     void damagedStoreIsIgnored_data();
@@ -145,7 +152,10 @@ void TstMainWindow::captionBarsAndPanels() {
     for (QAction* entry : window->menuBar()->actions()) {
         menus << entry->text();
     }
-    QCOMPARE(menus, QStringList({"&Ficheros", "Informes", "Utilidades", "Ventana", "Ayuda "}));
+    // Every menu opens from the keyboard.
+    QCOMPARE(menus, QStringList({"&Ficheros", "&Informes", "&Utilidades", "&Ventana", "&Ayuda "}));
+    QMenu* later = window->menu(QStringLiteral("Informes de centro"));
+    QCOMPARE(later->title(), QStringLiteral("I&nformes de centro"));
 
     QStringList panels;
     for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
@@ -257,9 +267,73 @@ void TstMainWindow::helpDocumentsAreOfferedWhenDelivered() {
     QVERIFY(ticket->isEnabled());
 
     // Found whatever the letter case of the delivered file.
-    writeFile(application_ + QStringLiteral("quillonguarderia.chm"), "ayuda");
+    QVERIFY(QDir().mkpath(application_ + QStringLiteral("Ayuda")));
+    writeFile(application_ + QStringLiteral("Ayuda/AYUDA.html"), "ayuda");
     Q_EMIT help->aboutToShow();
     QVERIFY(manual->isEnabled());
+}
+
+void TstMainWindow::shippedHelpDocumentsAreOffered() {
+    // The application folder of the build, where the help is installed beside the program.
+    AppFolders folders = Folders();
+    folders.application = QStringLiteral(TARSELL_BIN_DIR "/");
+    SetFolders(folders);
+    const auto window = makeWindow();
+    QMenu* help = window->menu(QStringLiteral("Ayuda "));
+    Q_EMIT help->aboutToShow();
+    for (const char* name : {"dxBarLargeButton48", "dxBarLargeButton90"}) {
+        auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
+        QVERIFY2(action->isEnabled(), name);
+        // Every picture and page a document points at ships with it.
+        const QString document = folders.application + action->property("document").toString();
+        QFile file(document);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("lang=\"es\"")));
+        static const QRegularExpression reference(QStringLiteral("(?:src|href)=\"([^\"#:]+)"));
+        int pictures = 0;
+        for (const QRegularExpressionMatch& match : reference.globalMatch(text)) {
+            const QString target = QFileInfo(document).dir().filePath(match.captured(1));
+            QVERIFY2(QFileInfo(target).isFile(), qPrintable(target));
+            pictures += target.endsWith(QStringLiteral(".png")) ? 1 : 0;
+        }
+        QVERIFY2(pictures > 0, qPrintable(document));
+    }
+}
+
+void TstMainWindow::backgroundPictureShipsAndShows() {
+    AppFolders folders = Folders();
+    folders.application = QStringLiteral(TARSELL_BIN_DIR "/");
+    SetFolders(folders);
+    QVERIFY(!QImage(folders.application + QStringLiteral("bmp/fondo.bmp")).isNull());
+    const auto window = makeWindow();
+    window->resize(1200, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QImage area = window->mdiArea()->viewport()->grab().toImage();
+    // The picture is centred on the white area: its middle is not white, its corners are.
+    QVERIFY(area.pixelColor(area.width() / 2, area.height() / 2) != QColor(Qt::white));
+    QCOMPARE(area.pixelColor(2, 2), QColor(Qt::white));
+}
+
+void TstMainWindow::shortcutButtonsHaveTheirOwnPictures() {
+    const auto window = makeWindow();
+    const auto picture = [&window](const char* name) {
+        return window->findChild<QAction*>(QString::fromLatin1(name))
+            ->icon()
+            .pixmap(32, 32)
+            .toImage();
+    };
+    const QImage declarations = picture("clientes");
+    const QImage certificates = picture("servicios");
+    QVERIFY(!declarations.isNull());
+    QVERIFY(!certificates.isNull());
+    QVERIFY(declarations != certificates);
+    // Neither is the picture of a PDF document.
+    const QImage document =
+        QIcon(QStringLiteral(":/images/mainwindow/documento.png")).pixmap(32, 32).toImage();
+    QVERIFY(declarations != document);
+    QVERIFY(certificates != document);
 }
 
 void TstMainWindow::closeAsksForConfirmation_data() {
@@ -449,6 +523,42 @@ void TstMainWindow::tilingGivesNonOverlappingChildren() {
                      sideBySide ? area.height() : area.width());
         }
     }
+}
+
+void TstMainWindow::cascadeKeepsChildrenLargeEnoughToRead_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("two") << 2;
+    QTest::newRow("four") << 4;
+    QTest::newRow("forty") << 40;
+}
+
+void TstMainWindow::cascadeKeepsChildrenLargeEnoughToRead() {
+    QFETCH(int, count);
+    const auto window = makeWindow();
+    window->resize(1200, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    addChildren(*window, count);
+    window->mdiArea()->subWindowList().first()->showMaximized();
+    window->findChild<QAction*>(QStringLiteral("btncascada"))->trigger();
+
+    const QList<QMdiSubWindow*> children = window->mdiArea()->subWindowList();
+    const QRect area = window->mdiArea()->viewport()->rect();
+    QSet<int> tops;
+    for (QMdiSubWindow* child : children) {
+        const QRect cell = child->geometry();
+        QVERIFY(!child->isMaximized());
+        QVERIFY2(area.contains(cell), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(cell.x())
+                                                     .arg(cell.y())
+                                                     .arg(cell.width())
+                                                     .arg(cell.height())));
+        QVERIFY(cell.width() >= area.width() * 2 / 3);
+        QVERIFY(cell.height() >= area.height() * 2 / 3);
+        tops.insert(cell.top());
+    }
+    // Each title bar shows below the one before, as far as the area allows.
+    QVERIFY(tops.size() >= std::min(count, 4));
 }
 
 void TstMainWindow::arrangeLinesIconsAlongTheBottom() {

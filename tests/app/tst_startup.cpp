@@ -77,6 +77,7 @@ private Q_SLOTS:
 
     void fullStartOnFreshHome();
     void fullStartRefusedWhileAnotherRuns();
+    void secondStartBringsTheRunningWindowToTheFront();
     void fullStartReportsDataModuleFailure();
     void fullStartEndsWhenAskedDuringStart();
     void errorsEscapingEventHandlersAreShown();
@@ -399,6 +400,23 @@ void TestStartup::fullStartRefusedWhileAnotherRuns() {
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("Nidora ya está ejecutándose")});
     QVERIFY(!startup.mainWindow());
     QVERIFY(!exists(appData_ + QStringLiteral("/tmp_nidora")));
+}
+
+void TestStartup::secondStartBringsTheRunningWindowToTheFront() {
+    ScopedMessageResponder responder;
+    Startup running(settings());
+    QCOMPARE(running.run(), 0);
+    QMainWindow* window = running.mainWindow();
+    QVERIFY(window);
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+
+    Startup second(settings());
+    QCOMPARE(second.run(), 1);
+    QCOMPARE(responder.texts(), QStringList{QStringLiteral("Nidora ya está ejecutándose")});
+    QVERIFY(!second.mainWindow());
+    QTRY_VERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
 }
 
 void TestStartup::fullStartReportsDataModuleFailure() {

@@ -2,8 +2,10 @@
 #include "framework/browser/taskpanegroup.h"
 #include "framework/browser/tbrw2007.h"
 #include "framework/grid/datagrid.h"
+#include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 #include "framework/styles/stylerepository.h"
+#include "framework/styles/stylesheeteditor.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +13,15 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace tarsell;
 
@@ -55,6 +62,26 @@ public:
 private:
     std::unique_ptr<QStandardItemModel> model_;
 };
+
+// Answers the first modal dialog of type T with `act` as soon as it shows.
+template <typename T>
+void whenShown(std::function<void(T*)> act, int tries = 500) {
+    QTimer::singleShot(0, [act, tries] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(dialog);
+        } else if (tries > 0) {
+            whenShown<T>(act, tries - 1);
+        }
+    });
+}
+
+void pickStyle(Tbrw2007* browser, const QString& caption) {
+    const QList<QListWidgetItem*> found =
+        browser->lbestilos()->findItems(caption, Qt::MatchExactly);
+    QVERIFY(found.size() == 1);
+    browser->lbestilos()->setCurrentItem(found.first());
+    browser->lbestilosClick();
+}
 
 int openCount() {
     int count = 0;
@@ -111,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(again->cxGrid1()->viewState().columns.at(1).sortOrder == Qt::AscendingOrder);
     }
 
-    void placementIsSavedOnCloseOnly() {
+    void placementIsSavedOnCloseAndAtTheEnd() {
         Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
         QVERIFY(!QFile::exists(browser->placementFile()));
         const QString placement = browser->placementFile();
@@ -124,9 +151,21 @@ private Q_SLOTS:
         Tbrw2007* reopened = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(reopened->frameWindow()->geometry(), QRect(40, 30, 700, 500));
         QFile::remove(placement);
-        // Ending the application destroys the window without its close handling.
+        reopened->lbestilos()->setCurrentRow(1);
+        reopened->lbestilosClick();
+        reopened->frameWindow()->setGeometry(60, 50, 640, 480);
+        // The application ends with the window open: its loop announces the end.
+        QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(QFile::exists(placement));
         frame_.reset();
-        QVERIFY(!QFile::exists(placement));
+        Tbrw2007* third = ShowBrowser<ChildrenBrowser>();
+        QCOMPARE(third->estiloactual()->text(), QStringLiteral("Verde"));
+        QCOMPARE(third->lbestilos()->currentRow(), 1);
+        QCOMPARE(QSettings(placement, QSettings::IniFormat)
+                     .value(QStringLiteral("brwninos/Width"))
+                     .toInt(),
+                 640);
+        third->cerrarformularioExecute();
     }
 
     void viewIsSavedAndRestored() {
@@ -213,6 +252,119 @@ private Q_SLOTS:
         Tbrw2007* reopened = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(reopened->lbestilos()->currentRow(), 1);
         QCOMPARE(reopened->estiloactual()->text(), QStringLiteral("Verde"));
+    }
+
+    void modifyStyleEditsThisWindowsStyle() {
+        Tbrw2007* children = ShowBrowser<ChildrenBrowser>();
+        Tbrw2007* parents = ShowBrowser<ParentsBrowser>();
+        pickStyle(children, QStringLiteral("Azul"));
+        pickStyle(parents, QStringLiteral("Verde"));  // the last style chosen anywhere
+        bool editedAzul = false;
+        whenShown<StyleSheetEditor>([&](StyleSheetEditor* editor) {
+            // Only "Azul" styles the even rows.
+            editedAzul =
+                editor->editedStyles()[static_cast<int>(GridStyleElement::ContentEven)].has_value();
+            editor->reject();
+        });
+        children->ModificarestiloExecute();
+        QVERIFY(editedAzul);
+    }
+
+    void modifyStyleWithoutAStyleSaysSo() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        ScopedMessageResponder answer(MessageButton::Ok);
+        browser->ModificarestiloExecute();
+        QCOMPARE(answer.requests().size(), 1);
+        QVERIFY(answer.requests().first().text.contains(QStringLiteral("Modificar estilo")));
+    }
+
+    void restoreStylesRefillsTheListsAndMatchesByName() {
+        Tbrw2007* children = ShowBrowser<ChildrenBrowser>();
+        Tbrw2007* parents = ShowBrowser<ParentsBrowser>();
+        pickStyle(children, QStringLiteral("Verde"));
+        pickStyle(parents, QStringLiteral("Azul"));
+        // The file changes under the application: a new style goes first.
+        QFile styles(styles_->styleFile());
+        QVERIFY(styles.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        styles.write(
+            "[Rojo]\nContent=255,0\n\n[Azul]\nContent=16777215,0\n"
+            "ContentEven=16445670,0\n\n[Verde]\nContent=15794160,0\n");
+        styles.close();
+        children->RestaurarestilosExecute();
+
+        for (Tbrw2007* browser : {children, parents}) {
+            QCOMPARE(browser->lbestilos()->count(), 3);
+            QCOMPARE(browser->lbestilos()->item(0)->text(), QStringLiteral("Rojo"));
+        }
+        // Each window keeps its own style, now the sheet loaded again.
+        QCOMPARE(children->cxGrid1()->gridStyleSheet(), styles_->styleSheet(2));
+        QCOMPARE(parents->cxGrid1()->gridStyleSheet(), styles_->styleSheet(1));
+        QCOMPARE(children->lbestilos()->currentItem()->text(), QStringLiteral("Verde"));
+
+        pickStyle(children, QStringLiteral("Azul"));
+        QCOMPARE(children->estiloactual()->text(), QStringLiteral("Azul"));
+        QCOMPARE(children->cxGrid1()->gridStyleSheet(), styles_->styleSheet(1));
+    }
+
+    void sidePanelWorksFromTheKeyboard() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        browser->frameWindow()->activateWindow();
+        browser->mopciones()->header()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(browser->window()));
+        // Tab walks the panel's headers and commands, then the grid; every stop shows its focus.
+        QList<QWidget*> stops;
+        for (int i = 0; i < 30 && !stops.contains(QApplication::focusWidget()); ++i) {
+            stops << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QPushButton* salir = browser->mopciones()->findChild<QPushButton*>(QStringLiteral("salir"));
+        QVERIFY(stops.contains(salir));
+        QVERIFY(stops.contains(browser->mperso()->header()));
+        QVERIFY(stops.contains(browser->cxGrid1()->view()));
+        for (QWidget* stop : stops) {
+            const bool panel = qobject_cast<TaskPaneGroup*>(stop->parentWidget()) ||
+                               qobject_cast<TaskPaneGroup*>(stop->parentWidget()->parentWidget());
+            QVERIFY2(panel || stop == browser->cxGrid1()->view() || stop == browser->lbestilos(),
+                     qPrintable(stop->metaObject()->className() + QStringLiteral(" ") +
+                                stop->objectName()));
+        }
+
+        // Space or Enter unfolds "Personalizar" and runs a command.
+        QTest::keyClick(browser->mperso()->header(), Qt::Key_Return);
+        QTRY_VERIFY(!browser->mperso()->isCollapsed());
+        QVERIFY(browser->pperso()->isVisible());
+        QPushButton* saveView = nullptr;
+        for (QPushButton* button : browser->mperso()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Guardar Vista")) {
+                saveView = button;
+            }
+        }
+        QVERIFY(saveView);
+        QCOMPARE(saveView->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        QTest::keyClick(saveView, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(QFile::exists(browser->viewFile()));
+        QFile::remove(browser->viewFile());
+        QTest::keyClick(saveView, Qt::Key_Space);
+        QTRY_VERIFY(QFile::exists(browser->viewFile()));
+    }
+
+    void sidePanelScrollsInALowWindow() {
+        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        browser->mperso()->setCollapsed(false);
+        browser->frameWindow()->resize(600, 220);
+        QApplication::processEvents();
+        QWidget* content = browser->mperso()->parentWidget();
+        // Nothing is squeezed: every group keeps the height it needs, and the panel scrolls.
+        for (QWidget* group : {static_cast<QWidget*>(browser->mopciones()),
+                               static_cast<QWidget*>(browser->mperso())}) {
+            QVERIFY(group->height() >= group->minimumSizeHint().height());
+        }
+        QVERIFY(browser->mopciones()->geometry().bottom() < browser->mperso()->geometry().top());
+        QVERIFY(browser->mperso()->geometry().bottom() < browser->pperso()->geometry().top());
+        QVERIFY(content->height() > browser->Panel1()->height());
+        auto* scroller = qobject_cast<QScrollArea*>(browser->Panel1());
+        QVERIFY(scroller);
+        QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
     }
 
     void sidePanelTogglesAndPersonaliseShowsStyles() {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
@@ -598,6 +599,66 @@ private Q_SLOTS:
         sheet.reset();
         QCOMPARE(grid_->gridStyleSheet(), nullptr);
         QCOMPARE(pixel(2), grid_->look()->content(true).background.color());
+    }
+
+    void horizontalScrollReachesTheLastColumn_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("few rows") << 8 << false;
+        QTest::newRow("rows to scroll") << 200 << false;
+        QTest::newRow("grouped") << 200 << true;
+    }
+    void horizontalScrollReachesTheLastColumn() {
+        QFETCH(int, rows);
+        QFETCH(bool, grouped);
+        model_ = makeModel(rows);
+        grid_->setSourceModel(model_.get(), Codigo);
+        for (int column = 0; column < grid_->columnCount(); ++column) {
+            grid_->setColumnWidth(column, 260);
+        }
+        if (grouped) {
+            grid_->groupByColumn(Ano);
+        }
+        grid_->resize(600, 300);
+        QApplication::processEvents();
+        auto* bar = grid_->findChild<QScrollBar*>(QStringLiteral("horizontalScrollBar"));
+        QVERIFY(bar->isVisible());
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        GridHeader* header = grid_->view()->gridHeader();
+        const int last = header->logicalIndex(header->count() - 1);
+        const int right = header->sectionViewportPosition(last) + header->sectionSize(last);
+        // The last column ends exactly at the right edge of the rows.
+        QCOMPARE(right, grid_->view()->viewport()->width());
+        shoot(*grid_, QStringLiteral("scrolled-right"));
+    }
+
+    void firstColumnStaysInSight() {
+        for (int column = 0; column < grid_->columnCount(); ++column) {
+            grid_->setColumnWidth(column, 260);
+        }
+        grid_->resize(600, 300);
+        QApplication::processEvents();
+        QScrollBar* bar = grid_->view()->horizontalScrollBar();
+        QCOMPARE(bar->value(), 0);
+
+        // Opening the header menu on the last column shown, and closing it.
+        GridHeader* header = grid_->view()->gridHeader();
+        QTimer::singleShot(50, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        });
+        QTest::mouseClick(header->viewport(), Qt::RightButton, {}, sectionCenter(header, Nombre));
+        QApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+
+        grid_->setFocusedColumn(Nombre);
+        grid_->groupByColumn(Ano);
+        QApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        const int first = grid_->view()->firstVisibleColumn();
+        QVERIFY(header->sectionViewportPosition(first) >= 0);
     }
 
     void largeModelStaysResponsive() {

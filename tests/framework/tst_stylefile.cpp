@@ -270,11 +270,49 @@ private Q_SLOTS:
         QCOMPARE(WriteStyleSheets(present, constSheets(sheets)), present);
     }
 
-    void nothingToWriteEmptiesTheFile() {
+    void nothingToWriteKeepsTheFile() {
         const QString present = QStringLiteral("[Azul]\nContent=0,0\n[Otro]\nX=1\n");
         GridStyleSheet empty(QStringLiteral("Azul"));
-        QCOMPARE(WriteStyleSheets(present, {&empty}), QString());
-        QCOMPARE(WriteStyleSheets(present, {}), QString());
+        QCOMPARE(WriteStyleSheets(present, {&empty}), present);
+        QCOMPARE(WriteStyleSheets(present, {}), present);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("estilos.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(present.toUtf8());
+        file.close();
+        WriteStyleFile(path, {});
+        WriteStyleFile(path, {&empty});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), present.toUtf8());
+    }
+
+    void anUnreadableFileIsNotReplaced() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("estilos.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Azul]\nContent=0,0\n[Verde]\nContent=1,1\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        if (file.open(QIODevice::ReadOnly)) {
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QSKIP("this user reads files without read permission (root)");
+        }
+        GridStyleSheet sheet(QStringLiteral("Rojo"));
+        sheet.setStyle(E::Content, GridStyle{});
+        try {
+            WriteStyleFile(path, {&sheet});
+            QFAIL("saving over a file that cannot be read must fail");
+        } catch (const TarsellError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("no se puede leer")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[Azul]\nContent=0,0\n[Verde]\nContent=1,1\n"));
     }
 
     void damagedFileLoadsWhatItCan() {

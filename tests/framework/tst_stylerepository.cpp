@@ -138,6 +138,19 @@ private Q_SLOTS:
         QCOMPARE(repository.caption(1), QStringLiteral("Ajeno"));
     }
 
+    void savingWithNothingLoadedKeepsTheFile() {
+        // The file was missing at start; it is back (restored by hand) when the user saves.
+        QFile::remove(styleFile());
+        StyleRepository repository(styleFile());
+        QCOMPARE(repository.count(), 0);
+        const QByteArray text("[Azul]\nContent=0,0\n\n[Verde]\nContent=1,1\n");
+        writeStyleFile(text);
+        repository.SaveStyleSheets();
+        QCOMPARE(styleFileText(), text);
+        repository.LoadStyleSheets();
+        QCOMPARE(repository.count(), 2);
+    }
+
     void savingWhereItCannotLeavesTheSheets() {
         const QString blocker = dir_.filePath(QStringLiteral("bloqueo"));
         QFile file(blocker);

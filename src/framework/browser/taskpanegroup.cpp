@@ -1,11 +1,38 @@
 #include "framework/browser/taskpanegroup.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tarsell {
+
+namespace {
+
+// Enter and Return press a panel's button as Space does, as a link is followed from the
+// keyboard.
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            if (button && button->isEnabled() &&
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                button->animateClick();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
 
 TaskPaneGroup::TaskPaneGroup(const QString& caption, QWidget* parent)
     : QWidget(parent),
@@ -24,7 +51,12 @@ TaskPaneGroup::TaskPaneGroup(const QString& caption, QWidget* parent)
     header_->setStyleSheet(QStringLiteral(
         "QToolButton { font-weight: bold; color: #1f3f7a; background: qlineargradient(x1:0, y1:0, "
         "x2:1, y2:0, stop:0 #ffffff, stop:1 #c9d8f0); border: 1px solid #9fb6dd; "
-        "border-radius: 3px; padding: 3px; text-align: left; }"));
+        "border-radius: 3px; padding: 3px; text-align: left; } "
+        "QToolButton:focus { border: 2px solid #2f6fd0; padding: 2px; }"));
+    // Reached with Tab; Space or Enter folds and unfolds the group.
+    header_->setFocusPolicy(Qt::StrongFocus);
+    enterPresses_ = new EnterPresses(this);
+    header_->installEventFilter(enterPresses_);
     connect(header_, &QToolButton::clicked, this, [this] { setCollapsed(!collapsed_); });
     layout->addWidget(header_);
 
@@ -34,6 +66,8 @@ TaskPaneGroup::TaskPaneGroup(const QString& caption, QWidget* parent)
         "QWidget { background: #f3f7fd; } QPushButton { color: #1f3f7a; border: none; "
         "text-align: left; padding: 2px 2px 2px 4px; background: transparent; } "
         "QPushButton:hover { color: #2f6fd0; text-decoration: underline; } "
+        "QPushButton:focus { color: #0b2f6b; background: #dce7f7; border: 1px dotted #1f3f7a; "
+        "padding: 1px 1px 1px 3px; } "
         "QPushButton:disabled { color: #9aa4b2; }"));
     layout->addWidget(body_);
 }
@@ -54,7 +88,9 @@ QPushButton* TaskPaneGroup::addAction(QAction* action, QAction* before) {
     button->setFlat(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, pressed with Space or Enter.
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->installEventFilter(enterPresses_);
     int position = bodyLayout_->count();
     for (int i = 0; before && i < bodyLayout_->count(); ++i) {
         QWidget* other = bodyLayout_->itemAt(i)->widget();

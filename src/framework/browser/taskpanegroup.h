@@ -10,7 +10,8 @@ class QVBoxLayout;
 namespace tarsell {
 
 // A collapsible group of commands in a side panel: a header that folds the group and one
-// link-like button per action.
+// link-like button per action. The header and the buttons take the focus with Tab, show it,
+// and answer Space and Enter.
 class TaskPaneGroup : public QWidget {
     Q_OBJECT
 
@@ -21,6 +22,7 @@ public:
     QPushButton* addAction(QAction* action, QAction* before = nullptr);
     bool isCollapsed() const { return collapsed_; }
     void setCollapsed(bool collapsed);
+    QToolButton* header() const { return header_; }
 
 Q_SIGNALS:
     void collapsedChanged(bool collapsed);
@@ -29,6 +31,7 @@ private:
     QToolButton* header_;
     QWidget* body_;
     QVBoxLayout* bodyLayout_;
+    QObject* enterPresses_ = nullptr;
     bool collapsed_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QToolButton>
@@ -93,6 +94,15 @@ Tbrw2007::Tbrw2007(const QString& windowName, QWidget* parent)
     // Wide enough for the longest command captions of the browsers.
     JvxSplitter1_->setSizes({205, 801});
 
+    // Ending the application with the window open keeps its placement and style too. Nothing
+    // can be reported at that point, so a failure only leaves the previous placement.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        try {
+            savePlacement();
+        } catch (const TarsellError&) {
+        }
+    });
+
     connect(grid_, &DataGrid::columnHeaderClicked, this, &Tbrw2007::Grid1ColumnHeaderClick);
     connect(grid_, &DataGrid::sortingChanged, this, &Tbrw2007::Grid1DataControllerSortingChanged);
 }
@@ -108,23 +118,33 @@ QAction* Tbrw2007::makeAction(const QString& name, const QString& caption,
 }
 
 void Tbrw2007::buildSidePanel() {
-    panel1_ = new QWidget(JvxSplitter1_);
+    // The panel scrolls when the window is too low for its groups, rather than squeezing them
+    // on top of each other.
+    auto* scroller = new QScrollArea(JvxSplitter1_);
+    panel1_ = scroller;
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setMinimumWidth(120);
-    panel1_->setAutoFillBackground(true);
-    QPalette white = panel1_->palette();
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(scroller);
+    content->setObjectName(QStringLiteral("Panel1Contenido"));
+    content->setAutoFillBackground(true);
+    QPalette white = content->palette();
     white.setColor(QPalette::Window, Qt::white);
-    panel1_->setPalette(white);
-    auto* layout = new QVBoxLayout(panel1_);
+    content->setPalette(white);
+    scroller->viewport()->setPalette(white);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
 
-    mopciones_ = new TaskPaneGroup(QStringLiteral("Opciones"), panel1_);
+    mopciones_ = new TaskPaneGroup(QStringLiteral("Opciones"), content);
     mopciones_->setObjectName(QStringLiteral("mopciones"));
     mopciones_->addAction(cerrarformulario_)->setObjectName(QStringLiteral("salir"));
     layout->addWidget(mopciones_);
 
-    mperso_ = new TaskPaneGroup(QStringLiteral("Personalizar"), panel1_);
+    mperso_ = new TaskPaneGroup(QStringLiteral("Personalizar"), content);
     mperso_->setObjectName(QStringLiteral("mperso"));
     const struct {
         const char* name;
@@ -146,7 +166,7 @@ void Tbrw2007::buildSidePanel() {
     connect(mperso_, &TaskPaneGroup::collapsedChanged, this, &Tbrw2007::mpersoAfterCollapsedChange);
     layout->addWidget(mperso_);
 
-    pperso_ = new QWidget(panel1_);
+    pperso_ = new QWidget(content);
     pperso_->setObjectName(QStringLiteral("pperso"));
     auto* persoLayout = new QVBoxLayout(pperso_);
     persoLayout->setContentsMargins(0, 0, 0, 0);
@@ -164,9 +184,12 @@ void Tbrw2007::buildSidePanel() {
     estiloactual_->setObjectName(QStringLiteral("estiloactual"));
     estiloactual_->hide();
     persoLayout->addWidget(estiloactual_);
+    // Enough rows to pick a style without scrolling the list.
+    lbestilos_->setMinimumHeight(110);
     pperso_->hide();
     layout->addWidget(pperso_, 1);
     layout->addStretch();
+    scroller->setWidget(content);
     JvxSplitter1_->addWidget(panel1_);
 }
 
@@ -202,6 +225,18 @@ void Tbrw2007::FormCreate() {
     if (!QFile::exists(viewBackupFile_) && QFile::exists(viewFile_)) {
         QFile::copy(viewFile_, viewBackupFile_);
     }
+    if (StyleRepository* styles = StyleRepository::instance()) {
+        // A reload of the styles, from any window, replaces every sheet: the list is filled
+        // again and this window's style applied again by its name.
+        connect(styles, &StyleRepository::styleSheetsLoaded, this, &Tbrw2007::refillStyles,
+                Qt::UniqueConnection);
+    }
+    refillStyles();
+    RestoreView();
+}
+
+void Tbrw2007::refillStyles() {
+    appliedSheet_.clear();
     lbestilos_->clear();
     if (StyleRepository* styles = StyleRepository::instance()) {
         for (int i = 0; i < styles->count(); ++i) {
@@ -209,7 +244,19 @@ void Tbrw2007::FormCreate() {
         }
     }
     selectCurrentStyle();
-    RestoreView();
+}
+
+int Tbrw2007::repositoryIndexOf(const QString& caption) const {
+    StyleRepository* styles = StyleRepository::instance();
+    if (!styles || caption.isEmpty()) {
+        return -1;
+    }
+    for (int i = 0; i < styles->count(); ++i) {
+        if (styles->caption(i).compare(caption, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void Tbrw2007::loadPlacement() {
@@ -282,11 +329,13 @@ void Tbrw2007::selectCurrentStyle() {
 }
 
 void Tbrw2007::lbestilosClick() {
-    StyleRepository* styles = StyleRepository::instance();
-    const int index = lbestilos_->currentRow();
-    if (!styles || styles->count() == 0 || index < 0) {
+    // Matched by caption, not by position: the two lists need not be in step.
+    const QListWidgetItem* item = lbestilos_->currentItem();
+    const int index = item ? repositoryIndexOf(item->text()) : -1;
+    if (index < 0) {
         return;
     }
+    StyleRepository* styles = StyleRepository::instance();
     styles->setSelectedIndex(index);
     ApplyStyleSheet(styles->styleSheet(index));
 }
@@ -316,9 +365,21 @@ void Tbrw2007::cerrarformularioExecute() {
 }
 
 void Tbrw2007::ModificarestiloExecute() {
-    if (StyleRepository* styles = StyleRepository::instance()) {
-        styles->EditStyleSheet(this);
+    StyleRepository* styles = StyleRepository::instance();
+    if (!styles) {
+        return;
     }
+    // This window's style, whatever was picked last in another window.
+    const int index = repositoryIndexOf(appliedSheet_ ? appliedSheet_->caption() : QString());
+    if (index < 0) {
+        Messages::inform(QStringLiteral("Esta ventana no tiene ningún estilo aplicado. Elija uno "
+                                        "en la lista «Estilos» y vuelva a pulsar «Modificar "
+                                        "estilo»."),
+                         QStringLiteral("Atención"), MessageIcon::Information, this);
+        return;
+    }
+    styles->setSelectedIndex(index);
+    styles->EditStyleSheet(this);
 }
 
 void Tbrw2007::GuardarestilosExecute() {
@@ -332,9 +393,8 @@ void Tbrw2007::RestaurarestilosExecute() {
     if (!styles) {
         return;
     }
+    // Every open browser refills its list and applies its own style again (refillStyles).
     styles->LoadStyleSheets();
-    appliedSheet_.clear();
-    selectCurrentStyle();
 }
 
 void Tbrw2007::SaveView() {

@@ -81,6 +81,9 @@ private:
     void loadPlacement();
     void savePlacement();
     void selectCurrentStyle();
+    void refillStyles();
+    // The position in the shared style list of the sheet with this caption; -1 when none.
+    int repositoryIndexOf(const QString& caption) const;
     void mpersoAfterCollapsedChange(bool collapsed);
     void Grid1ColumnHeaderClick(int visualColumn);
     void Grid1DataControllerSortingChanged();

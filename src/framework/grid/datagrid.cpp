@@ -801,24 +801,27 @@ std::unique_ptr<QMenu> DataGrid::createHeaderMenu(int column) {
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("headerMenu"));
     const bool valid = column >= 0 && column < columnCount();
-    const Qt::SortOrder noOrder = Qt::SortOrder(-1);
-    const Qt::SortOrder order = valid ? model_->sortOrder(column).value_or(noOrder) : noOrder;
+    // Unsorted is no order at all, never a made-up value of Qt::SortOrder.
+    const std::optional<Qt::SortOrder> sortOrder =
+        valid ? model_->sortOrder(column) : std::optional<Qt::SortOrder>();
+    const bool sorted = sortOrder.has_value();
+    const Qt::SortOrder order = sortOrder.value_or(Qt::AscendingOrder);
     const bool grouped = valid && groupColumns().contains(column);
 
     QAction* ascending = menu->addAction(GridTexts::SortAscending, this, [this, column] {
         sortByColumn(column, Qt::AscendingOrder);
     });
     ascending->setCheckable(true);
-    ascending->setChecked(order == Qt::AscendingOrder);
+    ascending->setChecked(sorted && order == Qt::AscendingOrder);
     ascending->setEnabled(valid);
     QAction* descending = menu->addAction(GridTexts::SortDescending, this, [this, column] {
         sortByColumn(column, Qt::DescendingOrder);
     });
     descending->setCheckable(true);
-    descending->setChecked(order == Qt::DescendingOrder);
+    descending->setChecked(sorted && order == Qt::DescendingOrder);
     descending->setEnabled(valid);
     menu->addAction(GridTexts::ClearSorting, this, [this, column] { clearSorting(column); })
-        ->setEnabled(valid && order != noOrder && !grouped);
+        ->setEnabled(sorted && !grouped);
     menu->addSeparator();
     menu->addAction(GridTexts::GroupByThisField, this, [this, column] { groupByColumn(column); })
         ->setEnabled(valid && !grouped);

@@ -311,12 +311,28 @@ QString decodeFileText(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
-QString readFileText(const QString& path) {
+// The file's text; nothing when it exists but cannot be read whole.
+std::optional<QString> readFileText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+        return file.exists() ? std::nullopt : std::optional<QString>(QString());
     }
-    return decodeFileText(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return decodeFileText(bytes);
+}
+
+bool hasAnyStyle(const QList<const GridStyleSheet*>& sheets) {
+    for (const GridStyleSheet* sheet : sheets) {
+        for (int i = 0; i < kGridStyleElementCount; ++i) {
+            if (sheet->style(static_cast<GridStyleElement>(i))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Keeps the line ends the file already has.
@@ -413,12 +429,14 @@ std::vector<std::unique_ptr<GridStyleSheet>> ReadStyleSheets(const QString& text
 }
 
 std::vector<std::unique_ptr<GridStyleSheet>> ReadStyleFile(const QString& path) {
-    return ReadStyleSheets(readFileText(path));
+    return ReadStyleSheets(readFileText(path).value_or(QString()));
 }
 
 QString WriteStyleSheets(const QString& presentText, const QList<const GridStyleSheet*>& sheets) {
+    if (!hasAnyStyle(sheets)) {
+        return presentText;
+    }
     IniDocument document = IniDocument::fromText(presentText);
-    bool written = false;
     for (const GridStyleSheet* sheet : sheets) {
         const QString section = sheet->caption();
         const QVariantHash systemNumbers = sheet->property(kSystemColorsProperty).toHash();
@@ -430,7 +448,6 @@ QString WriteStyleSheets(const QString& presentText, const QList<const GridStyle
             }
             const QString key = GridStyleElementName(element);
             document.setValue(section, key, formatStyle(*style, key, systemNumbers));
-            written = true;
 
             // Pieces of an earlier, longer bitmap would be joined to the new one when read.
             const QString prefix = key + QStringLiteral("Bitmap");
@@ -456,11 +473,24 @@ QString WriteStyleSheets(const QString& presentText, const QList<const GridStyle
             }
         }
     }
-    return written ? document.toText(lineEndOf(presentText)) : QString();
+    return document.toText(lineEndOf(presentText));
 }
 
 void WriteStyleFile(const QString& path, const QList<const GridStyleSheet*>& sheets) {
-    const QString text = WriteStyleSheets(readFileText(path), sheets);
+    // With nothing loaded (a missing or unreadable file at start) there is nothing to add, and
+    // the file keeps what it holds.
+    if (!hasAnyStyle(sheets)) {
+        return;
+    }
+    // The file is rewritten from its present text; one that cannot be read would lose the
+    // sections that are not in memory.
+    const std::optional<QString> present = readFileText(path);
+    if (!present) {
+        failSaving(path, QStringLiteral("no se puede leer el archivo actual, y guardar sin leerlo "
+                                        "perdería los estilos que contiene. El archivo no ha "
+                                        "cambiado."));
+    }
+    const QString text = WriteStyleSheets(*present, sheets);
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {

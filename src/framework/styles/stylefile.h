@@ -37,11 +37,12 @@ std::vector<std::unique_ptr<GridStyleSheet>> ReadStyleSheets(const QString& text
 std::vector<std::unique_ptr<GridStyleSheet>> ReadStyleFile(const QString& path);
 
 // The style file's text after writing every style of the sheets over the present text:
-// sections and keys not rewritten stay where they were, new sections go at the end. Empty when
-// no sheet has any style.
+// sections and keys not rewritten stay where they were, new sections go at the end. The present
+// text unchanged when no sheet has any style.
 QString WriteStyleSheets(const QString& presentText, const QList<const GridStyleSheet*>& sheets);
-// The same into a file, replaced as a whole only when fully written. Throws TarsellError with a
-// Spanish text when the file cannot be written; the file is then unchanged.
+// The same into a file, replaced as a whole only when fully written; the file is not touched
+// when no sheet has any style. Throws TarsellError with a Spanish text when the file cannot be
+// read or written; the file is then unchanged.
 void WriteStyleFile(const QString& path, const QList<const GridStyleSheet*>& sheets);
 
 }  // namespace tarsell

@@ -1,0 +1,216 @@
+// Takes the pictures of the help documents from the real windows: starts the application over
+// a folder of its own with a few sample records, opens the windows a user meets and saves each
+// one as a PNG file.
+//
+//     tarsell_capturas CARPETA_DE_SALIDA ESTILOS.ini FONDO.bmp
+//
+// Run it under a display (scripts/capturas.sh uses Xvfb); nothing of the user's is touched.
+
+#include "app/startup.h"
+#include "data/datamodule.h"
+#include "data/fields.h"
+#include "declaration/brwmod233.h"
+#include "framework/browser/taskpanegroup.h"
+#include "framework/browser/tbrw2007.h"
+#include "framework/grid/datagrid.h"
+#include "framework/messages.h"
+#include "framework/styles/stylerepository.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+using namespace tarsell;
+
+namespace {
+
+QString g_output;
+
+void settle() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+void save(QWidget* widget, const QString& name) {
+    settle();
+    const QString path = g_output + u'/' + name + QStringLiteral(".png");
+    if (!widget->grab().save(path)) {
+        std::fprintf(stderr, "no se pudo guardar %s\n", qPrintable(path));
+    }
+}
+
+// Saves the next modal dialog as it shows, then closes it with `close`.
+void saveNextDialog(const QString& name, std::function<void(QDialog*)> close, int tries = 300) {
+    QTimer::singleShot(20, [name, close, tries] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            save(dialog, name);
+            close(dialog);
+        } else if (tries > 0) {
+            saveNextDialog(name, close, tries - 1);
+        }
+    });
+}
+
+struct Sample {
+    int code;
+    const char* child;
+    const char* surname1;
+    const char* surname2;
+    const char* mother;
+    const char* motherNif;
+    const char* father;
+    const char* fatherNif;
+    QDate born;
+    double fee;
+};
+
+void addSamples(DeclarationDataset& data, int year) {
+    const Sample samples[] = {
+        {1, "LUCÍA", "GARCÍA", "MARTÍN", "ANA", "12345678Z", "PEDRO", "87654321X",
+         QDate(year - 2, 3, 14), 210},
+        {2, "HUGO", "LÓPEZ", "SANZ", "MARTA", "11111111H", "JAVIER", "22222222J",
+         QDate(year - 1, 9, 2), 185},
+        {3, "MARTINA", "RUIZ", "PÉREZ", "LAURA", "33333333P", "DAVID", "44444444A",
+         QDate(year - 2, 11, 27), 210},
+        {4, "DANIEL", "FERNÁNDEZ", "GIL", "SARA", "55555555K", "RAÚL", "66666666Q",
+         QDate(year - 3, 1, 8), 240},
+    };
+    for (const Sample& sample : samples) {
+        data.append();
+        data.setNumber(FieldId::Codnin, sample.code);
+        data.setNumber(FieldId::Ano, year);
+        const QString child = QString::fromUtf8(sample.child);
+        const QString surname1 = QString::fromUtf8(sample.surname1);
+        const QString surname2 = QString::fromUtf8(sample.surname2);
+        data.setText(FieldId::Nombre, surname1 + u' ' + surname2 + QStringLiteral(", ") + child);
+        data.setText(FieldId::Padres, QString::fromUtf8(sample.father) + QStringLiteral(" y ") +
+                                          QString::fromUtf8(sample.mother));
+        data.setText(FieldId::Nif, QString::fromUtf8(sample.motherNif));
+        data.setText(FieldId::nombren, child);
+        data.setText(FieldId::apell1, QString::fromUtf8(sample.surname1));
+        data.setText(FieldId::apell2, QString::fromUtf8(sample.surname2));
+        data.setText(FieldId::nombrem, QString::fromUtf8(sample.mother));
+        data.setText(FieldId::apell1m, QString::fromUtf8(sample.surname2));
+        data.setText(FieldId::Nifm, QString::fromUtf8(sample.motherNif));
+        data.setText(FieldId::nombrep, QString::fromUtf8(sample.father));
+        data.setText(FieldId::apell1p, QString::fromUtf8(sample.surname1));
+        data.setText(FieldId::Nifp, QString::fromUtf8(sample.fatherNif));
+        data.setDate(FieldId::fecnac, sample.born);
+        data.setNumber(FieldId::Insc, 90);
+        data.setNumber(FieldId::Mens, sample.fee * 11);
+        data.setNumber(FieldId::Come, 60 * 11);
+        for (int month = 0; month < 12; ++month) {
+            if (month == 7) {
+                continue;  // closed in August
+            }
+            data.setNumber(MonthAmountFields()[month], sample.fee + 60);
+            data.setText(MonthFlagFields()[month], QStringLiteral("S"));
+        }
+        data.post();
+    }
+    data.first();
+}
+
+QAction* action(QWidget* window, const char* name) {
+    auto* found = window->findChild<QAction*>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "falta la orden %s\n", name);
+        std::exit(1);
+    }
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    TarsellApplication application(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "uso: %s CARPETA_DE_SALIDA ESTILOS.ini FONDO.bmp\n", argv[0]);
+        return 2;
+    }
+    g_output = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_output);
+
+    QTemporaryDir home;
+    const QString app = home.filePath(QStringLiteral("app"));
+    QDir().mkpath(app + QStringLiteral("/ini"));
+    QDir().mkpath(app + QStringLiteral("/bmp"));
+    QDir().mkpath(app + QStringLiteral("/modelos"));
+    QDir().mkpath(home.filePath(QStringLiteral("datos")));
+    QFile::copy(QString::fromLocal8Bit(argv[2]), app + QStringLiteral("/ini/estilos.ini"));
+    QFile::copy(QString::fromLocal8Bit(argv[3]), app + QStringLiteral("/bmp/fondo.bmp"));
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        qputenv(variable, home.path().toUtf8());
+    }
+
+    // Any question on the way ("¿ Cancelar edición ?") is answered Sí.
+    ScopedMessageResponder answers(MessageButton::Yes);
+    StartupSettings settings;
+    settings.applicationFolder = app;
+    settings.appDataFolder = home.filePath(QStringLiteral("datos"));
+    settings.lockFolder = home.path();
+    settings.runEventLoop = false;
+    Startup startup(settings);
+    if (startup.run() != 0 || !startup.mainWindow() || !startup.dataModule()) {
+        std::fprintf(stderr, "la aplicación no arrancó\n");
+        return 1;
+    }
+    QMainWindow* window = startup.mainWindow();
+    window->showNormal();
+    window->setGeometry(0, 0, 1280, 800);
+    settle();
+    save(window, QStringLiteral("principal"));
+
+    const int year = QDate::currentDate().year() - 1;
+    addSamples(startup.dataModule()->hacienda(), year);
+
+    action(window, "clientes")->trigger();
+    auto* browser = qobject_cast<Tbrwmod233*>(window->findChild<Tbrwmod233*>());
+    if (!browser) {
+        std::fprintf(stderr, "no se abrió el visor de declaraciones\n");
+        return 1;
+    }
+    browser->frameWindow()->showMaximized();
+    // The first style of the list, as a user would pick it.
+    if (browser->lbestilos()->count() > 0) {
+        browser->lbestilos()->setCurrentRow(0);
+        browser->lbestilosClick();
+    }
+    browser->cxGrid1()->setFocus();
+    save(window, QStringLiteral("modelo233"));
+
+    browser->mperso()->setCollapsed(false);
+    save(browser, QStringLiteral("personalizar"));
+    browser->mperso()->setCollapsed(true);
+
+    saveNextDialog(QStringLiteral("edicion"), [](QDialog* dialog) {
+        // Leaves without changes: the question to cancel is not asked for an untouched record.
+        dialog->reject();
+    });
+    action(browser, "Modificar")->trigger();
+    settle();
+
+    saveNextDialog(QStringLiteral("presentacion"), [](QDialog* dialog) { dialog->reject(); });
+    action(browser, "generar233")->trigger();
+    settle();
+
+    action(window, "servicios")->trigger();
+    action(window, "btnvertical")->trigger();
+    save(window, QStringLiteral("mosaico"));
+
+    return 0;
+}
