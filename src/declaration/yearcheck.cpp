@@ -255,7 +255,7 @@ QString KindText(ProblemKind kind) {
     return {};
 }
 
-QString FieldCaption(FieldId id) {
+QString EditorFieldCaption(FieldId id) {
     const auto monthOf = [](FieldId field, const std::array<FieldId, 12>& months) {
         const auto found = std::find(months.begin(), months.end(), field);
         return found == months.end() ? 0 : static_cast<int>(found - months.begin()) + 1;
@@ -338,7 +338,7 @@ void YearCheck::report(const DeclarationRecord& record, ProblemLevel level, Prob
     problem.code = RecordCodeText(record);
     problem.childName = ChildName(record);
     problem.field = field;
-    problem.fieldCaption = FieldCaption(field);
+    problem.fieldCaption = EditorFieldCaption(field);
     problem.message = std::move(message);
     problem.advice = std::move(advice);
     result_.problems.push_back(std::move(problem));
