@@ -933,7 +933,7 @@ void TestCli::databaseFromEnvironmentOrOption() {
                             QStringLiteral("importar"), csv});
     qunsetenv("TARSELL_BD");
     QCOMPARE(outputOf(imported), importSummary(3, 0));
-    QCOMPARE(elsewhere->listing(), kListingHeader);
+    QVERIFY(!QFileInfo::exists(elsewhere->filePath(QStringLiteral("db"))));
 
     // Through the option, which wins over the environment.
     qputenv("TARSELL_BD", elsewhere->filePath(QStringLiteral("db")).toUtf8());

@@ -79,15 +79,13 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, output);
         QTemporaryDir dir;
-        if (!records.isEmpty()) {
-            QFile csv(dir.filePath(QStringLiteral("datos.csv")));
-            QVERIFY(csv.open(QIODevice::WriteOnly));
-            csv.write(kHeader + records);
-            csv.close();
-            const CliRun imported =
-                runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
-            QVERIFY2(imported.exitCode == 0, imported.err.constData());
-        }
+        // The import creates the table, also when it brings no record.
+        QFile csv(dir.filePath(QStringLiteral("datos.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(kHeader + records);
+        csv.close();
+        const CliRun imported = runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
+        QVERIFY2(imported.exitCode == 0, imported.err.constData());
         const CliRun run = runCli(
             dir.path(),
             {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"), QStringLiteral("2024")});
