@@ -14,6 +14,13 @@ Tdm1* dm1() {
     return g_instance;
 }
 
+Tdm1& RunningDataModule() {
+    if (g_instance == nullptr) {
+        throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
+    }
+    return *g_instance;
+}
+
 Tdm1::Tdm1(std::unique_ptr<DeclarationStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)), hacienda_(this), dshacienda_(hacienda_, this) {
     setObjectName(QStringLiteral("dm1"));

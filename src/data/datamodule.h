@@ -41,5 +41,7 @@ private:
 
 // The running data module, or nullptr when none exists.
 Tdm1* dm1();
+// The running data module; a window that needs one fails with a message when none is open.
+Tdm1& RunningDataModule();
 
 }  // namespace tarsell

@@ -6,6 +6,7 @@
 #include "formats/csv.h"
 #include "framework/appfolders.h"
 #include "framework/messages.h"
+#include "framework/waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,22 +34,6 @@
 namespace tarsell {
 
 namespace {
-
-Tdm1& runningModule() {
-    if (dm1() == nullptr) {
-        throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
-    }
-    return *dm1();
-}
-
-// The wait cursor while the records are read; the interface is blocked meanwhile.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // How many corrections the question lists before summing up the rest.
 constexpr int kListedCorrections = 10;
@@ -180,7 +165,7 @@ QVariant ProblemListModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Tdlgcomprobar::Tdlgcomprobar(int year, QWidget* parent) : QDialog(parent) {
-    runningModule();
+    RunningDataModule();
     setObjectName(QStringLiteral("dlgcomprobar"));
     setWindowTitle(QStringLiteral("Comprobar datos"));
     buildLayout();
@@ -192,11 +177,11 @@ Tdlgcomprobar::Tdlgcomprobar(int year, QWidget* parent) : QDialog(parent) {
 Tdlgcomprobar::~Tdlgcomprobar() = default;
 
 DeclarationDataset& Tdlgcomprobar::hacienda() const {
-    return runningModule().hacienda();
+    return RunningDataModule().hacienda();
 }
 
 DeclarationStore& Tdlgcomprobar::store() const {
-    return runningModule().store();
+    return RunningDataModule().store();
 }
 
 void Tdlgcomprobar::buildLayout() {

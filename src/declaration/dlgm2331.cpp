@@ -12,6 +12,7 @@
 #include "framework/grid/declarationmodel.h"
 #include "framework/messages.h"
 #include "framework/recordgrid.h"
+#include "framework/waitcursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,25 +167,9 @@ QPixmap presentationPicture(qreal ratio) {
     return pixmap;
 }
 
-Tdm1& runningModule() {
-    if (dm1() == nullptr) {
-        throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
-    }
-    return *dm1();
-}
-
-// The wait cursor while the file is written; the interface is blocked meanwhile.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
-Tdlgm2331::Tdlgm2331(QWidget* parent) : TWndDatos(parent), module_(runningModule()) {
+Tdlgm2331::Tdlgm2331(QWidget* parent) : TWndDatos(parent), module_(RunningDataModule()) {
     setObjectName(QStringLiteral("dlgm2331"));
     setWindowTitle(QStringLiteral("Presentación modelo 233"));
     setDialogSize(kWidth, kHeight);
