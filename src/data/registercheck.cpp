@@ -66,7 +66,7 @@ QString FieldCaption(FieldId id) {
         case FieldId::B4:
             return QStringLiteral("B4");
         case FieldId::Fijos:
-            return QStringLiteral("Asistencia en horario ampliado");
+            return QStringLiteral("Asistencia en horario ampliado (Extra escolar)");
         case FieldId::Vari:
             return QStringLiteral("Varios");
         case FieldId::Come:
@@ -76,7 +76,7 @@ QString FieldCaption(FieldId id) {
         case FieldId::Tg:
             return QStringLiteral("Ticket guardería");
         case FieldId::Mens:
-            return QStringLiteral("Mensualidad");
+            return QStringLiteral("Asistencia horario general (Mensualidad)");
         case FieldId::Segu:
             return QStringLiteral("Seguro");
         case FieldId::Insc:
@@ -86,55 +86,55 @@ QString FieldCaption(FieldId id) {
         case FieldId::Auto:
             return QStringLiteral("Número");
         case FieldId::Ene:
-            return QStringLiteral("Enero");
+            return QStringLiteral("Enero (importe)");
         case FieldId::Feb:
-            return QStringLiteral("Febrero");
+            return QStringLiteral("Febrero (importe)");
         case FieldId::Mar:
-            return QStringLiteral("Marzo");
+            return QStringLiteral("Marzo (importe)");
         case FieldId::Abr:
-            return QStringLiteral("Abril");
+            return QStringLiteral("Abril (importe)");
         case FieldId::May:
-            return QStringLiteral("Mayo");
+            return QStringLiteral("Mayo (importe)");
         case FieldId::Jun:
-            return QStringLiteral("Junio");
+            return QStringLiteral("Junio (importe)");
         case FieldId::Jul:
-            return QStringLiteral("Julio");
+            return QStringLiteral("Julio (importe)");
         case FieldId::Ago:
-            return QStringLiteral("Agosto");
+            return QStringLiteral("Agosto (importe)");
         case FieldId::Sep:
-            return QStringLiteral("Septiembre");
+            return QStringLiteral("Septiembre (importe)");
         case FieldId::Oct:
-            return QStringLiteral("Octubre");
+            return QStringLiteral("Octubre (importe)");
         case FieldId::Nov:
-            return QStringLiteral("Noviembre");
+            return QStringLiteral("Noviembre (importe)");
         case FieldId::Dic:
-            return QStringLiteral("Diciembre");
+            return QStringLiteral("Diciembre (importe)");
         case FieldId::total:
-            return QStringLiteral("Total");
+            return QStringLiteral("TOTAL");
         case FieldId::Ene1:
-            return QStringLiteral("Enero completo (S/N)");
+            return QStringLiteral("Enero (S/N)");
         case FieldId::Feb1:
-            return QStringLiteral("Febrero completo (S/N)");
+            return QStringLiteral("Febrero (S/N)");
         case FieldId::Mar1:
-            return QStringLiteral("Marzo completo (S/N)");
+            return QStringLiteral("Marzo (S/N)");
         case FieldId::Abr1:
-            return QStringLiteral("Abril completo (S/N)");
+            return QStringLiteral("Abril (S/N)");
         case FieldId::May1:
-            return QStringLiteral("Mayo completo (S/N)");
+            return QStringLiteral("Mayo (S/N)");
         case FieldId::Jun1:
-            return QStringLiteral("Junio completo (S/N)");
+            return QStringLiteral("Junio (S/N)");
         case FieldId::Jul1:
-            return QStringLiteral("Julio completo (S/N)");
+            return QStringLiteral("Julio (S/N)");
         case FieldId::Ago1:
-            return QStringLiteral("Agosto completo (S/N)");
+            return QStringLiteral("Agosto (S/N)");
         case FieldId::Sep1:
-            return QStringLiteral("Septiembre completo (S/N)");
+            return QStringLiteral("Septiembre (S/N)");
         case FieldId::Oct1:
-            return QStringLiteral("Octubre completo (S/N)");
+            return QStringLiteral("Octubre (S/N)");
         case FieldId::Nov1:
-            return QStringLiteral("Noviembre completo (S/N)");
+            return QStringLiteral("Noviembre (S/N)");
         case FieldId::Dic1:
-            return QStringLiteral("Diciembre completo (S/N)");
+            return QStringLiteral("Diciembre (S/N)");
         case FieldId::Nifm:
             return QStringLiteral("NIF de la madre");
         case FieldId::Nifp:
@@ -142,31 +142,31 @@ QString FieldCaption(FieldId id) {
         case FieldId::nombrem:
             return QStringLiteral("Nombre de la madre");
         case FieldId::apell1p:
-            return QStringLiteral("1ºApellido del padre");
+            return QStringLiteral("1º apellido del padre");
         case FieldId::apell2p:
-            return QStringLiteral("2ºApellido del padre");
+            return QStringLiteral("2º apellido del padre");
         case FieldId::nombrep:
             return QStringLiteral("Nombre del padre");
         case FieldId::apell1:
-            return QStringLiteral("1ºApellido del alumno");
+            return QStringLiteral("1º apellido del alumno/a");
         case FieldId::apell2:
-            return QStringLiteral("2ºApellido del alumno");
+            return QStringLiteral("2º apellido del alumno/a");
         case FieldId::nombren:
-            return QStringLiteral("Nombre del alumno");
+            return QStringLiteral("Nombre del alumno/a");
         case FieldId::nifn:
-            return QStringLiteral("NIF del alumno");
+            return QStringLiteral("NIF del alumno/a");
         case FieldId::apell1m:
-            return QStringLiteral("1ºApellido de la madre");
+            return QStringLiteral("1º apellido de la madre");
         case FieldId::apell2m:
-            return QStringLiteral("2ºApellido de la madre");
+            return QStringLiteral("2º apellido de la madre");
         case FieldId::fecnac:
             return QStringLiteral("Fecha de nacimiento");
         case FieldId::edad:
             return QStringLiteral("Edad");
         case FieldId::isatisfecho:
-            return QStringLiteral("Importe total satisfecho");
+            return QStringLiteral("Importe total satisfecho en el ejercicio");
         case FieldId::ncompleton:
-            return QStringLiteral("Nombre completo del alumno");
+            return QStringLiteral("Nombre completo del alumno/a");
         case FieldId::ncompletop:
             return QStringLiteral("Nombre completo del padre");
         case FieldId::ncompletom:

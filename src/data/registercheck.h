@@ -12,8 +12,9 @@ namespace tarsell {
 // editor, imports, the command-line tool, the store itself) asks these same questions, so a
 // value that would break a listing or the presentation file never gets stored.
 
-// The name a user sees for a field in the windows ("Código", "Diciembre", "Fecha de
-// nacimiento"), for messages; never the internal column name.
+// The name a user sees for a field, worded as the record editor labels its box ("Código",
+// "1º apellido del alumno/a", "Enero (S/N)", "Enero (importe)"): every message about a field
+// (editor, imports, year check, presentation file) names it so; never the internal column name.
 QString FieldCaption(FieldId id);
 
 // The largest magnitude an amount may have. Amounts are doubles with two decimals; this bound

@@ -229,7 +229,7 @@ void Tdlgcomprobar::buildLayout() {
     problemas_->setColumnWidth(ProblemListModel::Kind, width("Fecha de nacimiento imposible"));
     problemas_->setColumnWidth(ProblemListModel::Code, width("Código"));
     problemas_->setColumnWidth(ProblemListModel::Child, width("MARTINA GONZALEZ FERNANDEZ"));
-    problemas_->setColumnWidth(ProblemListModel::FieldCaption, width("1ºApellido de la madre"));
+    problemas_->setColumnWidth(ProblemListModel::FieldCaption, width("1º apellido de la madre"));
     problemas_->setColumnWidth(ProblemListModel::Message,
                                width("El NIF de la madre «1234567-l» es válido pero no está"));
     problemas_->setColumnWidth(ProblemListModel::Advice,

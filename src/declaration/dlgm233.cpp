@@ -127,33 +127,6 @@ constexpr std::array<MonthRow, 12> kMonths{{
     {u"Diciembre", FieldId::Dic1, FieldId::Dic},
 }};
 
-// How messages name each field: the register's caption, or the wording of this window's labels
-// where it differs (with the group when the label alone is ambiguous).
-QString editorCaption(FieldId field) {
-    for (const MonthRow& month : kMonths) {
-        if (field == month.flag) {
-            return QString::fromUtf16(month.caption) + QStringLiteral(" (S/N)");
-        }
-    }
-    using F = FieldId;
-    static const std::map<FieldId, const char16_t*> captions{
-        {F::apell1m, u"1º apellido de la madre"},
-        {F::apell2m, u"2º apellido de la madre"},
-        {F::apell1p, u"1º apellido del padre"},
-        {F::apell2p, u"2º apellido del padre"},
-        {F::nifn, u"NIF del alumno/a"},
-        {F::apell1, u"1º apellido del alumno/a"},
-        {F::apell2, u"2º apellido del alumno/a"},
-        {F::nombren, u"Nombre del alumno/a"},
-        {F::Mens, u"Asistencia horario general (Mensualidad)"},
-        {F::Fijos, u"Asistencia en horario ampliado (Extra escolar)"},
-        {F::isatisfecho, u"Importe total satisfecho en el ejercicio"},
-        {F::total, u"TOTAL"},
-    };
-    const auto found = captions.find(field);
-    return found == captions.end() ? FieldCaption(field) : QString::fromUtf16(found->second);
-}
-
 }  // namespace
 
 Tdlgm233::Tdlgm233(QWidget* parent) : Tdlgm233(dataModuleSource(), parent) {}
@@ -376,7 +349,6 @@ QGroupBox* Tdlgm233::buildMonths() {
         grid->addWidget(makeLabel(QString::fromUtf16(month.caption), group), row, 0);
         auto* flag = new MonthFlagEdit(source_, month.flag, group);
         flag->setObjectName(FieldName(month.flag));
-        flag->setCaption(editorCaption(month.flag));
         flag->setFixedWidth(widthForChars(*flag, 3));
         edits_[month.flag] = flag;
         grid->addWidget(flag, row, 1, Qt::AlignHCenter);
@@ -424,7 +396,6 @@ QGroupBox* Tdlgm233::buildSubsidies() {
 BoundEdit* Tdlgm233::addEdit(FieldId field, const QString& objectName, QWidget* parent) {
     auto* edit = new BoundEdit(source_, field, parent);
     edit->setObjectName(objectName);
-    edit->setCaption(editorCaption(field));
     edits_[field] = edit;
     return edit;
 }

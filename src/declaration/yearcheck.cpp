@@ -2,6 +2,7 @@
 
 #include "data/error.h"
 #include "data/numeric.h"
+#include "data/registercheck.h"
 #include "data/taxid.h"
 #include "formats/windows1252.h"
 
@@ -255,65 +256,6 @@ QString KindText(ProblemKind kind) {
     return {};
 }
 
-QString EditorFieldCaption(FieldId id) {
-    const auto monthOf = [](FieldId field, const std::array<FieldId, 12>& months) {
-        const auto found = std::find(months.begin(), months.end(), field);
-        return found == months.end() ? 0 : static_cast<int>(found - months.begin()) + 1;
-    };
-    if (const int month = monthOf(id, MonthFlagFields())) {
-        return capitalised(monthName(month)) + QStringLiteral(" (S/N)");
-    }
-    if (const int month = monthOf(id, MonthAmountFields())) {
-        return capitalised(monthName(month)) + QStringLiteral(" (importe)");
-    }
-    switch (id) {
-        case FieldId::Ano:
-            return QStringLiteral("Ejercicio");
-        case FieldId::Codnin:
-            return QStringLiteral("Código");
-        case FieldId::Nifm:
-            return QStringLiteral("NIF de la madre");
-        case FieldId::apell1m:
-            return QStringLiteral("1ºApellido de la madre");
-        case FieldId::apell2m:
-            return QStringLiteral("2ºApellido de la madre");
-        case FieldId::nombrem:
-            return QStringLiteral("Nombre de la madre");
-        case FieldId::Nifp:
-            return QStringLiteral("NIF del padre");
-        case FieldId::apell1p:
-            return QStringLiteral("1ºApellido del padre");
-        case FieldId::apell2p:
-            return QStringLiteral("2ºApellido del padre");
-        case FieldId::nombrep:
-            return QStringLiteral("Nombre del padre");
-        case FieldId::nifn:
-            return QStringLiteral("NIF del alumno");
-        case FieldId::apell1:
-            return QStringLiteral("1ºApellido del alumno");
-        case FieldId::apell2:
-            return QStringLiteral("2ºApellido del alumno");
-        case FieldId::nombren:
-            return QStringLiteral("Nombre del alumno");
-        case FieldId::fecnac:
-            return QStringLiteral("Fecha Nacimiento");
-        case FieldId::isatisfecho:
-            return QStringLiteral("Importe total satisfecho");
-        case FieldId::Subv:
-            return QStringLiteral("Subvenciones");
-        case FieldId::Insc:
-            return QStringLiteral("Matrícula / Preinscripción");
-        case FieldId::Mens:
-            return QStringLiteral("Mensualidad");
-        case FieldId::Fijos:
-            return QStringLiteral("Horario ampliado");
-        case FieldId::Come:
-            return QStringLiteral("Comedor");
-        default:
-            return FieldName(id);
-    }
-}
-
 QString ChildName(const DeclarationRecord& record) {
     const QString name = FullName(record.text(FieldId::nombren), record.text(FieldId::apell1),
                                   record.text(FieldId::apell2))
@@ -338,7 +280,7 @@ void YearCheck::report(const DeclarationRecord& record, ProblemLevel level, Prob
     problem.code = RecordCodeText(record);
     problem.childName = ChildName(record);
     problem.field = field;
-    problem.fieldCaption = EditorFieldCaption(field);
+    problem.fieldCaption = FieldCaption(field);
     problem.message = std::move(message);
     problem.advice = std::move(advice);
     result_.problems.push_back(std::move(problem));

@@ -65,9 +65,8 @@ struct YearCheckResult {
     int warnings() const;
 };
 
-QString LevelText(ProblemLevel level);   // "Error" or "Aviso"
-QString KindText(ProblemKind kind);      // a short name of the kind of problem
-QString EditorFieldCaption(FieldId id);  // the caption the record editor gives the field
+QString LevelText(ProblemLevel level);  // "Error" or "Aviso"
+QString KindText(ProblemKind kind);     // a short name of the kind of problem
 QString ChildName(const DeclarationRecord& record);
 QString RecordCodeText(const DeclarationRecord& record);
 

@@ -242,8 +242,8 @@ private Q_SLOTS:
 
 // Cases about the SQLite file of the application folder itself (a macro: QSKIP must return
 // from the test function).
-#define SKIP_UNLESS_SQLITE()                                                              \
-    if (g_backend != Backend::Sqlite) {                                                   \
+#define SKIP_UNLESS_SQLITE()                                                               \
+    if (g_backend != Backend::Sqlite) {                                                    \
         QSKIP("Solo se aplica a la base de datos SQLite de la carpeta de la aplicación."); \
     }
 
@@ -670,14 +670,15 @@ void TestCli::importErrorLeavesTableUnchanged_data() {
         << QByteArray("Codnin,Mens\r\n2,1e17\r\n") << QStringList()
         << QStringLiteral(
                "tarsell-cli: Línea 2, columna «Mens»: «1e+17» no vale como "
-               "«Mensualidad»: un importe no puede pasar de ");
+               "«Asistencia horario general (Mensualidad)»: un importe no puede pasar de ");
     QTest::newRow("amount not a number")
         << QByteArray("Codnin,Dic\r\n2,nan\r\n") << QStringList()
-        << QStringLiteral("tarsell-cli: Línea 2, columna «Dic»: «NaN» no vale como «Diciembre»");
-    QTest::newRow("infinite amount")
-        << QByteArray("Codnin,Dic\r\n2,inf\r\n") << QStringList()
         << QStringLiteral(
-               "tarsell-cli: Línea 2, columna «Dic»: «infinito» no vale como «Diciembre»");
+               "tarsell-cli: Línea 2, columna «Dic»: «NaN» no vale como «Diciembre (importe)»");
+    QTest::newRow("infinite amount") << QByteArray("Codnin,Dic\r\n2,inf\r\n") << QStringList()
+                                     << QStringLiteral(
+                                            "tarsell-cli: Línea 2, columna «Dic»: «infinito» no "
+                                            "vale como «Diciembre (importe)»");
     QTest::newRow("huge code")
         << QByteArray("Codnin\r\n1e300\r\n") << QStringList()
         << QStringLiteral(
@@ -695,12 +696,12 @@ void TestCli::importErrorLeavesTableUnchanged_data() {
         << QByteArray("Codnin,nombren\r\n2,ANA;LUIS\r\n") << QStringList()
         << QStringLiteral(
                "tarsell-cli: Línea 2, columna «nombren»: «ANA;LUIS» no vale como "
-               "«Nombre del alumno»: el punto y coma");
+               "«Nombre del alumno/a»: el punto y coma");
     QTest::newRow("line break in a name")
         << QByteArray("Codnin,nombren\r\n2,\"ANA\r\nLUIS\"\r\n") << QStringList()
         << QStringLiteral(
                "tarsell-cli: Línea 2, columna «nombren»: «ANA␍␊LUIS» no vale como "
-               "«Nombre del alumno»: lleva un carácter de control (U+000D");
+               "«Nombre del alumno/a»: lleva un carácter de control (U+000D");
     QTest::newRow("NUL in a name")
         << QByteArray("Codnin,Nombre\r\n2,A\0B\r\n", 22) << QStringList()
         << QStringLiteral(
@@ -877,8 +878,9 @@ void TestCli::modelo233UnencodableCharacterKeepsEarlierFile() {
     QCOMPARE(run.out, QByteArray());
     const QString message = QString::fromUtf8(run.err);
     QVERIFY2(message.startsWith(QStringLiteral("tarsell-cli: ")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("«1ºApellido del alumno» del registro con código 5")),
-             qPrintable(message));
+    QVERIFY2(
+        message.contains(QStringLiteral("«1º apellido del alumno/a» del registro con código 5")),
+        qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("«ł»")), qPrintable(message));
     QCOMPARE(readBytes(path), earlier);
     QCOMPARE(folder.modelFiles(), QStringList{QStringLiteral("TARSELL_2023.CSV")});

@@ -58,7 +58,7 @@ private Q_SLOTS:
             << QByteArray(
                    "Aviso\t2\tEnero (importe)\tEnero está marcado como mes completo "
                    "pero no tiene importe.\n"
-                   "Aviso\t2\tNombre del alumno\tUn alumno con el mismo nombre y fecha "
+                   "Aviso\t2\tNombre del alumno/a\tUn alumno con el mismo nombre y fecha "
                    "de nacimiento ya figura en el registro 1.\n");
         QTest::newRow("an error among warnings")
             << QByteArray("3,2024,12345678-z,PEREZ,ANA,LOPEZ,PAU,,15/03/2023,250,,S\n") << 1

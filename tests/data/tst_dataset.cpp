@@ -358,7 +358,7 @@ private Q_SLOTS:
         data.append();
         QVERIFY_THROWS_MESSAGE(data.setText(FieldId::Dic, QStringLiteral("mucho")),
                                QStringLiteral("«mucho» no es un valor numérico válido para el "
-                                              "campo «Diciembre»."));
+                                              "campo «Diciembre (importe)»."));
         QVERIFY_THROWS_MESSAGE(data.setText(FieldId::fecnac, QStringLiteral("ayer")),
                                QStringLiteral("para el campo «Fecha de nacimiento»"));
         data.cancel();
@@ -371,9 +371,10 @@ private Q_SLOTS:
         data.append();
         data.setNumber(FieldId::Codnin, 9);
         data.setNumber(FieldId::Mens, 1e17);
-        QVERIFY_THROWS_MESSAGE(data.post(),
-                               QStringLiteral("El registro con código 9 no se puede guardar: "
-                                              "«1e+17» no vale como «Mensualidad»"));
+        QVERIFY_THROWS_MESSAGE(
+            data.post(),
+            QStringLiteral("El registro con código 9 no se puede guardar: "
+                           "«1e+17» no vale como «Asistencia horario general (Mensualidad)»"));
         QCOMPARE(data.state(), DatasetState::Insert);
         QCOMPARE(data.recordCount(), 0);
         data.cancel();

@@ -107,10 +107,12 @@ private Q_SLOTS:
         row("negative amount", FieldId::Subv, -3.125, {});
         row("largest amount", FieldId::Dic, kMaxAmount, {});
         row("smallest amount", FieldId::Dic, -kMaxAmount, {});
-        row("amount beyond cents", FieldId::Mens, 1e17, u"«1e+17» no vale como «Mensualidad»"_s);
-        row("amount just above", FieldId::Dic, 1e12, u"«1000000000000» no vale como «Diciembre»"_s);
+        row("amount beyond cents", FieldId::Mens, 1e17,
+            u"«1e+17» no vale como «Asistencia horario general (Mensualidad)»"_s);
+        row("amount just above", FieldId::Dic, 1e12,
+            u"«1000000000000» no vale como «Diciembre (importe)»"_s);
         row("not a number", FieldId::Mens, kNaN,
-            u"«NaN» no vale como «Mensualidad»: no es un número"_s);
+            u"«NaN» no vale como «Asistencia horario general (Mensualidad)»: no es un número"_s);
         row("infinity", FieldId::Insc, kInfinity, u"«infinito» no vale como «Matrícula"_s);
         row("minus infinity", FieldId::Insc, -kInfinity, u"«-infinito» no vale"_s);
         row("code", FieldId::Codnin, 58, {});
@@ -150,12 +152,12 @@ private Q_SLOTS:
         };
         row("plain name", FieldId::nombren, u"LUCÍA"_s, {});
         row("semicolon in a file field", FieldId::nombren, u"ANA;LUIS"_s,
-            u"«ANA;LUIS» no vale como «Nombre del alumno»: el punto y coma"_s);
+            u"«ANA;LUIS» no vale como «Nombre del alumno/a»: el punto y coma"_s);
         row("semicolon in a month flag", FieldId::Dic1, u";"_s,
-            u"no vale como «Diciembre completo (S/N)»"_s);
+            u"no vale como «Diciembre (S/N)»"_s);
         row("semicolon outside the file", FieldId::Nombre, u"ANA;LUIS"_s, {});
         row("line break", FieldId::apell1m, u"PÉREZ\nGIL"_s,
-            u"«PÉREZ␊GIL» no vale como «1ºApellido de la madre»: lleva un carácter de control (U+000A"_s);
+            u"«PÉREZ␊GIL» no vale como «1º apellido de la madre»: lleva un carácter de control (U+000A"_s);
         row("carriage return", FieldId::Nombre, u"A\rB"_s, u"(U+000D"_s);
         row("tab", FieldId::Nifm, u"1234\t5"_s, u"(U+0009"_s);
         row("NUL", FieldId::nombrep, u"JUAN"_s + QChar(u'\0'), u"(U+0000"_s);
@@ -188,7 +190,7 @@ private Q_SLOTS:
     }
 
     void captionsAreWhatTheUserSees() {
-        QCOMPARE(FieldCaption(FieldId::Dic), u"Diciembre"_s);
+        QCOMPARE(FieldCaption(FieldId::Dic), u"Diciembre (importe)"_s);
         QCOMPARE(FieldCaption(FieldId::fecnac), u"Fecha de nacimiento"_s);
         QCOMPARE(FieldCaption(FieldId::Codnin), u"Código"_s);
         for (const FieldDef& f : Fields()) {
@@ -229,13 +231,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("amount")
             << static_cast<int>(FieldId::Mens) << 1e17 << QString()
-            << u"El registro con código 7 no se puede guardar: «1e+17» no vale como «Mensualidad»"_s;
+            << u"El registro con código 7 no se puede guardar: «1e+17» no vale como «Asistencia horario general (Mensualidad)»"_s;
         QTest::newRow("year")
             << static_cast<int>(FieldId::Ano) << 1e300 << QString()
             << u"El registro con código 7 no se puede guardar: «1.0000000000000001e+300» no vale como «Ejercicio»"_s;
         QTest::newRow("name")
             << static_cast<int>(FieldId::nombren) << 0.0 << u"ANA;LUIS"_s
-            << u"El registro con código 7 no se puede guardar: «ANA;LUIS» no vale como «Nombre del alumno»"_s;
+            << u"El registro con código 7 no se puede guardar: «ANA;LUIS» no vale como «Nombre del alumno/a»"_s;
     }
     void storeRefusesWhatDoesNotFit() {
         QFETCH(int, field);

@@ -459,7 +459,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("caption");
         QTest::newRow("month amount") << FieldId::Dic << "1.2345"
-                                      << "«Diciembre»";
+                                      << "«Diciembre (importe)»";
         QTest::newRow("too large") << FieldId::Mens << "1e17"
                                    << "«Asistencia horario general (Mensualidad)»";
         QTest::newRow("birth date") << FieldId::fecnac << "40/40/2020"
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QTest::newRow("code the register cannot hold") << FieldId::Codnin << "2147483648"
                                                        << "«Código»";
         QTest::newRow("amount the register cannot hold") << FieldId::Dic << "1000000000000"
-                                                         << "«Diciembre»";
+                                                         << "«Diciembre (importe)»";
         QTest::newRow("two-digit year") << FieldId::Ano << "24"
                                         << "«Ejercicio»";
         QTest::newRow("semicolon in a surname") << FieldId::apell1 << "PEREZ;GIL"

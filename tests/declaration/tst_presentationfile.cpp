@@ -194,7 +194,7 @@ private Q_SLOTS:
             QFAIL("the file was written");
         } catch (const TarsellError& error) {
             QVERIFY2(error.message().contains(u"42") &&
-                         error.message().contains(u"«1ºApellido de la madre»") &&
+                         error.message().contains(u"«1º apellido de la madre»") &&
                          error.message().contains(u"«Ł»"),
                      qPrintable(error.message()));
         }
@@ -313,7 +313,7 @@ private Q_SLOTS:
             QFAIL("the file was written");
         } catch (const TarsellError& error) {
             QVERIFY2(error.message().startsWith(
-                         u"El campo «2ºApellido del padre» del registro con código 42 contiene") &&
+                         u"El campo «2º apellido del padre» del registro con código 42 contiene") &&
                          error.message().contains(problem),
                      qPrintable(error.message()));
         }
@@ -331,8 +331,9 @@ private Q_SLOTS:
             writer().write(inputs());
             QFAIL("the file was written");
         } catch (const TarsellError& error) {
-            QVERIFY2(error.message().startsWith(u"El campo «Importe total satisfecho» del registro "
-                                                u"con código 7 tiene el importe 1e+17"),
+            QVERIFY2(error.message().startsWith(
+                         u"El campo «Importe total satisfecho en el ejercicio» del registro "
+                         u"con código 7 tiene el importe 1e+17"),
                      qPrintable(error.message()));
         }
         QVERIFY(!QFile::exists(path()));

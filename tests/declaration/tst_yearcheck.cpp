@@ -109,13 +109,13 @@ private Q_SLOTS:
         row("father's identifier too short", {{"Nifp", "1234"}},
             {"Error|NIF no válido|NIF del padre"});
         row("child's identifier fails", {{"nifn", "Y1234567L"}},
-            {"Error|NIF no válido|NIF del alumno"});
+            {"Error|NIF no válido|NIF del alumno/a"});
         row("hyphens and lower case", {{"Nifm", "12345678-z"}},
             {"Error|NIF mal escrito|NIF de la madre"});
         row("dots and missing zero", {{"Nifp", "x-123.4567-l"}},
             {"Error|NIF mal escrito|NIF del padre"});
         row("blanks in the child's", {{"nifn", " 12345678Z"}},
-            {"Error|NIF mal escrito|NIF del alumno"});
+            {"Error|NIF mal escrito|NIF del alumno/a"});
         row("two leading letters", {{"Nifm", "ES12345678Z"}},
             {"Aviso|NIF sin comprobar|NIF de la madre"});
         row("father named without identifier", {{"Nifp", ""}},
@@ -134,22 +134,22 @@ private Q_SLOTS:
         row("mother without given name", {{"nombrem", " "}},
             {"Error|Falta el nombre|Nombre de la madre"});
         row("child without surname", {{"1apell", ""}},
-            {"Error|Falta el nombre|1ºApellido del alumno"});
+            {"Error|Falta el nombre|1º apellido del alumno/a"});
         row("no birth date", {{"fecnac", ""}},
-            {"Error|Falta la fecha de nacimiento|Fecha Nacimiento"});
+            {"Error|Falta la fecha de nacimiento|Fecha de nacimiento"});
         row("unreadable birth date", {{"fecnac", "??"}},
-            {"Error|Fecha de nacimiento imposible|Fecha Nacimiento"});
+            {"Error|Fecha de nacimiento imposible|Fecha de nacimiento"});
         row("born after the year", {{"fecnac", "02/01/2025"}},
-            {"Error|Fecha de nacimiento imposible|Fecha Nacimiento"});
+            {"Error|Fecha de nacimiento imposible|Fecha de nacimiento"});
         row("three all year", {{"fecnac", "10/10/2020"}},
-            {"Error|No es menor de tres años|Fecha Nacimiento"});
+            {"Error|No es menor de tres años|Fecha de nacimiento"});
         row("turns three in the year, months after August",
             {{"fecnac", "10/02/2021"}, {"Sep", "250"}, {"Sep1", "S"}},
-            {"Aviso|Meses sin deducción|Fecha Nacimiento"});
+            {"Aviso|Meses sin deducción|Fecha de nacimiento"});
         row("turns three in October: September still counts",
             {{"fecnac", "10/10/2021"}, {"Sep", "250"}, {"Sep1", "S"}}, {});
         row("months before birth", {{"fecnac", "20/03/2024"}},
-            {"Aviso|Meses sin deducción|Fecha Nacimiento"});
+            {"Aviso|Meses sin deducción|Fecha de nacimiento"});
         row("month attended without amount", {{"Feb", ""}},
             {"Aviso|Mes sin importe|Febrero (importe)"});
         row("amount in a month not attended", {{"Jun1", "N"}},
@@ -158,22 +158,23 @@ private Q_SLOTS:
             {"Error|Marca de mes no válida|Marzo (S/N)",
              "Aviso|Importe en mes no marcado|Marzo (S/N)"});
         row("nothing paid with months attended", {{"Mens", ""}, {"Insc", ""}, {"Subv", ""}},
-            {"Aviso|Importe satisfecho cero|Importe total satisfecho"});
+            {"Aviso|Importe satisfecho cero|Importe total satisfecho en el ejercicio"});
         row("subsidy above the amount paid", {{"Subv", "1600.01"}},
             {"Error|Subvención mayor que lo pagado|Subvenciones"});
         row("negative amount", {{"Come", "-5"}}, {"Error|Importe negativo|Comedor"});
         row("character outside Windows-1252", {{"nombren", "MARTA ŁUCJA"}},
-            {"Error|Carácter no admitido|Nombre del alumno"});
-        row("emoji", {{"2apellm", "GIL 😀"}}, {"Error|Carácter no admitido|2ºApellido de la madre"});
+            {"Error|Carácter no admitido|Nombre del alumno/a"});
+        row("emoji", {{"2apellm", "GIL 😀"}},
+            {"Error|Carácter no admitido|2º apellido de la madre"});
         row("semicolon", {{"1apellp", "LOPEZ;RUIZ"}},
-            {"Error|Texto que rompe la línea|1ºApellido del padre"});
+            {"Error|Texto que rompe la línea|1º apellido del padre"});
         row("line break", {{"nombrep", "LUIS\nMARIA"}},
             {"Error|Texto que rompe la línea|Nombre del padre"});
         row("longer than its field", {{"1apell", QString(26, u'A')}},
-            {"Aviso|Texto demasiado largo|1ºApellido del alumno"});
+            {"Aviso|Texto demasiado largo|1º apellido del alumno/a"});
         // Counted as one character once composed, yet the bare accent has no Windows-1252 byte.
         row("decomposed accent", {{"1apell", QString(24, u'A') + QString::fromUtf16(u"E\u0301")}},
-            {"Error|Carácter no admitido|1ºApellido del alumno"});
+            {"Error|Carácter no admitido|1º apellido del alumno/a"});
     }
     void eachCheckGivesItsProblem() {
         QFETCH(Values, changes);
@@ -232,11 +233,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("same identifier, written differently")
             << Values{{"Codnin", "9"}, {"nifn", "1234567-l"}, {"nombren", "OTRO"}}
-            << QStringList{"Error|NIF mal escrito|NIF del alumno",
-                           "Error|Alumno repetido|NIF del alumno"};
+            << QStringList{"Error|NIF mal escrito|NIF del alumno/a",
+                           "Error|Alumno repetido|NIF del alumno/a"};
         QTest::newRow("same names and birth date")
             << Values{{"Codnin", "9"}, {"nombren", "marta"}, {"nifn", ""}}
-            << QStringList{"Aviso|Alumno repetido|Nombre del alumno"};
+            << QStringList{"Aviso|Alumno repetido|Nombre del alumno/a"};
         QTest::newRow("twins") << Values{{"Codnin", "9"}, {"nombren", "LUCIA"}, {"nifn", ""}}
                                << QStringList{};
         QTest::newRow("same child in another year")
