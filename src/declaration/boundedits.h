@@ -29,9 +29,8 @@ public:
 
     FieldId field() const { return field_; }
 
-    // The field's name as the window shows it, for messages; the field name until set.
+    // The field's name as the user knows it, for messages.
     const QString& caption() const { return caption_; }
-    void setCaption(const QString& caption) { caption_ = caption; }
 
     // True while the text holds typing that is not in the record yet.
     bool isDirty() const { return dirty_; }
