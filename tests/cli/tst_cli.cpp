@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "testserver.h"
+#include "toolrun.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,11 +27,7 @@ namespace {
 enum class Backend { Sqlite, Postgres };
 Backend g_backend = Backend::Sqlite;
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using CliRun = tarsell::test::ToolRun;
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -84,28 +81,7 @@ public:
     }
 
     static CliRun runTool(const QStringList& args, const QByteArray& input = {}) {
-        QProcess process;
-        process.start(QStringLiteral(TARSELL_CLI), args);
-        CliRun result;
-        if (!process.waitForStarted()) {
-            result.err = "the tool could not be started: " + process.errorString().toUtf8();
-            return result;
-        }
-        process.write(input);
-        process.closeWriteChannel();
-        // A guard against a hung tool, far above any normal run.
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            result.err = "the tool did not finish";
-            return result;
-        }
-        if (process.exitStatus() == QProcess::NormalExit) {
-            result.exitCode = process.exitCode();
-        }
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
+        return tarsell::test::RunTool(QStringLiteral(TARSELL_CLI), args, input);
     }
 
     // Writes `csv` into the folder and imports it.

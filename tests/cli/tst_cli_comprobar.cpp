@@ -7,32 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "toolrun.h"
+
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using CliRun = tarsell::test::ToolRun;
 
 CliRun runCli(const QString& folder, const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(TARSELL_CLI),
-                  QStringList{QStringLiteral("--carpeta"), folder} + args);
-    CliRun result;
-    // A guard against a hung tool, far above any normal run.
-    if (!process.waitForStarted() || !process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = "the tool did not run to its end";
-        return result;
-    }
-    if (process.exitStatus() == QProcess::NormalExit) {
-        result.exitCode = process.exitCode();
-    }
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return tarsell::test::RunTool(QStringLiteral(TARSELL_CLI),
+                                  QStringList{QStringLiteral("--carpeta"), folder} + args);
 }
 
 const QByteArray kHeader =

@@ -11,17 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "toolrun.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kFaultExitCode = 86;  // what the tool's fault points exit with
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = tarsell::test::ToolRun;
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -41,21 +39,8 @@ public:
             environment.insert(u"TARSELL_FAULT"_s, fault);
         }
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TARSELL_CLI_FAULTS),
-                      QStringList{u"--carpeta"_s, dir_.path()} + args);
-        Run result;
-        if (!process.waitForStarted() || !process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            result.err = "the tool did not run to its end";
-            return result;
-        }
-        if (process.exitStatus() == QProcess::NormalExit) {
-            result.exitCode = process.exitCode();
-        }
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
+        return tarsell::test::RunTool(process, QStringLiteral(TARSELL_CLI_FAULTS),
+                                      QStringList{u"--carpeta"_s, dir_.path()} + args);
     }
 
     Run import(const QByteArray& csv, const QString& fault = {}) const {
