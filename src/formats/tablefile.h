@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarsell {
+
+// The kinds of value a table file holds. A cell is a QVariant: invalid (empty), QString,
+// double, QDate, QTime, QDateTime or bool.
+enum class CellType { Text, Number, Date, Time, DateTime, Boolean };
+
+struct TableColumn {
+    QString name;
+    CellType type = CellType::Text;
+    // Text: the longest text the column holds (0 = no limit). Number: total digits
+    // (0 = the format's default) and digits after the decimal mark.
+    int width = 0;
+    int decimals = 0;
+};
+
+using TableRow = std::vector<QVariant>;
+
+// Reads one table file. Opening a file that is not of the format, or is damaged, throws
+// TarsellError naming the file; a bad row throws naming the file, the row and, where it can,
+// the column.
+class TableReader {
+public:
+    virtual ~TableReader() = default;
+
+    // The sheets or tables the file holds, in the file's order; one name (or none, for
+    // formats without names) for single-table formats.
+    virtual QStringList tables() const = 0;
+    // Chooses the sheet or table the next calls read; the first one is chosen on opening.
+    virtual void selectTable(const QString& name) = 0;
+
+    virtual std::vector<TableColumn> columns() const = 0;
+    // Replaces `row` with the next row (one value per column); false after the last one.
+    virtual bool readRow(TableRow& row) = 0;
+    // 1-based number of the last row read, as the user would find it in the file (for
+    // spreadsheets, the sheet's row number).
+    virtual int rowNumber() const = 0;
+};
+
+// Writes one table file atomically: rows go to a temporary file beside the target, which
+// replaces the target only in finish(). Destroying a writer before finish() leaves no file
+// and any earlier file untouched.
+class TableWriter {
+public:
+    virtual ~TableWriter() = default;
+
+    virtual void writeRow(const TableRow& row) = 0;
+    virtual void finish() = 0;
+};
+
+// How a format is named and what can be done with it.
+struct TableFormat {
+    QString key;             // as the command line takes it: "xlsx", "csv", "paradox"...
+    QString description;     // as the user sees it: "Excel 2007 (*.xlsx)"
+    QStringList extensions;  // without the dot, the first is the proposed one
+    bool canRead = false;
+    bool canWrite = false;
+    QString whyNotWritable;  // for formats that can only be read: said where the user looks
+};
+
+// Every format the system knows, in the order the wizards offer them.
+const std::vector<TableFormat>& TableFormats();
+// The format of a key or, when `key` is empty, of the file's extension.
+std::optional<TableFormat> FindTableFormat(const QString& key, const QString& fileName = {});
+
+// Opens `fileName` as `format` (a key of TableFormats()).
+std::unique_ptr<TableReader> OpenTableReader(const QString& format, const QString& fileName);
+// Starts writing `fileName` as `format` with these columns; `title` is the line some formats
+// put above the header (the text export's title line, the PDF's heading).
+std::unique_ptr<TableWriter> CreateTableWriter(const QString& format, const QString& fileName,
+                                               const std::vector<TableColumn>& columns,
+                                               const QString& title = {});
+
+}  // namespace tarsell
