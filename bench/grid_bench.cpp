@@ -140,7 +140,7 @@ void shot(QWidget& widget, const char* name) {
 int runGrid(const QString& folder) {
     QElapsedTimer timer;
     timer.start();
-    Tdm1 dm(SqlDeclarationStore::openSqlite(folder));
+    DataModule dm(SqlDeclarationStore::openSqlite(folder));
     result("open.datamodule", timer.elapsed() / 1000.0);
     DeclarationTableModel model(dm.dshacienda());
     DataGrid grid;

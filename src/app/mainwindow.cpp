@@ -8,10 +8,10 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/storecopy.h"
-#include "declaration/brwaeat2018.h"
-#include "declaration/brwmod233.h"
+#include "declaration/certificatesbrowser.h"
+#include "declaration/declarationbrowser.h"
 #include "framework/appfolders.h"
-#include "framework/browser/tbrw2007.h"
+#include "framework/browser/browserwindow.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 
@@ -71,7 +71,7 @@ constexpr int kTimer1Interval = 150000;
 constexpr int kMinimumScreenWidth = 1024;
 
 QString storeOrDefault(const QString& store) {
-    return store.isEmpty() ? Twndprincipal::defaultLayoutStore() : store;
+    return store.isEmpty() ? MainWindow::defaultLayoutStore() : store;
 }
 
 QString withoutAccessKey(QString text) {
@@ -446,10 +446,10 @@ private:
     bool numOn_ = false;
 };
 
-Twndprincipal::Twndprincipal(std::function<void()> compruebaalias, QWidget* parent)
-    : Twndprincipal(MainWindowEnvironment{std::move(compruebaalias), QString(), {}}, parent) {}
+MainWindow::MainWindow(std::function<void()> compruebaalias, QWidget* parent)
+    : MainWindow(MainWindowEnvironment{std::move(compruebaalias), QString(), {}}, parent) {}
 
-Twndprincipal::Twndprincipal(MainWindowEnvironment environment, QWidget* parent)
+MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)) {
     setObjectName(QStringLiteral("wndprincipal"));
     setWindowTitle(QStringLiteral("Tarsell"));
@@ -468,7 +468,7 @@ Twndprincipal::Twndprincipal(MainWindowEnvironment environment, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimer1Interval);
-    connect(Timer1, &QTimer::timeout, this, &Twndprincipal::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
 
 #if QT_CONFIG(sessionmanager)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -485,20 +485,20 @@ Twndprincipal::Twndprincipal(MainWindowEnvironment environment, QWidget* parent)
     FormCreate();
 }
 
-Twndprincipal::~Twndprincipal() {
+MainWindow::~MainWindow() {
     saveLayout();
 }
 
-QString Twndprincipal::defaultLayoutStore() {
+QString MainWindow::defaultLayoutStore() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/tarsell.ini");
 }
 
-QMdiArea* Twndprincipal::mdiArea() const {
+QMdiArea* MainWindow::mdiArea() const {
     return fondo_;
 }
 
-void Twndprincipal::FormCreate() {
+void MainWindow::FormCreate() {
     try {
         if (environment_.compruebaalias) {
             environment_.compruebaalias();
@@ -514,7 +514,7 @@ void Twndprincipal::FormCreate() {
     KeyboardFilter::install(*qApp);
 }
 
-void Twndprincipal::createMenus() {
+void MainWindow::createMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("Principal"));
 
@@ -522,16 +522,16 @@ void Twndprincipal::createMenus() {
     utilidades_ = bar->addMenu(QStringLiteral("&Utilidades"));
     auto* database = new QAction(QStringLiteral("Base de datos..."), this);
     database->setObjectName(QStringLiteral("acbasedatos"));
-    connect(database, &QAction::triggered, this, &Twndprincipal::BaseDatosClick);
+    connect(database, &QAction::triggered, this, &MainWindow::BaseDatosClick);
     utilidades_->addAction(database);
     auto* copy = new QAction(QStringLiteral("Copiar datos a..."), this);
     copy->setObjectName(QStringLiteral("accopiardatos"));
-    connect(copy, &QAction::triggered, this, &Twndprincipal::CopiarDatosClick);
+    connect(copy, &QAction::triggered, this, &MainWindow::CopiarDatosClick);
     utilidades_->addAction(copy);
     utilidades_->addSeparator();
     QAction* about = command(QStringLiteral("dxBarLargeButton47"), QStringLiteral("Acerca de..."),
                              QStringLiteral("acercade"));
-    connect(about, &QAction::triggered, this, &Twndprincipal::dxBarLargeButton47Click);
+    connect(about, &QAction::triggered, this, &MainWindow::dxBarLargeButton47Click);
     utilidades_->addAction(about);
 
     QMenu* ventana = bar->addMenu(QStringLiteral("&Ventana"));
@@ -539,18 +539,17 @@ void Twndprincipal::createMenus() {
         const char* name;
         const char* text;
         const char* icon;
-        void (Twndprincipal::*handler)();
+        void (MainWindow::*handler)();
         bool separatorAfter;
     } windowCommands[] = {
-        {"btnvertical", "Mosaico vertical", "mosaicovertical", &Twndprincipal::btnverticalClick,
+        {"btnvertical", "Mosaico vertical", "mosaicovertical", &MainWindow::btnverticalClick,
          false},
-        {"btnhoriz", "Mosaico horizontal", "mosaicohorizontal", &Twndprincipal::btnhorizClick,
-         false},
-        {"btncascada", "Cascada", "cascada", &Twndprincipal::btncascadaClick, false},
-        {"btnorg", "Organizar", "organizar", &Twndprincipal::btnorgClick, true},
-        {"btnmin", "Minimizar todas", "minimizar", &Twndprincipal::btnminClick, false},
-        {"btnmax", "Maximizar todas", "restaurar", &Twndprincipal::btnmaxClick, true},
-        {"btnclose", "Cerrar todas", "cerrar", &Twndprincipal::btncloseClick, false},
+        {"btnhoriz", "Mosaico horizontal", "mosaicohorizontal", &MainWindow::btnhorizClick, false},
+        {"btncascada", "Cascada", "cascada", &MainWindow::btncascadaClick, false},
+        {"btnorg", "Organizar", "organizar", &MainWindow::btnorgClick, true},
+        {"btnmin", "Minimizar todas", "minimizar", &MainWindow::btnminClick, false},
+        {"btnmax", "Maximizar todas", "restaurar", &MainWindow::btnmaxClick, true},
+        {"btnclose", "Cerrar todas", "cerrar", &MainWindow::btncloseClick, false},
     };
     for (const auto& item : windowCommands) {
         QAction* action = command(QString::fromUtf8(item.name), QString::fromUtf8(item.text),
@@ -613,18 +612,18 @@ void Twndprincipal::createMenus() {
     accesos_->addAction(about);
 }
 
-QAction* Twndprincipal::command(const QString& name, const QString& text, const QString& icon) {
+QAction* MainWindow::command(const QString& name, const QString& text, const QString& icon) {
     return command(name, text, commandIcon(icon));
 }
 
-QAction* Twndprincipal::command(const QString& name, const QString& text, const QIcon& icon) {
+QAction* MainWindow::command(const QString& name, const QString& text, const QIcon& icon) {
     auto* action = new QAction(icon, text, this);
     action->setObjectName(name);
     return action;
 }
 
-QAction* Twndprincipal::documentCommand(const QString& name, const QString& text,
-                                        const QString& document) {
+QAction* MainWindow::documentCommand(const QString& name, const QString& text,
+                                     const QString& document) {
     const bool pdf = document.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     QAction* action =
         command(name, text, pdf ? QStringLiteral("documento") : QStringLiteral("ayuda"));
@@ -633,13 +632,13 @@ QAction* Twndprincipal::documentCommand(const QString& name, const QString& text
     return action;
 }
 
-void Twndprincipal::openDocument(const QString& document) {
+void MainWindow::openDocument(const QString& document) {
     // A document that cannot be opened is not reported.
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(ResolvePathCase(Folders().application + document)));
 }
 
-void Twndprincipal::createDeclarationCommands() {
+void MainWindow::createDeclarationCommands() {
     SetBrowserHost(fondo_);
     const auto opener = [this](auto show) {
         return [this, show] {
@@ -650,8 +649,8 @@ void Twndprincipal::createDeclarationCommands() {
             }
         };
     };
-    const auto declarations = opener([] { ShowBrowser<Tbrwmod233>(); });
-    const auto certificates = opener([] { ShowBrowser<Tbrwaeat2018>(); });
+    const auto declarations = opener([] { ShowBrowser<DeclarationBrowser>(); });
+    const auto certificates = opener([] { ShowBrowser<CertificatesBrowser>(); });
 
     const QIcon declarationIcon = DeclarationIcon();
     const QIcon certificateIcon = CertificateIcon();
@@ -681,7 +680,7 @@ void Twndprincipal::createDeclarationCommands() {
     addShortcut(servicios, true);
 }
 
-QMenu* Twndprincipal::menu(const QString& title) {
+QMenu* MainWindow::menu(const QString& title) {
     const QList<QAction*> entries = menuBar()->actions();
     for (QAction* entry : entries) {
         if (entry->menu() != nullptr &&
@@ -694,7 +693,7 @@ QMenu* Twndprincipal::menu(const QString& title) {
     return created;
 }
 
-void Twndprincipal::addShortcut(QAction* action, bool newGroup) {
+void MainWindow::addShortcut(QAction* action, bool newGroup) {
     accesos_->insertAction(shortcutsEnd_, action);
     if (newGroup && accesos_->actions().indexOf(action) > 0) {
         accesos_->insertSeparator(action);
@@ -702,7 +701,7 @@ void Twndprincipal::addShortcut(QAction* action, bool newGroup) {
     shortcutsEnd_->setVisible(true);
 }
 
-void Twndprincipal::createStatusBar() {
+void MainWindow::createStatusBar() {
     QStatusBar* barra = statusBar();
     barra->setObjectName(QStringLiteral("barra"));
     barra->setSizeGripEnabled(true);
@@ -726,7 +725,7 @@ void Twndprincipal::createStatusBar() {
     lweb->setToolTip(QStringLiteral("Visite la página web del proyecto"));
     lweb->setCursor(Qt::PointingHandCursor);
     panel(lweb, QStringLiteral("lweb"), 175, Qt::AlignHCenter);
-    connect(lweb, &ActiveLabel::clicked, this, &Twndprincipal::lwebClick);
+    connect(lweb, &ActiveLabel::clicked, this, &MainWindow::lwebClick);
 
     auto* lmail = new ActiveLabel(barra);
     lmail->setText(QString::fromLatin1(kProjectMail));
@@ -735,7 +734,7 @@ void Twndprincipal::createStatusBar() {
                        "información de ultima hora..."));
     lmail->setCursor(Qt::PointingHandCursor);
     panel(lmail, QStringLiteral("lmail"), 150, Qt::AlignLeft);
-    connect(lmail, &ActiveLabel::clicked, this, &Twndprincipal::lmailClick);
+    connect(lmail, &ActiveLabel::clicked, this, &MainWindow::lmailClick);
 
     for (ActiveLabel* link : {lweb, lmail}) {
         connect(link, &ActiveLabel::hovered, this,
@@ -753,7 +752,7 @@ void Twndprincipal::createStatusBar() {
     locks_ = new LockIndicators(caps, num, this);
 }
 
-void Twndprincipal::createEditActions() {
+void MainWindow::createEditActions() {
     const struct {
         const char* name;
         const char* text;
@@ -789,7 +788,7 @@ void Twndprincipal::createEditActions() {
     });
 }
 
-void Twndprincipal::restoreLayout() {
+void MainWindow::restoreLayout() {
     const QString path = storeOrDefault(environment_.layoutStore);
     if (!QFileInfo::exists(path)) {
         return;
@@ -801,7 +800,7 @@ void Twndprincipal::restoreLayout() {
     }
 }
 
-void Twndprincipal::saveLayout() {
+void MainWindow::saveLayout() {
     const QString path = storeOrDefault(environment_.layoutStore);
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
@@ -816,7 +815,7 @@ void Twndprincipal::saveLayout() {
     store.sync();
 }
 
-void Twndprincipal::loadBackground() {
+void MainWindow::loadBackground() {
     // A missing or unreadable picture leaves the area plain white.
     QPixmap picture;
     if (picture.load(ResolvePathCase(Folders().application + QStringLiteral("bmp/fondo.bmp")))) {
@@ -824,7 +823,7 @@ void Twndprincipal::loadBackground() {
     }
 }
 
-int Twndprincipal::screenWidth() const {
+int MainWindow::screenWidth() const {
     if (environment_.screenWidth) {
         return environment_.screenWidth();
     }
@@ -832,7 +831,7 @@ int Twndprincipal::screenWidth() const {
     return current != nullptr ? current->geometry().width() : kMinimumScreenWidth;
 }
 
-void Twndprincipal::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) {
         return;
@@ -847,7 +846,7 @@ void Twndprincipal::showEvent(QShowEvent* event) {
     }
 }
 
-void Twndprincipal::FormShow() {
+void MainWindow::FormShow() {
     if (screenWidth() < kMinimumScreenWidth) {
         Messages::inform(QStringLiteral(" Es necesario cambiar la resolución a 1.024 x 768 "),
                          QString(), MessageIcon::None, this);
@@ -876,7 +875,7 @@ void Twndprincipal::FormShow() {
     }
 }
 
-void Twndprincipal::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery()) {
         event->accept();
     } else {
@@ -884,7 +883,7 @@ void Twndprincipal::closeEvent(QCloseEvent* event) {
     }
 }
 
-bool Twndprincipal::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
     if (!Messages::ask(QStringLiteral("¿Terminar ahora la ejecución de la aplicación?"),
                        QStringLiteral("Atención"), this)) {
         return false;
@@ -893,13 +892,13 @@ bool Twndprincipal::FormCloseQuery() {
     return true;
 }
 
-void Twndprincipal::FormQueryEndSession(const std::function<void()>& cancel) {
+void MainWindow::FormQueryEndSession(const std::function<void()>& cancel) {
     Messages::show({QStringLiteral(" Debe salir de Nidoraapp antes de apagar el sistema "),
                     QString(), MessageIcon::None, MessageButton::Ok, this});
     cancel();
 }
 
-bool Twndprincipal::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     // The application's hint handler does nothing: hints are tooltips, never status text.
     if (event->type() == QEvent::StatusTip) {
         return true;
@@ -907,7 +906,7 @@ bool Twndprincipal::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void Twndprincipal::PopupURL(const QString& address) {
+void MainWindow::PopupURL(const QString& address) {
     if (QDesktopServices::openUrl(QUrl(address))) {
         return;
     }
@@ -918,23 +917,23 @@ void Twndprincipal::PopupURL(const QString& address) {
          this});
 }
 
-void Twndprincipal::btnverticalClick() {
+void MainWindow::btnverticalClick() {
     tileChildren(fondo_, Qt::Vertical);
 }
 
-void Twndprincipal::btnhorizClick() {
+void MainWindow::btnhorizClick() {
     tileChildren(fondo_, Qt::Horizontal);
 }
 
-void Twndprincipal::btncascadaClick() {
+void MainWindow::btncascadaClick() {
     cascadeChildren(fondo_);
 }
 
-void Twndprincipal::btnorgClick() {
+void MainWindow::btnorgClick() {
     arrangeIcons(fondo_);
 }
 
-void Twndprincipal::btnminClick() {
+void MainWindow::btnminClick() {
     const QList<QMdiSubWindow*> children = fondo_->subWindowList(QMdiArea::CreationOrder);
     if (children.isEmpty()) {
         return;
@@ -949,7 +948,7 @@ void Twndprincipal::btnminClick() {
     }
 }
 
-void Twndprincipal::btnmaxClick() {
+void MainWindow::btnmaxClick() {
     const ActivationKeepsState keep(fondo_);
     const QList<QMdiSubWindow*> children = fondo_->subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow* child : children) {
@@ -957,12 +956,12 @@ void Twndprincipal::btnmaxClick() {
     }
 }
 
-void Twndprincipal::btncloseClick() {
+void MainWindow::btncloseClick() {
     // Each child runs its own close handling and may refuse.
     fondo_->closeAllSubWindows();
 }
 
-void Twndprincipal::BaseDatosClick() {
+void MainWindow::BaseDatosClick() {
     try {
         EngineConfiguration& engine = Engine();
         const AliasParams current = engine.aliasParams(kAliasName);
@@ -991,8 +990,8 @@ void Twndprincipal::BaseDatosClick() {
     }
 }
 
-void Twndprincipal::CopiarDatosClick() {
-    Tdm1* data = dm1();
+void MainWindow::CopiarDatosClick() {
+    DataModule* data = dm1();
     if (!data) {
         return;
     }
@@ -1030,31 +1029,31 @@ void Twndprincipal::CopiarDatosClick() {
     }
 }
 
-void Twndprincipal::dxBarLargeButton47Click() {
+void MainWindow::dxBarLargeButton47Click() {
     ShowModalForm<TAboutForm>();
 }
 
-void Twndprincipal::Timer1Timer() {
-    if (Tdm1* module = dm1()) {
+void MainWindow::Timer1Timer() {
+    if (DataModule* module = dm1()) {
         module->FlushAndRefresh();
     }
 }
 
-void Twndprincipal::lwebClick() {
+void MainWindow::lwebClick() {
     PopupURL(QString::fromLatin1(kProjectWebAddress));
 }
 
-void Twndprincipal::lmailClick() {
+void MainWindow::lmailClick() {
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kProjectMail)));
 }
 
-void Twndprincipal::lwebMouseEnter(QLabel* label) {
+void MainWindow::lwebMouseEnter(QLabel* label) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::blue);
     label->setPalette(palette);
 }
 
-void Twndprincipal::lwebMouseLeave(QLabel* label) {
+void MainWindow::lwebMouseLeave(QLabel* label) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);

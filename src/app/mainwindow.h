@@ -31,13 +31,13 @@ struct MainWindowEnvironment {
 // The application's main window: a multiple-document frame hosting every browser, with the
 // menu bar "Principal", the toolbar "Accesos directos" and the status bar `barra`. Closing it
 // (after confirmation) ends the application.
-class Twndprincipal : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit Twndprincipal(std::function<void()> compruebaalias, QWidget* parent = nullptr);
-    explicit Twndprincipal(MainWindowEnvironment environment, QWidget* parent = nullptr);
-    ~Twndprincipal() override;
+    explicit MainWindow(std::function<void()> compruebaalias, QWidget* parent = nullptr);
+    explicit MainWindow(MainWindowEnvironment environment, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The per-user INI file "tarsell.ini" in the user's configuration folder.
     static QString defaultLayoutStore();

@@ -1,13 +1,13 @@
 #include "app/startup.h"
 
 #include "app/databasedialog.h"
-#include "app/fcarga.h"
 #include "app/instancechannel.h"
 #include "app/mainwindow.h"
-#include "app/testilo.h"
+#include "app/splashwindow.h"
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "framework/messages.h"
+#include "framework/styles/stylerepository.h"
 #include "framework/utilities.h"
 
 #include <QDir>
@@ -304,11 +304,11 @@ void InstallSpanishLanguage(QCoreApplication& application) {
 
 std::unique_ptr<QMainWindow> CreateMainWindow() {
     // Its creation step runs the alias check, before the data module opens the table.
-    return std::make_unique<Twndprincipal>([] { compruebaalias(); });
+    return std::make_unique<MainWindow>([] { compruebaalias(); });
 }
 
 std::unique_ptr<QWidget> CreateStyleRepository() {
-    return std::make_unique<Testilo>();
+    return std::make_unique<StyleRepository>();
 }
 
 // --- the entry sequence --------------------------------------------------------------------
@@ -364,7 +364,7 @@ void Startup::runSteps() {
                      [this] { BringToFront(mainWindow_.data()); });
 
     // 3. The splash window, painted at once.
-    splash_ = std::make_unique<Tfcarga>();
+    splash_ = std::make_unique<SplashWindow>();
     splash_->show();
     splash_->repaint();
     QCoreApplication::processEvents();
@@ -391,7 +391,7 @@ void Startup::runSteps() {
     // 9. The long-lived windows and the data module, then the event loop.
     QCoreApplication::setApplicationName(QStringLiteral("Tarsell"));
     mainWindow_ = CreateMainWindow().release();
-    dataModule_ = std::make_unique<Tdm1>(openDeclarationStore());
+    dataModule_ = std::make_unique<DataModule>(openDeclarationStore());
     estilo_ = CreateStyleRepository();
     splash_.reset();
     // Sized to the screen first, so it fills it also where no window manager maximises it.

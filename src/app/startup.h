@@ -13,9 +13,9 @@
 namespace tarsell {
 
 class InstanceChannel;
-class Tdm1;
+class DataModule;
 class DeclarationStore;
-class Tfcarga;
+class SplashWindow;
 
 // The user's application-data folder: %APPDATA% on Windows, the generic data location
 // elsewhere; "/" separators, no trailing separator.
@@ -116,7 +116,7 @@ public:
     const AppFolders& folders() const { return folders_; }
     EngineConfiguration& engine() { return *engine_; }
     QMainWindow* mainWindow() const { return mainWindow_.data(); }
-    Tdm1* dataModule() const { return dataModule_.get(); }
+    DataModule* dataModule() const { return dataModule_.get(); }
     QWidget* estilo() const { return estilo_.get(); }
 
 private:
@@ -130,9 +130,9 @@ private:
     AppFolders folders_;
     std::unique_ptr<SingleInstanceLock> instance_;
     std::unique_ptr<InstanceChannel> channel_;
-    std::unique_ptr<Tfcarga> splash_;
+    std::unique_ptr<SplashWindow> splash_;
     std::unique_ptr<EngineConfiguration> engine_;
-    std::unique_ptr<Tdm1> dataModule_;
+    std::unique_ptr<DataModule> dataModule_;
     std::unique_ptr<QWidget> estilo_;
     // Owned here; a window that deletes itself on close is simply gone when the run ends.
     QPointer<QMainWindow> mainWindow_;

@@ -79,8 +79,8 @@ StoreLocation dataLocation(const Context& context) {
 // The data module over the chosen database (--bd, TARSELL_BD, or else the application
 // folder's). Writing, a missing table is created empty; reading, a missing database is an
 // error and nothing is created.
-std::unique_ptr<Tdm1> openData(const Context& context, SqlDeclarationStore::Access access) {
-    return std::make_unique<Tdm1>(OpenStore(dataLocation(context), access));
+std::unique_ptr<DataModule> openData(const Context& context, SqlDeclarationStore::Access access) {
+    return std::make_unique<DataModule>(OpenStore(dataLocation(context), access));
 }
 
 QString nativePath(const QString& path) {

@@ -7,21 +7,21 @@
 namespace tarsell {
 
 namespace {
-Tdm1* g_instance = nullptr;
+DataModule* g_instance = nullptr;
 }
 
-Tdm1* dm1() {
+DataModule* dm1() {
     return g_instance;
 }
 
-Tdm1& RunningDataModule() {
+DataModule& RunningDataModule() {
     if (g_instance == nullptr) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
     }
     return *g_instance;
 }
 
-Tdm1::Tdm1(std::unique_ptr<DeclarationStore> store, QObject* parent)
+DataModule::DataModule(std::unique_ptr<DeclarationStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)), hacienda_(this), dshacienda_(hacienda_, this) {
     setObjectName(QStringLiteral("dm1"));
     hacienda_.setObjectName(QStringLiteral("hacienda"));
@@ -30,14 +30,14 @@ Tdm1::Tdm1(std::unique_ptr<DeclarationStore> store, QObject* parent)
     g_instance = this;
 }
 
-Tdm1::~Tdm1() {
+DataModule::~DataModule() {
     hacienda_.close();
     if (g_instance == this) {
         g_instance = nullptr;
     }
 }
 
-void Tdm1::DataModuleCreate() {
+void DataModule::DataModuleCreate() {
     if (!store_) {
         throw TarsellError(QStringLiteral("No hay base de datos para la tabla de declaraciones."));
     }
@@ -52,7 +52,7 @@ void Tdm1::DataModuleCreate() {
     });
 }
 
-void Tdm1::storeChangedElsewhere() {
+void DataModule::storeChangedElsewhere() {
     if (hacienda_.state() != DatasetState::Browse) {
         refreshPending_ = true;
         return;
@@ -68,7 +68,7 @@ void Tdm1::storeChangedElsewhere() {
     }
 }
 
-void Tdm1::refreshKeepingControls() {
+void DataModule::refreshKeepingControls() {
     dshacienda_.disableControls();
     try {
         hacienda_.refresh();
@@ -79,7 +79,7 @@ void Tdm1::refreshKeepingControls() {
     dshacienda_.enableControls();
 }
 
-void Tdm1::FlushAndRefresh() {
+void DataModule::FlushAndRefresh() {
     store_->flush();
     if (hacienda_.state() != DatasetState::Browse) {
         return;

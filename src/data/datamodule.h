@@ -11,13 +11,13 @@ namespace tarsell {
 
 // The data module: owns the declaration table's store, the shared dataset `hacienda` and its
 // data source `dshacienda` for the whole run. One instance at a time, reachable as dm1().
-class Tdm1 : public QObject {
+class DataModule : public QObject {
     Q_OBJECT
 
 public:
     // Opens the dataset over the store; fails when the table cannot be read.
-    explicit Tdm1(std::unique_ptr<DeclarationStore> store, QObject* parent = nullptr);
-    ~Tdm1() override;
+    explicit DataModule(std::unique_ptr<DeclarationStore> store, QObject* parent = nullptr);
+    ~DataModule() override;
 
     DeclarationDataset& hacienda() { return hacienda_; }
     DataSource& dshacienda() { return dshacienda_; }
@@ -40,8 +40,8 @@ private:
 };
 
 // The running data module, or nullptr when none exists.
-Tdm1* dm1();
+DataModule* dm1();
 // The running data module; a window that needs one fails with a message when none is open.
-Tdm1& RunningDataModule();
+DataModule& RunningDataModule();
 
 }  // namespace tarsell

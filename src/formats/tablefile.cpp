@@ -3,6 +3,7 @@
 #include "data/error.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace tarsell {
 
@@ -96,6 +97,37 @@ const std::vector<TableFormat>& TableFormats() {
          {}},
     };
     return formats;
+}
+
+QString ExportText(const QVariant& value, const TableColumn& column)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+        const double number = value.toDouble();
+        if (column.decimals > 0)
+            return spanish.toString(number, 'f', column.decimals);
+        QString text = spanish.toString(number, 'f', QLocale::FloatingPointShortest);
+        return text;
+    }
+    default:
+        return value.toString();
+    }
 }
 
 std::optional<TableFormat> FindTableFormat(const QString& key, const QString& fileName) {

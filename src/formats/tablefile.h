@@ -59,6 +59,11 @@ public:
     virtual void finish() = 0;
 };
 
+// A value as exports that carry text show it: dates day/month/year with "/" and a four-digit
+// year, times with ":", numbers with "." for thousands and "," for decimals (the column's
+// decimals, or as many as the value needs), booleans "Verdadero" and "Falso", empty as "".
+QString ExportText(const QVariant& value, const TableColumn& column);
+
 // How a format is named and what can be done with it.
 struct TableFormat {
     QString key;             // as the command line takes it: "xlsx", "csv", "paradox"...

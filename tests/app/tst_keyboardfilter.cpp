@@ -1,8 +1,8 @@
 #include "app/keyboardfilter.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
+#include "framework/datadialog.h"
 #include "framework/messages.h"
-#include "framework/wnddatos.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -52,7 +52,7 @@ private:
 };
 
 // The record editor's close rule over the real dataset, with two fields.
-class RecordDialog : public TWndDatos {
+class RecordDialog : public DataDialog {
 public:
     explicit RecordDialog(DeclarationDataset& table) : table_(table) {
         first = new QLineEdit(this);
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void enterInATextFieldDoesNotAcceptTheDialog() {
         QTemporaryDir dir;
-        Tdm1 module(SqlDeclarationStore::openSqlite(dir.path()));
+        DataModule module(SqlDeclarationStore::openSqlite(dir.path()));
         RecordDialog dialog(module.hacienda());
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         showActive(dialog);
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
     void escapeAsksBeforeDroppingAnUnsavedRecord() {
         QTemporaryDir dir;
-        Tdm1 module(SqlDeclarationStore::openSqlite(dir.path()));
+        DataModule module(SqlDeclarationStore::openSqlite(dir.path()));
         DeclarationDataset& table = module.hacienda();
         table.append();
         table.setNumber(FieldId::Codnin, 4);

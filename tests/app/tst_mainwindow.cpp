@@ -89,8 +89,8 @@ private Q_SLOTS:
     void editCommandsActOnTheFocusedField();
 
 private:
-    std::unique_ptr<Twndprincipal> makeWindow(int screenWidth = 1280);
-    void addChildren(Twndprincipal& window, int count);
+    std::unique_ptr<MainWindow> makeWindow(int screenWidth = 1280);
+    void addChildren(MainWindow& window, int count);
 
     std::unique_ptr<QTemporaryDir> home_;
     QString application_;
@@ -124,14 +124,14 @@ void TstMainWindow::cleanup() {
     ResetApplicationEndRequest();
 }
 
-std::unique_ptr<Twndprincipal> TstMainWindow::makeWindow(int screenWidth) {
+std::unique_ptr<MainWindow> TstMainWindow::makeWindow(int screenWidth) {
     MainWindowEnvironment environment;
     environment.layoutStore = store_;
     environment.screenWidth = [screenWidth] { return screenWidth; };
-    return std::make_unique<Twndprincipal>(std::move(environment));
+    return std::make_unique<MainWindow>(std::move(environment));
 }
 
-void TstMainWindow::addChildren(Twndprincipal& window, int count) {
+void TstMainWindow::addChildren(MainWindow& window, int count) {
     for (int i = 0; i < count; ++i) {
         auto* child = window.mdiArea()->addSubWindow(new QWidget);
         child->setWindowTitle(QStringLiteral("Hija %1").arg(i + 1));
@@ -622,7 +622,7 @@ void TstMainWindow::aliasCheckErrorEndsTheApplication() {
     MainWindowEnvironment environment;
     environment.layoutStore = store_;
     environment.compruebaalias = [] { throw TarsellError(QStringLiteral("fallo del motor")); };
-    Twndprincipal window(std::move(environment));
+    MainWindow window(std::move(environment));
     QCOMPARE(responder.requests().size(), 1);
     const MessageRequest& message = responder.requests().first();
     QCOMPARE(message.text, QStringLiteral(" Ha ocurrido un error en la ejecución\nde esta "
@@ -634,7 +634,7 @@ void TstMainWindow::aliasCheckErrorEndsTheApplication() {
     // A check that passes says nothing.
     ScopedMessageResponder quiet;
     bool checked = false;
-    Twndprincipal passing([&checked] { checked = true; });
+    MainWindow passing([&checked] { checked = true; });
     QVERIFY(checked);
     QVERIFY(quiet.requests().isEmpty());
 }

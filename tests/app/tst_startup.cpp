@@ -1,4 +1,4 @@
-#include "app/fcarga.h"
+#include "app/splashwindow.h"
 #include "app/startup.h"
 #include "data/datamodule.h"
 #include "data/error.h"
@@ -334,7 +334,7 @@ void TestStartup::platformName() {
 // --- splash --------------------------------------------------------------------------------
 
 void TestStartup::splashWindow() {
-    Tfcarga splash;
+    SplashWindow splash;
     QCOMPARE(splash.objectName(), QStringLiteral("fcarga"));
     QCOMPARE(splash.windowTitle(), QStringLiteral("Cargando..."));
     QCOMPARE(splash.size(), QSize(372, 303));
@@ -380,7 +380,7 @@ void TestStartup::fullStartOnFreshHome() {
     QCOMPARE(startup.estilo()->objectName(), QStringLiteral("Testilo"));
     QVERIFY(!startup.estilo()->isVisible());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        QVERIFY(!qobject_cast<Tfcarga*>(widget));
+        QVERIFY(!qobject_cast<SplashWindow*>(widget));
     }
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tarsell"));
     QVERIFY(!ApplicationEndRequested());
@@ -432,7 +432,7 @@ void TestStartup::fullStartReportsDataModuleFailure() {
     QVERIFY(ApplicationEndRequested());
     QVERIFY(!startup.dataModule());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        QVERIFY(!qobject_cast<Tfcarga*>(widget));
+        QVERIFY(!qobject_cast<SplashWindow*>(widget));
     }
 }
 

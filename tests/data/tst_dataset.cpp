@@ -29,8 +29,8 @@ std::unique_ptr<SqlDeclarationStore> openStore(const QString& folder) {
     return store;
 }
 
-std::unique_ptr<Tdm1> openModule(const QString& folder) {
-    return std::make_unique<Tdm1>(openStore(folder));
+std::unique_ptr<DataModule> openModule(const QString& folder) {
+    return std::make_unique<DataModule>(openStore(folder));
 }
 
 void addRecord(DeclarationDataset& data, double codnin, const QString& childName = {}) {
@@ -425,7 +425,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Tdm1> module_;
+    std::unique_ptr<DataModule> module_;
 };
 
 QTEST_GUILESS_MAIN(TestDataset)

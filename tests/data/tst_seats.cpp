@@ -38,7 +38,7 @@ struct Seat {
                      ? SqlDeclarationStore::openPostgres(test::TestDatabase())
                      : SqlDeclarationStore::openSqlite(folder)) {}
     DeclarationDataset& data() { return module.hacienda(); }
-    Tdm1 module;
+    DataModule module;
 };
 
 void addRecord(DeclarationDataset& data, double codnin, const QString& childName) {

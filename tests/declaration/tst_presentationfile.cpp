@@ -36,7 +36,7 @@ private Q_SLOTS:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("modelos")));
-        module_ = std::make_unique<Tdm1>(
+        module_ = std::make_unique<DataModule>(
             SqlDeclarationStore::openSqlite(dir_->filePath(QStringLiteral("db"))));
     }
     void cleanup() {
@@ -118,7 +118,7 @@ private Q_SLOTS:
             QVERIFY(query.exec(QStringLiteral("UPDATE aeat2018 SET \"fecnac\" = 'ayer'")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-        module_ = std::make_unique<Tdm1>(
+        module_ = std::make_unique<DataModule>(
             SqlDeclarationStore::openSqlite(dir_->filePath(QStringLiteral("db"))));
         writer().write(inputs());
         QVERIFY(readAll(path()).contains(";EVA;20181226;"));
@@ -488,7 +488,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Tdm1> module_;
+    std::unique_ptr<DataModule> module_;
 };
 
 QTEST_GUILESS_MAIN(TestPresentationFile)

@@ -291,7 +291,7 @@ private Q_SLOTS:
     // The walk reads the store in one read transaction and leaves the shared cursor alone.
     void checkingTheStoreKeepsTheCurrentRecord() {
         QTemporaryDir dir;
-        Tdm1 module(SqlDeclarationStore::openSqlite(dir.path()));
+        DataModule module(SqlDeclarationStore::openSqlite(dir.path()));
         DeclarationDataset& data = module.hacienda();
         for (int code = 1; code <= 5; ++code) {
             data.append();

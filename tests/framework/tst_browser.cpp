@@ -1,6 +1,6 @@
 #include "framework/appfolders.h"
+#include "framework/browser/browserwindow.h"
 #include "framework/browser/taskpanegroup.h"
-#include "framework/browser/tbrw2007.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
@@ -40,10 +40,10 @@ std::unique_ptr<QStandardItemModel> makeModel() {
     return model;
 }
 
-class ChildrenBrowser : public Tbrw2007 {
+class ChildrenBrowser : public BrowserWindow {
     Q_OBJECT
 public:
-    ChildrenBrowser() : Tbrw2007(QStringLiteral("brwninos")), model_(makeModel()) {
+    ChildrenBrowser() : BrowserWindow(QStringLiteral("brwninos")), model_(makeModel()) {
         setWindowTitle(QStringLiteral("Niños"));
         cxGrid1()->setSourceModel(model_.get(), 0);
     }
@@ -52,10 +52,10 @@ private:
     std::unique_ptr<QStandardItemModel> model_;
 };
 
-class ParentsBrowser : public Tbrw2007 {
+class ParentsBrowser : public BrowserWindow {
     Q_OBJECT
 public:
-    ParentsBrowser() : Tbrw2007(QStringLiteral("brwpadres")), model_(makeModel()) {
+    ParentsBrowser() : BrowserWindow(QStringLiteral("brwpadres")), model_(makeModel()) {
         cxGrid1()->setSourceModel(model_.get(), 0);
     }
 
@@ -75,7 +75,7 @@ void whenShown(std::function<void(T*)> act, int tries = 500) {
     });
 }
 
-void pickStyle(Tbrw2007* browser, const QString& caption) {
+void pickStyle(BrowserWindow* browser, const QString& caption) {
     const QList<QListWidgetItem*> found =
         browser->lbestilos()->findItems(caption, Qt::MatchExactly);
     QVERIFY(found.size() == 1);
@@ -127,10 +127,10 @@ private Q_SLOTS:
     }
 
     void showBrowserBringsBackTheOpenWindow() {
-        Tbrw2007* first = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* first = ShowBrowser<ChildrenBrowser>();
         first->cxGrid1()->sortByColumn(1, Qt::AscendingOrder);
         first->frameWindow()->showMinimized();
-        Tbrw2007* again = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* again = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(again, first);
         QVERIFY(!again->frameWindow()->isMinimized());
         QCOMPARE(openCount(), 1);
@@ -139,7 +139,7 @@ private Q_SLOTS:
     }
 
     void placementIsSavedOnCloseAndAtTheEnd() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         QVERIFY(!QFile::exists(browser->placementFile()));
         const QString placement = browser->placementFile();
         const QString view = browser->viewFile();
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(placement));
         QVERIFY(!QFile::exists(view));
 
-        Tbrw2007* reopened = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* reopened = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(reopened->frameWindow()->geometry(), QRect(40, 30, 700, 500));
         QFile::remove(placement);
         reopened->lbestilos()->setCurrentRow(1);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
         QVERIFY(QFile::exists(placement));
         frame_.reset();
-        Tbrw2007* third = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* third = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(third->estiloactual()->text(), QStringLiteral("Verde"));
         QCOMPARE(third->lbestilos()->currentRow(), 1);
         QCOMPARE(QSettings(placement, QSettings::IniFormat)
@@ -169,7 +169,7 @@ private Q_SLOTS:
     }
 
     void viewIsSavedAndRestored() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         browser->cxGrid1()->setColumnVisible(2, false);
         browser->cxGrid1()->setColumnWidth(1, 222);
         browser->GuardarvistaExecute();
@@ -183,7 +183,7 @@ private Q_SLOTS:
     }
 
     void viewFileIsBackedUpOnOpening() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         browser->GuardarvistaExecute();
         const QString backup = browser->viewBackupFile();
         QVERIFY(!QFile::exists(backup));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("[Grid1]\nColumnCount=zzz\nColumn0\\Width=-5\n\x01\x02garbage\n");
         damaged.close();
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(browser->cxGrid1()->viewState().columns.size(), 3);
     }
 
@@ -208,7 +208,7 @@ private Q_SLOTS:
     }
     void resetViewAsksFirst() {
         QFETCH(bool, agree);
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         browser->GuardarvistaExecute();
         browser->cerrarformularioExecute();
         browser = ShowBrowser<ChildrenBrowser>();
@@ -230,18 +230,18 @@ private Q_SLOTS:
     }
 
     void sortedColumnIndexIsSharedAndFocused() {
-        Tbrw2007* children = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* children = ShowBrowser<ChildrenBrowser>();
         Q_EMIT children->cxGrid1()->columnHeaderClicked(2);
-        QCOMPARE(Tbrw2007::sortedColumnIndex(), 2);
+        QCOMPARE(BrowserWindow::sortedColumnIndex(), 2);
         children->cxGrid1()->sortByColumn(2, Qt::AscendingOrder);
         QCOMPARE(children->cxGrid1()->focusedVisualColumn(), 2);
 
         ShowBrowser<ParentsBrowser>();
-        QCOMPARE(Tbrw2007::sortedColumnIndex(), 0);
+        QCOMPARE(BrowserWindow::sortedColumnIndex(), 0);
     }
 
     void styleIsPickedAndRemembered() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(browser->lbestilos()->count(), 2);
         browser->lbestilos()->setCurrentRow(1);
         browser->lbestilosClick();
@@ -249,14 +249,14 @@ private Q_SLOTS:
         QCOMPARE(styles_->selectedIndex(), 1);
         browser->cerrarformularioExecute();
 
-        Tbrw2007* reopened = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* reopened = ShowBrowser<ChildrenBrowser>();
         QCOMPARE(reopened->lbestilos()->currentRow(), 1);
         QCOMPARE(reopened->estiloactual()->text(), QStringLiteral("Verde"));
     }
 
     void modifyStyleEditsThisWindowsStyle() {
-        Tbrw2007* children = ShowBrowser<ChildrenBrowser>();
-        Tbrw2007* parents = ShowBrowser<ParentsBrowser>();
+        BrowserWindow* children = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* parents = ShowBrowser<ParentsBrowser>();
         pickStyle(children, QStringLiteral("Azul"));
         pickStyle(parents, QStringLiteral("Verde"));  // the last style chosen anywhere
         bool editedAzul = false;
@@ -271,7 +271,7 @@ private Q_SLOTS:
     }
 
     void modifyStyleWithoutAStyleSaysSo() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         ScopedMessageResponder answer(MessageButton::Ok);
         browser->ModificarestiloExecute();
         QCOMPARE(answer.requests().size(), 1);
@@ -279,8 +279,8 @@ private Q_SLOTS:
     }
 
     void restoreStylesRefillsTheListsAndMatchesByName() {
-        Tbrw2007* children = ShowBrowser<ChildrenBrowser>();
-        Tbrw2007* parents = ShowBrowser<ParentsBrowser>();
+        BrowserWindow* children = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* parents = ShowBrowser<ParentsBrowser>();
         pickStyle(children, QStringLiteral("Verde"));
         pickStyle(parents, QStringLiteral("Azul"));
         // The file changes under the application: a new style goes first.
@@ -292,7 +292,7 @@ private Q_SLOTS:
         styles.close();
         children->RestaurarestilosExecute();
 
-        for (Tbrw2007* browser : {children, parents}) {
+        for (BrowserWindow* browser : {children, parents}) {
             QCOMPARE(browser->lbestilos()->count(), 3);
             QCOMPARE(browser->lbestilos()->item(0)->text(), QStringLiteral("Rojo"));
         }
@@ -307,7 +307,7 @@ private Q_SLOTS:
     }
 
     void sidePanelWorksFromTheKeyboard() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         browser->frameWindow()->activateWindow();
         browser->mopciones()->header()->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(browser->window()));
@@ -349,7 +349,7 @@ private Q_SLOTS:
     }
 
     void sidePanelScrollsInALowWindow() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         browser->mperso()->setCollapsed(false);
         browser->frameWindow()->resize(600, 220);
         QApplication::processEvents();
@@ -368,7 +368,7 @@ private Q_SLOTS:
     }
 
     void sidePanelTogglesAndPersonaliseShowsStyles() {
-        Tbrw2007* browser = ShowBrowser<ChildrenBrowser>();
+        BrowserWindow* browser = ShowBrowser<ChildrenBrowser>();
         QVERIFY(browser->Panel1()->isVisible());
         browser->JvxSplitter1Click();
         QVERIFY(!browser->Panel1()->isVisible());

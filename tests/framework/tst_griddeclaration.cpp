@@ -32,7 +32,7 @@ private Q_SLOTS:
             }
             store->insert(r);
         }
-        dm_ = std::make_unique<Tdm1>(std::move(store));
+        dm_ = std::make_unique<DataModule>(std::move(store));
         model_ = std::make_unique<DeclarationTableModel>(dm_->dshacienda());
     }
 
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<Tdm1> dm_;
+    std::unique_ptr<DataModule> dm_;
     std::unique_ptr<DeclarationTableModel> model_;
 };
 

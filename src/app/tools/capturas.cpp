@@ -9,9 +9,9 @@
 #include "app/startup.h"
 #include "data/datamodule.h"
 #include "data/fields.h"
-#include "declaration/brwmod233.h"
+#include "declaration/declarationbrowser.h"
+#include "framework/browser/browserwindow.h"
 #include "framework/browser/taskpanegroup.h"
-#include "framework/browser/tbrw2007.h"
 #include "framework/grid/datagrid.h"
 #include "framework/messages.h"
 #include "framework/styles/stylerepository.h"
@@ -179,7 +179,7 @@ int main(int argc, char* argv[]) {
     addSamples(startup.dataModule()->hacienda(), year);
 
     action(window, "clientes")->trigger();
-    auto* browser = qobject_cast<Tbrwmod233*>(window->findChild<Tbrwmod233*>());
+    auto* browser = qobject_cast<DeclarationBrowser*>(window->findChild<DeclarationBrowser*>());
     if (!browser) {
         std::fprintf(stderr, "no se abrió el visor de declaraciones\n");
         return 1;

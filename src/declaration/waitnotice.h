@@ -9,11 +9,11 @@ namespace tarsell {
 
 // The wait window "Espere un momento ...": a busy indication and one line of text, shown
 // while a long operation blocks the interface.
-class Tmsgaviso : public QDialog {
+class WaitNotice : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tmsgaviso(QWidget* parent = nullptr);
+    explicit WaitNotice(QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QLabel* Label1() const { return label_; }

@@ -1,4 +1,4 @@
-#include "declaration/dlgcomprobar.h"
+#include "declaration/yearcheckdialog.h"
 
 #include "data/datamodule.h"
 #include "data/error.h"
@@ -164,7 +164,7 @@ QVariant ProblemListModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-Tdlgcomprobar::Tdlgcomprobar(int year, QWidget* parent) : QDialog(parent) {
+YearCheckDialog::YearCheckDialog(int year, QWidget* parent) : QDialog(parent) {
     RunningDataModule();
     setObjectName(QStringLiteral("dlgcomprobar"));
     setWindowTitle(QStringLiteral("Comprobar datos"));
@@ -174,17 +174,17 @@ Tdlgcomprobar::Tdlgcomprobar(int year, QWidget* parent) : QDialog(parent) {
     bcomprobarClick();
 }
 
-Tdlgcomprobar::~Tdlgcomprobar() = default;
+YearCheckDialog::~YearCheckDialog() = default;
 
-DeclarationDataset& Tdlgcomprobar::hacienda() const {
+DeclarationDataset& YearCheckDialog::hacienda() const {
     return RunningDataModule().hacienda();
 }
 
-DeclarationStore& Tdlgcomprobar::store() const {
+DeclarationStore& YearCheckDialog::store() const {
     return RunningDataModule().store();
 }
 
-void Tdlgcomprobar::buildLayout() {
+void YearCheckDialog::buildLayout() {
     label1_ = new QLabel(QStringLiteral("&Ejercicio"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     ejercicio_ = new QLineEdit(this);
@@ -197,8 +197,8 @@ void Tdlgcomprobar::buildLayout() {
     label1_->setBuddy(ejercicio_);
     bcomprobar_ = new QPushButton(QStringLiteral("&Comprobar"), this);
     bcomprobar_->setObjectName(QStringLiteral("bcomprobar"));
-    connect(bcomprobar_, &QPushButton::clicked, this, &Tdlgcomprobar::bcomprobarClick);
-    connect(ejercicio_, &QLineEdit::returnPressed, this, &Tdlgcomprobar::bcomprobarClick);
+    connect(bcomprobar_, &QPushButton::clicked, this, &YearCheckDialog::bcomprobarClick);
+    connect(ejercicio_, &QLineEdit::returnPressed, this, &YearCheckDialog::bcomprobarClick);
 
     label2_ = new QLabel(QStringLiteral("&Ordenar por"), this);
     label2_->setObjectName(QStringLiteral("Label2"));
@@ -243,11 +243,11 @@ void Tdlgcomprobar::buildLayout() {
     connect(problemas_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { openRow(index.row()); });
     connect(problemas_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &Tdlgcomprobar::updateButtons);
-    connect(model_, &QAbstractItemModel::modelReset, this, &Tdlgcomprobar::updateButtons);
-    connect(model_, &QAbstractItemModel::modelReset, this, &Tdlgcomprobar::showDetail);
+            &YearCheckDialog::updateButtons);
+    connect(model_, &QAbstractItemModel::modelReset, this, &YearCheckDialog::updateButtons);
+    connect(model_, &QAbstractItemModel::modelReset, this, &YearCheckDialog::showDetail);
     connect(problemas_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &Tdlgcomprobar::showDetail);
+            &YearCheckDialog::showDetail);
 
     resumen_ = new QLabel(this);
     resumen_->setObjectName(QStringLiteral("resumen"));
@@ -275,9 +275,9 @@ void Tdlgcomprobar::buildLayout() {
     for (QPushButton* button : {bcomprobar_, bcorregir_, bimprimir_, bexportar_, cerrar_}) {
         button->setAutoDefault(false);
     }
-    connect(bcorregir_, &QPushButton::clicked, this, &Tdlgcomprobar::bcorregirClick);
-    connect(bimprimir_, &QPushButton::clicked, this, &Tdlgcomprobar::bimprimirClick);
-    connect(bexportar_, &QPushButton::clicked, this, &Tdlgcomprobar::bexportarClick);
+    connect(bcorregir_, &QPushButton::clicked, this, &YearCheckDialog::bcorregirClick);
+    connect(bimprimir_, &QPushButton::clicked, this, &YearCheckDialog::bimprimirClick);
+    connect(bexportar_, &QPushButton::clicked, this, &YearCheckDialog::bexportarClick);
     connect(cerrar_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* top = new QHBoxLayout;
@@ -309,7 +309,7 @@ void Tdlgcomprobar::buildLayout() {
     page->addLayout(buttons);
 }
 
-void Tdlgcomprobar::bcomprobarClick() {
+void YearCheckDialog::bcomprobarClick() {
     const int year = ParseFiscalYear(ejercicio_->text());
     if (year == 0) {
         Messages::inform(QStringLiteral("Escriba las cuatro cifras del ejercicio que quiere "
@@ -328,7 +328,7 @@ void Tdlgcomprobar::bcomprobarClick() {
     showResult();
 }
 
-void Tdlgcomprobar::showResult() {
+void YearCheckDialog::showResult() {
     model_->setProblems(result_.problems);
     const QString counts = ProblemCountText(result_.errors(), result_.warnings());
     const QString records = result_.recordsChecked == 1
@@ -345,13 +345,13 @@ void Tdlgcomprobar::showResult() {
     updateButtons();
 }
 
-void Tdlgcomprobar::updateButtons() {
+void YearCheckDialog::updateButtons() {
     bcorregir_->setEnabled(!selectedCorrections().empty());
     bimprimir_->setEnabled(model_->rowCount() > 0);
     bexportar_->setEnabled(model_->rowCount() > 0);
 }
 
-void Tdlgcomprobar::showDetail() {
+void YearCheckDialog::showDetail() {
     const QModelIndex current = problemas_->currentIndex();
     if (!current.isValid() || current.row() >= model_->rowCount()) {
         detalle_->setText(model_->rowCount() > 0
@@ -368,7 +368,7 @@ void Tdlgcomprobar::showDetail() {
                                problem.message.toHtmlEscaped(), problem.advice.toHtmlEscaped()));
 }
 
-std::vector<YearProblem> Tdlgcomprobar::selectedCorrections() const {
+std::vector<YearProblem> YearCheckDialog::selectedCorrections() const {
     std::set<int> rows;
     for (const QModelIndex& index : problemas_->selectionModel()->selectedRows()) {
         rows.insert(index.row());
@@ -383,7 +383,7 @@ std::vector<YearProblem> Tdlgcomprobar::selectedCorrections() const {
     return corrections;
 }
 
-void Tdlgcomprobar::openRow(int row) {
+void YearCheckDialog::openRow(int row) {
     if (row < 0 || row >= model_->rowCount()) {
         return;
     }
@@ -408,7 +408,7 @@ void Tdlgcomprobar::openRow(int row) {
     }
 }
 
-void Tdlgcomprobar::bcorregirClick() {
+void YearCheckDialog::bcorregirClick() {
     const std::vector<YearProblem> corrections = selectedCorrections();
     if (corrections.empty()) {
         return;
@@ -454,7 +454,7 @@ void Tdlgcomprobar::bcorregirClick() {
     }
 }
 
-std::unique_ptr<QTextDocument> Tdlgcomprobar::reportDocument() const {
+std::unique_ptr<QTextDocument> YearCheckDialog::reportDocument() const {
     QString html;
     html += QStringLiteral("<h2>Comprobación de datos del ejercicio %1</h2>").arg(result_.year);
     html += QStringLiteral("<p>%1</p>").arg(resumen_->text().toHtmlEscaped());
@@ -481,7 +481,7 @@ std::unique_ptr<QTextDocument> Tdlgcomprobar::reportDocument() const {
     return document;
 }
 
-void Tdlgcomprobar::bimprimirClick() {
+void YearCheckDialog::bimprimirClick() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("Comprobación %1").arg(result_.year));
@@ -493,7 +493,7 @@ void Tdlgcomprobar::bimprimirClick() {
     reportDocument()->print(&printer);
 }
 
-bool Tdlgcomprobar::exportTo(const QString& path) {
+bool YearCheckDialog::exportTo(const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         Messages::showError(QStringLiteral("No se pudo crear el fichero %1: %2")
@@ -528,7 +528,7 @@ bool Tdlgcomprobar::exportTo(const QString& path) {
     return true;
 }
 
-void Tdlgcomprobar::bexportarClick() {
+void YearCheckDialog::bexportarClick() {
     const QString folder = QDir(Folders().application).filePath(QStringLiteral("exportar"));
     const QString proposed = QDir(QDir(folder).exists() ? folder : Folders().application)
                                  .filePath(QStringLiteral("comprobacion_%1.csv").arg(result_.year));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/browser/tbrw2007.h"
+#include "framework/browser/browserwindow.h"
 
 #include <memory>
 
@@ -11,12 +11,12 @@ class FieldColumnsModel;
 
 // "Certificados de hacienda": the declaration records with every amount, read only, from which
 // the families' certificates are printed.
-class Tbrwaeat2018 : public Tbrw2007 {
+class CertificatesBrowser : public BrowserWindow {
     Q_OBJECT
 
 public:
-    explicit Tbrwaeat2018(QWidget* parent = nullptr);
-    ~Tbrwaeat2018() override;
+    explicit CertificatesBrowser(QWidget* parent = nullptr);
+    ~CertificatesBrowser() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

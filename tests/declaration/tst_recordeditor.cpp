@@ -2,7 +2,7 @@
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
 #include "declaration/boundedits.h"
-#include "declaration/dlgm233.h"
+#include "declaration/recordeditor.h"
 #include "framework/messages.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ class TestDlgm233 : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Tdm1> dm_;
+    std::unique_ptr<DataModule> dm_;
 
     DeclarationDataset& hacienda() { return dm_->hacienda(); }
 
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        dm_ = std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(dir_->path()));
+        dm_ = std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(dir_->path()));
     }
 
     void cleanup() {
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     void opensANewRecordWithTheFocusInTheYear() {
         appendRecord(58, 2024);
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
 
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Modelo 233. Edición"));
@@ -97,9 +97,9 @@ private Q_SLOTS:
         QVERIFY(dialog.editFor(FieldId::Nombre)->isReadOnly());
 
         // 1008 wide with the buttons at its right edge, and small enough for 1024 × 768.
-        QCOMPARE(dialog.width(), Tdlgm233::kWidth);
-        QCOMPARE(dialog.aceptar()->mapTo(&dialog, QPoint(0, 0)).x(), Tdlgm233::kWidth - 165);
-        QCOMPARE(dialog.cancelar()->mapTo(&dialog, QPoint(0, 0)).x(), Tdlgm233::kWidth - 87);
+        QCOMPARE(dialog.width(), RecordEditor::kWidth);
+        QCOMPARE(dialog.aceptar()->mapTo(&dialog, QPoint(0, 0)).x(), RecordEditor::kWidth - 165);
+        QCOMPARE(dialog.cancelar()->mapTo(&dialog, QPoint(0, 0)).x(), RecordEditor::kWidth - 87);
         QVERIFY2(dialog.height() <= 690, qPrintable(QString::number(dialog.height())));
         for (BoundEdit* edit : dialog.findChildren<BoundEdit*>()) {
             QVERIFY2(
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void acceptingPostsTheTypedValues() {
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
 
         QTest::keyClick(dialog.ANO(), Qt::Key_Tab);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         appendRecord(7);
         ScopedMessageResponder responder(yes ? MessageButton::Yes : MessageButton::No);
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         typeInto(dialog.editFor(FieldId::Ene), QStringLiteral("12,5"));
         typeInto(dialog.editFor(FieldId::apell1p), QStringLiteral("PEREZ"));
@@ -211,7 +211,7 @@ private Q_SLOTS:
         storeRecord(3);
         hacienda().edit();
         ScopedMessageResponder responder(MessageButton::No);
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         // Passing through fields without typing changes nothing.
         QTest::keyClick(dialog.ANO(), Qt::Key_Tab);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* edit = dialog.editFor(field);
         typeInto(edit, typed);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         typeInto(dialog.vnifn(), typed);
         QTest::keyClick(dialog.vnifn(), Qt::Key_Tab);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         dialog.ANO()->selectAll();
         QTest::keyClicks(dialog.ANO(), QStringLiteral("2025"));
@@ -308,7 +308,7 @@ private Q_SLOTS:
 
     void tabFromTheLastFieldWrapsToTheYear() {
         appendRecord(1);
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         clickInto(dialog.editFor(FieldId::isatisfecho));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -326,7 +326,7 @@ private Q_SLOTS:
 
     void clickingAcceptFromTheYearPressesIt() {
         appendRecord(4);
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         QCOMPARE(QApplication::focusWidget(), dialog.ANO());
         QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QFETCH(double, stored);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* amount = dialog.editFor(FieldId::Subv);
         typeInto(amount, typed);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QFETCH(int, size);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         typeInto(dialog.editFor(field), QString(30, u'b'));
         QCOMPARE(dialog.editFor(field)->text().size(), size);
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QFETCH(QString, corrected);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* edit = dialog.editFor(field);
         typeInto(edit, typed);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         appendRecord(1);
         const QString before = hacienda().text(field);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* edit = dialog.editFor(field);
         clickInto(edit);
@@ -515,7 +515,7 @@ private Q_SLOTS:
         QFETCH(QString, pasted);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* edit = dialog.editFor(FieldId::nombrem);
         clickInto(edit);
@@ -534,7 +534,7 @@ private Q_SLOTS:
     void decomposedAccentsAreComposed() {
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* edit = dialog.editFor(FieldId::nombren);
         clickInto(edit);
@@ -551,7 +551,7 @@ private Q_SLOTS:
 
     void emojiCountOneCharacterEach() {
         appendRecord(1);
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* edit = dialog.editFor(FieldId::apell2);
         clickInto(edit);
@@ -582,7 +582,7 @@ private Q_SLOTS:
         QFETCH(FieldId, landing);
         appendRecord(1);
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         auto* group = dialog.findChild<QGroupBox*>(objectName);
         QVERIFY(group);
@@ -614,7 +614,7 @@ private Q_SLOTS:
         hacienda().edit();
         hacienda().setText(FieldId::fecnac, QStringLiteral("01/06/2021"));
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         BoundEdit* date = dialog.editFor(FieldId::fecnac);
         QCOMPARE(date->text(), QStringLiteral("01/06/2021"));
@@ -631,7 +631,7 @@ private Q_SLOTS:
         storeRecord(2);
         hacienda().edit();
         ScopedMessageResponder responder(MessageButton::No);
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         typeInto(dialog.editFor(FieldId::fecnac), QStringLiteral("40/40/2020"));
         QTest::keyClick(dialog.editFor(FieldId::fecnac), Qt::Key_Escape);
@@ -645,7 +645,7 @@ private Q_SLOTS:
         storeRecord(1);
         appendRecord(1);  // a second record with the same code
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         typeInto(dialog.editFor(FieldId::nombren), QStringLiteral("ANA"));
 
@@ -683,7 +683,7 @@ private Q_SLOTS:
         hacienda().moveTo(1);
         hacienda().edit();
         ScopedMessageResponder responder;
-        Tdlgm233 dialog;
+        RecordEditor dialog;
         showActive(dialog);
         typeInto(dialog.editFor(FieldId::nombren), QStringLiteral("LUIS"));
         if (!code.isEmpty()) {
@@ -705,12 +705,12 @@ private Q_SLOTS:
         ScopedMessageResponder responder(MessageButton::Yes);
         bool focusInYear = false;
         QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<Tdlgm233*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<RecordEditor*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             focusInYear = dialog->focusWidget() == dialog->ANO();
             dialog->cancelar()->click();
         });
-        QCOMPARE(ShowDataDialog<Tdlgm233>(), int(QDialog::Rejected));
+        QCOMPARE(ShowDataDialog<RecordEditor>(), int(QDialog::Rejected));
         QVERIFY(focusInYear);
         QCOMPARE(responder.texts(), QStringList{kCancelQuestion});
         QCOMPARE(hacienda().recordCount(), 0);
@@ -718,4 +718,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDlgm233)
-#include "tst_dlgm233.moc"
+#include "tst_recordeditor.moc"

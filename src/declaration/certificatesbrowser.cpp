@@ -1,4 +1,4 @@
-#include "declaration/brwaeat2018.h"
+#include "declaration/certificatesbrowser.h"
 
 #include "data/datamodule.h"
 #include "data/error.h"
@@ -37,9 +37,10 @@ std::vector<FieldColumnsModel::Column> certificateColumns() {
 
 }  // namespace
 
-Tbrwaeat2018::Tbrwaeat2018(QWidget* parent) : Tbrw2007(QStringLiteral("brwaeat2018"), parent) {
+CertificatesBrowser::CertificatesBrowser(QWidget* parent)
+    : BrowserWindow(QStringLiteral("brwaeat2018"), parent) {
     setWindowTitle(QStringLiteral("Certificados de hacienda"));
-    Tdm1* data = dm1();
+    DataModule* data = dm1();
     if (!data) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
     }
@@ -49,13 +50,13 @@ Tbrwaeat2018::Tbrwaeat2018(QWidget* parent) : Tbrw2007(QStringLiteral("brwaeat20
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
 }
 
-Tbrwaeat2018::~Tbrwaeat2018() {
+CertificatesBrowser::~CertificatesBrowser() {
     // The grid goes before the models it shows.
     cxGrid1()->setSourceModel(nullptr);
 }
 
-void Tbrwaeat2018::showEvent(QShowEvent* event) {
-    Tbrw2007::showEvent(event);
+void CertificatesBrowser::showEvent(QShowEvent* event) {
+    BrowserWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
         dm1()->hacienda().first();

@@ -1,4 +1,4 @@
-#include "app/fcarga.h"
+#include "app/splashwindow.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -50,7 +50,7 @@ void drawBlock(QPainter& painter, const QRectF& rect, const QColor& colour, cons
 
 }  // namespace
 
-Tfcarga::Tfcarga(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       Image1_(new QLabel(this)) {
     setObjectName(QStringLiteral("fcarga"));
@@ -66,20 +66,20 @@ Tfcarga::Tfcarga(QWidget* parent)
     centreOnScreen();
 }
 
-void Tfcarga::showEvent(QShowEvent* event) {
+void SplashWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The screen is known now; draw the picture sharp for it.
     Image1_->setPixmap(picture(size(), devicePixelRatioF()));
     FormShow();
 }
 
-void Tfcarga::FormShow() {}
+void SplashWindow::FormShow() {}
 
-void Tfcarga::closeEvent(QCloseEvent* event) {
+void SplashWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void Tfcarga::centreOnScreen() {
+void SplashWindow::centreOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         return;
@@ -89,7 +89,7 @@ void Tfcarga::centreOnScreen() {
     move(frame.topLeft());
 }
 
-QPixmap Tfcarga::picture(const QSize& size, qreal devicePixelRatio) {
+QPixmap SplashWindow::picture(const QSize& size, qreal devicePixelRatio) {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     const qreal w = size.width();

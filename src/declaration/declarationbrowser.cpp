@@ -1,19 +1,19 @@
-#include "declaration/brwmod233.h"
+#include "declaration/declarationbrowser.h"
 
 #include "data/datamodule.h"
 #include "data/error.h"
-#include "declaration/dlgcomprobar.h"
-#include "declaration/dlgm233.h"
-#include "declaration/dlgm2331.h"
 #include "declaration/fieldcolumnsmodel.h"
-#include "declaration/msgaviso.h"
+#include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
+#include "declaration/recordeditor.h"
+#include "declaration/waitnotice.h"
+#include "declaration/yearcheckdialog.h"
+#include "framework/datadialog.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
-#include "framework/wnddatos.h"
 
 #include <QAction>
 #include <QDate>
@@ -69,9 +69,10 @@ std::vector<FieldColumnsModel::Column> declarationColumns() {
 
 }  // namespace
 
-Tbrwmod233::Tbrwmod233(QWidget* parent) : Tbrw2007(QStringLiteral("brwmod233"), parent) {
+DeclarationBrowser::DeclarationBrowser(QWidget* parent)
+    : BrowserWindow(QStringLiteral("brwmod233"), parent) {
     setWindowTitle(QStringLiteral("Modelo 233"));
-    Tdm1* data = dm1();
+    DataModule* data = dm1();
     if (!data) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
     }
@@ -80,17 +81,19 @@ Tbrwmod233::Tbrwmod233(QWidget* parent) : Tbrw2007(QStringLiteral("brwmod233"), 
     cxGrid1()->setSourceModel(columns_.get(), columns_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
 
-    addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"), &Tbrwmod233::NuevoExecute);
+    addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"),
+               &DeclarationBrowser::NuevoExecute);
     addCommand(QStringLiteral("Modificar"), QStringLiteral("Modificar"),
-               &Tbrwmod233::ModificarExecute);
+               &DeclarationBrowser::ModificarExecute);
     addCommand(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"),
-               &Tbrwmod233::EliminarExecute);
+               &DeclarationBrowser::EliminarExecute);
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
-               &Tbrwmod233::generar233Execute);
+               &DeclarationBrowser::generar233Execute);
     addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
-               &Tbrwmod233::comprobarExecute);
-    addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"), &Tbrwmod233::VaciarExecute);
-    connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &Tbrwmod233::ModificarExecute);
+               &DeclarationBrowser::comprobarExecute);
+    addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"),
+               &DeclarationBrowser::VaciarExecute);
+    connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &DeclarationBrowser::ModificarExecute);
     connect(&data->hacienda(), &DeclarationDataset::codeReassigned, this,
             [this](double assigned, double saved) {
                 Messages::inform(
@@ -103,11 +106,11 @@ Tbrwmod233::Tbrwmod233(QWidget* parent) : Tbrw2007(QStringLiteral("brwmod233"), 
     addGridKeys();
 }
 
-void Tbrwmod233::addGridKeys() {
+void DeclarationBrowser::addGridKeys() {
     // Only while the rows themselves have the focus: Enter or Delete typed in the grid's
     // filter row or search must not open or delete a record.
     const auto bind = [this](std::initializer_list<QKeyCombination> keys,
-                             void (Tbrwmod233::*handler)()) {
+                             void (DeclarationBrowser::*handler)()) {
         for (const QKeyCombination key : keys) {
             auto* shortcut = new QShortcut(QKeySequence(key), cxGrid1()->view());
             shortcut->setContext(Qt::WidgetShortcut);
@@ -115,19 +118,19 @@ void Tbrwmod233::addGridKeys() {
         }
     };
     bind({QKeyCombination(Qt::Key_Insert), QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)},
-         &Tbrwmod233::NuevoExecute);
+         &DeclarationBrowser::NuevoExecute);
     bind({QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)},
-         &Tbrwmod233::ModificarExecute);
+         &DeclarationBrowser::ModificarExecute);
     bind({QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)},
-         &Tbrwmod233::EliminarExecute);
+         &DeclarationBrowser::EliminarExecute);
 }
 
-Tbrwmod233::~Tbrwmod233() {
+DeclarationBrowser::~DeclarationBrowser() {
     cxGrid1()->setSourceModel(nullptr);
 }
 
-QAction* Tbrwmod233::addCommand(const QString& name, const QString& caption,
-                                void (Tbrwmod233::*handler)()) {
+QAction* DeclarationBrowser::addCommand(const QString& name, const QString& caption,
+                                        void (DeclarationBrowser::*handler)()) {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, handler);
@@ -135,19 +138,19 @@ QAction* Tbrwmod233::addCommand(const QString& name, const QString& caption,
     return action;
 }
 
-DeclarationDataset& Tbrwmod233::hacienda() const {
+DeclarationDataset& DeclarationBrowser::hacienda() const {
     return dm1()->hacienda();
 }
 
-void Tbrwmod233::showEvent(QShowEvent* event) {
-    Tbrw2007::showEvent(event);
+void DeclarationBrowser::showEvent(QShowEvent* event) {
+    BrowserWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
         hacienda().first();
     }
 }
 
-bool Tbrwmod233::moveToFocusedRecord() {
+bool DeclarationBrowser::moveToFocusedRecord() {
     DeclarationDataset& data = hacienda();
     const DataGrid& grid = *cxGrid1();
     // The shared cursor may stand on a record the grid does not show (after a walk over the
@@ -169,11 +172,11 @@ bool Tbrwmod233::moveToFocusedRecord() {
     return true;
 }
 
-void Tbrwmod233::focusGrid() {
+void DeclarationBrowser::focusGrid() {
     cxGrid1()->setFocus();
 }
 
-void Tbrwmod233::NuevoExecute() {
+void DeclarationBrowser::NuevoExecute() {
     const int year = QDate::currentDate().year();
     DeclarationDataset& data = hacienda();
     try {
@@ -183,7 +186,7 @@ void Tbrwmod233::NuevoExecute() {
         data.append();
         data.assignCode(code);
         data.setNumber(FieldId::Ano, year);
-        ShowDataDialog<Tdlgm233>();
+        ShowDataDialog<RecordEditor>();
     } catch (const TarsellError& error) {
         data.cancel();
         Messages::showError(error.message(), this);
@@ -191,7 +194,7 @@ void Tbrwmod233::NuevoExecute() {
     focusGrid();
 }
 
-void Tbrwmod233::ModificarExecute() {
+void DeclarationBrowser::ModificarExecute() {
     try {
         if (moveToFocusedRecord()) {
             EditCurrentRecord(hacienda(), this);
@@ -202,7 +205,7 @@ void Tbrwmod233::ModificarExecute() {
     focusGrid();
 }
 
-void Tbrwmod233::EliminarExecute() {
+void DeclarationBrowser::EliminarExecute() {
     try {
         // The record is chosen before the question, so the question is about the row the
         // user sees focused.
@@ -216,17 +219,17 @@ void Tbrwmod233::EliminarExecute() {
     focusGrid();
 }
 
-void Tbrwmod233::generar233Execute() {
-    ShowDataDialog<Tdlgm2331>();
+void DeclarationBrowser::generar233Execute() {
+    ShowDataDialog<PresentationDialog>();
 }
 
-void Tbrwmod233::comprobarExecute() {
+void DeclarationBrowser::comprobarExecute() {
     // The year of the record in view is the likeliest one to file; else this calendar year.
     DeclarationDataset& data = hacienda();
     const int recordYear = data.recNo() >= 0 ? ParseFiscalYear(data.text(FieldId::Ano)) : 0;
     const int year = recordYear != 0 ? recordYear : QDate::currentDate().year();
     try {
-        Tdlgcomprobar window(year, this);
+        YearCheckDialog window(year, this);
         window.exec();
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
@@ -234,12 +237,12 @@ void Tbrwmod233::comprobarExecute() {
     focusGrid();
 }
 
-void Tbrwmod233::VaciarExecute() {
+void DeclarationBrowser::VaciarExecute() {
     if (Messages::askBeforeDestroying(
             QStringLiteral("¿ Seguro que quiere eliminar todos los registros?"),
             QStringLiteral("Atención"), this)) {
         DeclarationDataset& data = hacienda();
-        Tmsgaviso wait(this);
+        WaitNotice wait(this);
         wait.setText(QStringLiteral("Borrando información...espere por favor..."));
         wait.showNow();
         try {

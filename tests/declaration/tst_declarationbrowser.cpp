@@ -1,12 +1,13 @@
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
-#include "declaration/brwaeat2018.h"
-#include "declaration/brwmod233.h"
+#include "declaration/certificatesbrowser.h"
+#include "declaration/declarationbrowser.h"
 #include "framework/appfolders.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridmodel.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,31 +20,10 @@
 #include <functional>
 
 using namespace tarsell;
+using tarsell::testing::closeNextDialog;
+using tarsell::testing::inspectNextDialog;
 
 namespace {
-
-// Closes the next modal dialog with the given result once it shows.
-void closeNextDialog(int result, int attempts = 200) {
-    QTimer::singleShot(10, [result, attempts] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialog->done(result);
-        } else if (attempts > 0) {
-            closeNextDialog(result, attempts - 1);
-        }
-    });
-}
-
-// Runs `inspect` on the next modal dialog once it shows, then closes it with `result`.
-void inspectNextDialog(std::function<void(QDialog&)> inspect, int result, int attempts = 200) {
-    QTimer::singleShot(10, [inspect, result, attempts] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            inspect(*dialog);
-            dialog->done(result);
-        } else if (attempts > 0) {
-            inspectNextDialog(inspect, result, attempts - 1);
-        }
-    });
-}
 
 // How the grid shows the records when the shared cursor is moved away from the focused one.
 enum class GridArrangement { Filtered, FilteredSortedDown, FilteredGroupedByYear, GroupRowFocused };
@@ -60,20 +40,13 @@ class TestBrwmod233 : public QObject {
 
 private Q_SLOTS:
     void init() {
-        home_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(home_->path()).mkpath(QStringLiteral("tmp_nidora/ini/copia")));
-        QVERIFY(QDir(home_->path()).mkpath(QStringLiteral("app/modelos")));
-        AppFolders folders = AppFolders::forApplication(home_->filePath(QStringLiteral("app")));
-        folders.temporary = home_->filePath(QStringLiteral("tmp_nidora"));
-        SetFolders(folders);
-        module_ = std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(folders.data));
-        frame_ = std::make_unique<QMdiArea>();
-        frame_->resize(1200, 900);
-        frame_->show();
-        SetBrowserHost(frame_.get());
+        home_ = std::make_unique<testing::TemporaryHome>();
+        QVERIFY(home_->isValid());
+        module_ =
+            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        frame_ = std::make_unique<testing::BrowserFrame>();
     }
     void cleanup() {
-        SetBrowserHost(nullptr);
         frame_.reset();
         module_.reset();
         home_.reset();
@@ -99,7 +72,7 @@ private Q_SLOTS:
             data.setText(FieldId::Nombre, QString::fromLatin1(names[i]));
             data.post();
         }
-        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         if (sortedByName) {
             browser->cxGrid1()->sortByColumn(2, Qt::AscendingOrder);
         }
@@ -120,7 +93,7 @@ private Q_SLOTS:
             data.setNumber(FieldId::Codnin, code);
             data.post();
         }
-        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         DataGrid* grid = browser->cxGrid1();
         data.moveTo(2);
         QCOMPARE(grid->currentSourceRow(), 2);
@@ -144,7 +117,7 @@ private Q_SLOTS:
     // Four records; the grid shows only codes 1 and 2 (arranged as asked), focuses code 2, and
     // then the table's cursor goes to its last record, hidden by the filter, as a walk over the
     // table leaves it.
-    Tbrwmod233* browserFocusingCode2WithTheCursorOnCode4(GridArrangement arrangement) {
+    DeclarationBrowser* browserFocusingCode2WithTheCursorOnCode4(GridArrangement arrangement) {
         DeclarationDataset& data = module_->hacienda();
         for (int code = 1; code <= 4; ++code) {
             data.append();
@@ -152,7 +125,7 @@ private Q_SLOTS:
             data.setNumber(FieldId::Ano, code <= 2 ? 2023 : 2024);
             data.post();
         }
-        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         DataGrid* grid = browser->cxGrid1();
         grid->setColumnFilter({kCodeColumn, false, {{FilterOperator::LessEqual, 2.0, {}}}});
         if (arrangement == GridArrangement::FilteredSortedDown) {
@@ -190,7 +163,7 @@ private Q_SLOTS:
         QFETCH(GridArrangement, arrangement);
         QFETCH(double, acted);
         DeclarationDataset& data = module_->hacienda();
-        Tbrwmod233* browser = browserFocusingCode2WithTheCursorOnCode4(arrangement);
+        DeclarationBrowser* browser = browserFocusingCode2WithTheCursorOnCode4(arrangement);
 
         double edited = 0;
         if (acted != 0) {
@@ -236,9 +209,9 @@ private Q_SLOTS:
             data.setNumber(FieldId::Codnin, code);
             data.post();
         }
-        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
-        frame_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
+        frame_->area()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame_->area()));
         DataGrid* grid = browser->cxGrid1();
         data.moveTo(1);
         grid->view()->setFocus();
@@ -288,7 +261,7 @@ private Q_SLOTS:
             data.setNumber(FieldId::Ano, 2020 + code);
             data.post();
         }
-        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         ScopedMessageResponder answer(agree ? MessageButton::Yes : MessageButton::No);
         browser->VaciarExecute();
         QCOMPARE(answer.requests().size(), 1);
@@ -305,7 +278,7 @@ private Q_SLOTS:
         data.setNumber(FieldId::Codnin, 1);
         data.setNumber(FieldId::Ene, 10.005);
         data.post();
-        Tbrw2007* browser = ShowBrowser<Tbrwaeat2018>();
+        BrowserWindow* browser = ShowBrowser<CertificatesBrowser>();
         QCOMPARE(browser->windowTitle(), QStringLiteral("Certificados de hacienda"));
         QAbstractItemModel* model = browser->cxGrid1()->sourceModel();
         QCOMPARE(model->rowCount(), 1);
@@ -318,10 +291,10 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    std::unique_ptr<Tdm1> module_;
-    std::unique_ptr<QMdiArea> frame_;
+    std::unique_ptr<testing::TemporaryHome> home_;
+    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::BrowserFrame> frame_;
 };
 
 QTEST_MAIN(TestBrwmod233)
-#include "tst_brwmod233.moc"
+#include "tst_declarationbrowser.moc"

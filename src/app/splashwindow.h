@@ -9,14 +9,14 @@ namespace tarsell {
 
 // The splash window shown while the application starts: a fixed picture with the program's
 // name, centred on the screen, with a dialog border and no title-bar buttons.
-class Tfcarga : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kClientWidth = 372;
     static constexpr int kClientHeight = 303;
 
-    explicit Tfcarga(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
     QLabel* Image1() const { return Image1_; }
 

@@ -16,7 +16,7 @@ namespace tarsell {
 // bottom band holding `aceptar` (OK, the default button) and `cancelar` (Cancel, Escape).
 // Enter in a record grid of the dialog moves to the grid's next column instead of closing.
 // Every way of closing (the buttons, Escape, the window's close box) asks FormCloseQuery.
-class TWndDatos : public QDialog {
+class DataDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -24,8 +24,8 @@ public:
     static constexpr int kClientHeight = 267;
     static constexpr int kBandHeight = 41;
 
-    explicit TWndDatos(QWidget* parent = nullptr);
-    ~TWndDatos() override;
+    explicit DataDialog(QWidget* parent = nullptr);
+    ~DataDialog() override;
 
     QWidget* Panel1() const { return panel1_; }
     QStatusBar* StatusBar1() const { return statusBar1_; }

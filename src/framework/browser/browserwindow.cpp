@@ -1,4 +1,4 @@
-#include "framework/browser/tbrw2007.h"
+#include "framework/browser/browserwindow.h"
 
 #include "data/error.h"
 #include "framework/appfolders.h"
@@ -60,7 +60,7 @@ QString iniFolder() {
 
 }  // namespace
 
-Tbrw2007::Tbrw2007(const QString& windowName, QWidget* parent)
+BrowserWindow::BrowserWindow(const QString& windowName, QWidget* parent)
     : QWidget(parent), windowName_(windowName) {
     setObjectName(windowName);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -75,7 +75,7 @@ Tbrw2007::Tbrw2007(const QString& windowName, QWidget* parent)
     layout->addWidget(JvxSplitter1_);
 
     cerrarformulario_ = makeAction(QStringLiteral("cerrarformulario"), QStringLiteral("&Salir"),
-                                   &Tbrw2007::cerrarformularioExecute);
+                                   &BrowserWindow::cerrarformularioExecute);
     buildSidePanel();
 
     auto* panel2 = new QWidget(JvxSplitter1_);
@@ -103,21 +103,22 @@ Tbrw2007::Tbrw2007(const QString& windowName, QWidget* parent)
         }
     });
 
-    connect(grid_, &DataGrid::columnHeaderClicked, this, &Tbrw2007::Grid1ColumnHeaderClick);
-    connect(grid_, &DataGrid::sortingChanged, this, &Tbrw2007::Grid1DataControllerSortingChanged);
+    connect(grid_, &DataGrid::columnHeaderClicked, this, &BrowserWindow::Grid1ColumnHeaderClick);
+    connect(grid_, &DataGrid::sortingChanged, this,
+            &BrowserWindow::Grid1DataControllerSortingChanged);
 }
 
-Tbrw2007::~Tbrw2007() = default;
+BrowserWindow::~BrowserWindow() = default;
 
-QAction* Tbrw2007::makeAction(const QString& name, const QString& caption,
-                              void (Tbrw2007::*handler)()) {
+QAction* BrowserWindow::makeAction(const QString& name, const QString& caption,
+                                   void (BrowserWindow::*handler)()) {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, handler);
     return action;
 }
 
-void Tbrw2007::buildSidePanel() {
+void BrowserWindow::buildSidePanel() {
     // The panel scrolls when the window is too low for its groups, rather than squeezing them
     // on top of each other.
     auto* scroller = new QScrollArea(JvxSplitter1_);
@@ -149,21 +150,22 @@ void Tbrw2007::buildSidePanel() {
     const struct {
         const char* name;
         const char* caption;
-        void (Tbrw2007::*handler)();
+        void (BrowserWindow::*handler)();
     } persoActions[] = {
-        {"Modificarestilo", "Modificar estilo", &Tbrw2007::ModificarestiloExecute},
-        {"Guardarestilos", "Guardar estilos", &Tbrw2007::GuardarestilosExecute},
-        {"Restaurarestilos", "Restaurar estilos", &Tbrw2007::RestaurarestilosExecute},
-        {"Guardarvista", "Guardar Vista", &Tbrw2007::GuardarvistaExecute},
-        {"Restaurarvista", "Restaurar vista", &Tbrw2007::RestaurarvistaExecute},
-        {"Resetvista", "Restaurar vista inicial", &Tbrw2007::ResetvistaExecute},
+        {"Modificarestilo", "Modificar estilo", &BrowserWindow::ModificarestiloExecute},
+        {"Guardarestilos", "Guardar estilos", &BrowserWindow::GuardarestilosExecute},
+        {"Restaurarestilos", "Restaurar estilos", &BrowserWindow::RestaurarestilosExecute},
+        {"Guardarvista", "Guardar Vista", &BrowserWindow::GuardarvistaExecute},
+        {"Restaurarvista", "Restaurar vista", &BrowserWindow::RestaurarvistaExecute},
+        {"Resetvista", "Restaurar vista inicial", &BrowserWindow::ResetvistaExecute},
     };
     for (const auto& entry : persoActions) {
         mperso_->addAction(makeAction(QString::fromLatin1(entry.name),
                                       QString::fromUtf8(entry.caption), entry.handler));
     }
     mperso_->setCollapsed(true);
-    connect(mperso_, &TaskPaneGroup::collapsedChanged, this, &Tbrw2007::mpersoAfterCollapsedChange);
+    connect(mperso_, &TaskPaneGroup::collapsedChanged, this,
+            &BrowserWindow::mpersoAfterCollapsedChange);
     layout->addWidget(mperso_);
 
     pperso_ = new QWidget(content);
@@ -177,7 +179,7 @@ void Tbrw2007::buildSidePanel() {
     lbestilos_ = new QListWidget(gbestilos_);
     lbestilos_->setObjectName(QStringLiteral("lbestilos"));
     lbestilos_->setStyleSheet(QStringLiteral("QListWidget { font-weight: normal; color: black; }"));
-    connect(lbestilos_, &QListWidget::itemClicked, this, &Tbrw2007::lbestilosClick);
+    connect(lbestilos_, &QListWidget::itemClicked, this, &BrowserWindow::lbestilosClick);
     stylesLayout->addWidget(lbestilos_);
     persoLayout->addWidget(gbestilos_);
     estiloactual_ = new QLabel(pperso_);
@@ -193,30 +195,30 @@ void Tbrw2007::buildSidePanel() {
     JvxSplitter1_->addWidget(panel1_);
 }
 
-void Tbrw2007::addOption(QAction* action) {
+void BrowserWindow::addOption(QAction* action) {
     mopciones_->addAction(action, cerrarformulario_);
 }
 
-QString Tbrw2007::placementFile() const {
+QString BrowserWindow::placementFile() const {
     return iniFolder() + u'/' + windowName_ + QStringLiteral("_pos.ini");
 }
-QString Tbrw2007::viewFile() const {
+QString BrowserWindow::viewFile() const {
     return viewFile_;
 }
-QString Tbrw2007::viewBackupFile() const {
+QString BrowserWindow::viewBackupFile() const {
     return viewBackupFile_;
 }
 
-QWidget* Tbrw2007::frameWindow() {
+QWidget* BrowserWindow::frameWindow() {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     return sub ? static_cast<QWidget*>(sub) : this;
 }
 
-int Tbrw2007::sortedColumnIndex() {
+int BrowserWindow::sortedColumnIndex() {
     return g_sortedColumn;
 }
 
-void Tbrw2007::FormCreate() {
+void BrowserWindow::FormCreate() {
     g_sortedColumn = 0;
     loadPlacement();
     viewFile_ = iniFolder() + u'/' + windowName_ + QStringLiteral("_vistas.ini");
@@ -228,14 +230,14 @@ void Tbrw2007::FormCreate() {
     if (StyleRepository* styles = StyleRepository::instance()) {
         // A reload of the styles, from any window, replaces every sheet: the list is filled
         // again and this window's style applied again by its name.
-        connect(styles, &StyleRepository::styleSheetsLoaded, this, &Tbrw2007::refillStyles,
+        connect(styles, &StyleRepository::styleSheetsLoaded, this, &BrowserWindow::refillStyles,
                 Qt::UniqueConnection);
     }
     refillStyles();
     RestoreView();
 }
 
-void Tbrw2007::refillStyles() {
+void BrowserWindow::refillStyles() {
     appliedSheet_.clear();
     lbestilos_->clear();
     if (StyleRepository* styles = StyleRepository::instance()) {
@@ -246,7 +248,7 @@ void Tbrw2007::refillStyles() {
     selectCurrentStyle();
 }
 
-int Tbrw2007::repositoryIndexOf(const QString& caption) const {
+int BrowserWindow::repositoryIndexOf(const QString& caption) const {
     StyleRepository* styles = StyleRepository::instance();
     if (!styles || caption.isEmpty()) {
         return -1;
@@ -259,7 +261,7 @@ int Tbrw2007::repositoryIndexOf(const QString& caption) const {
     return -1;
 }
 
-void Tbrw2007::loadPlacement() {
+void BrowserWindow::loadPlacement() {
     if (!QFile::exists(placementFile())) {
         return;
     }
@@ -282,7 +284,7 @@ void Tbrw2007::loadPlacement() {
     estiloactual_->setText(store.value(QStringLiteral("estiloactual.Caption")).toString());
 }
 
-void Tbrw2007::savePlacement() {
+void BrowserWindow::savePlacement() {
     QFile::remove(placementFile());
     QSettings store(placementFile(), QSettings::IniFormat);
     store.beginGroup(windowName_);
@@ -306,7 +308,7 @@ void Tbrw2007::savePlacement() {
     }
 }
 
-void Tbrw2007::closeEvent(QCloseEvent* event) {
+void BrowserWindow::closeEvent(QCloseEvent* event) {
     try {
         savePlacement();
     } catch (const TarsellError& error) {
@@ -317,7 +319,7 @@ void Tbrw2007::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void Tbrw2007::selectCurrentStyle() {
+void BrowserWindow::selectCurrentStyle() {
     const QString current = estiloactual_->text();
     for (int i = 0; i < lbestilos_->count(); ++i) {
         if (lbestilos_->item(i)->text().compare(current, Qt::CaseInsensitive) == 0) {
@@ -328,7 +330,7 @@ void Tbrw2007::selectCurrentStyle() {
     }
 }
 
-void Tbrw2007::lbestilosClick() {
+void BrowserWindow::lbestilosClick() {
     // Matched by caption, not by position: the two lists need not be in step.
     const QListWidgetItem* item = lbestilos_->currentItem();
     const int index = item ? repositoryIndexOf(item->text()) : -1;
@@ -340,7 +342,7 @@ void Tbrw2007::lbestilosClick() {
     ApplyStyleSheet(styles->styleSheet(index));
 }
 
-void Tbrw2007::ApplyStyleSheet(GridStyleSheet* sheet) {
+void BrowserWindow::ApplyStyleSheet(GridStyleSheet* sheet) {
     if (!sheet || sheet == appliedSheet_) {
         return;
     }
@@ -349,22 +351,22 @@ void Tbrw2007::ApplyStyleSheet(GridStyleSheet* sheet) {
     estiloactual_->setText(sheet->caption());
 }
 
-void Tbrw2007::mpersoAfterCollapsedChange(bool collapsed) {
+void BrowserWindow::mpersoAfterCollapsedChange(bool collapsed) {
     pperso_->setVisible(!collapsed);
     if (!collapsed) {
         gbestilos_->show();
     }
 }
 
-void Tbrw2007::JvxSplitter1Click() {
+void BrowserWindow::JvxSplitter1Click() {
     panel1_->setVisible(!panel1_->isVisible());
 }
 
-void Tbrw2007::cerrarformularioExecute() {
+void BrowserWindow::cerrarformularioExecute() {
     frameWindow()->close();
 }
 
-void Tbrw2007::ModificarestiloExecute() {
+void BrowserWindow::ModificarestiloExecute() {
     StyleRepository* styles = StyleRepository::instance();
     if (!styles) {
         return;
@@ -382,13 +384,13 @@ void Tbrw2007::ModificarestiloExecute() {
     styles->EditStyleSheet(this);
 }
 
-void Tbrw2007::GuardarestilosExecute() {
+void BrowserWindow::GuardarestilosExecute() {
     if (StyleRepository* styles = StyleRepository::instance()) {
         styles->SaveStyleSheets();
     }
 }
 
-void Tbrw2007::RestaurarestilosExecute() {
+void BrowserWindow::RestaurarestilosExecute() {
     StyleRepository* styles = StyleRepository::instance();
     if (!styles) {
         return;
@@ -397,7 +399,7 @@ void Tbrw2007::RestaurarestilosExecute() {
     styles->LoadStyleSheets();
 }
 
-void Tbrw2007::SaveView() {
+void BrowserWindow::SaveView() {
     QFile::remove(viewFile_);
     QSettings store(viewFile_, QSettings::IniFormat);
     SaveGridView(*grid_, store);
@@ -408,7 +410,7 @@ void Tbrw2007::SaveView() {
     }
 }
 
-void Tbrw2007::RestoreView() {
+void BrowserWindow::RestoreView() {
     if (viewFile_.isEmpty() || !QFile::exists(viewFile_)) {
         return;
     }
@@ -416,15 +418,15 @@ void Tbrw2007::RestoreView() {
     RestoreGridView(*grid_, store);
 }
 
-void Tbrw2007::GuardarvistaExecute() {
+void BrowserWindow::GuardarvistaExecute() {
     SaveView();
 }
 
-void Tbrw2007::RestaurarvistaExecute() {
+void BrowserWindow::RestaurarvistaExecute() {
     RestoreView();
 }
 
-void Tbrw2007::ResetvistaExecute() {
+void BrowserWindow::ResetvistaExecute() {
     if (!Messages::askBeforeDestroying(
             QStringLiteral("¿Esta seguro que desea restaurar la vista inicial?"),
             QStringLiteral("Configuración rejilla"), this)) {
@@ -435,11 +437,11 @@ void Tbrw2007::ResetvistaExecute() {
     frameWindow()->close();
 }
 
-void Tbrw2007::Grid1ColumnHeaderClick(int visualColumn) {
+void BrowserWindow::Grid1ColumnHeaderClick(int visualColumn) {
     g_sortedColumn = visualColumn;
 }
 
-void Tbrw2007::Grid1DataControllerSortingChanged() {
+void BrowserWindow::Grid1DataControllerSortingChanged() {
     grid_->setFocusedVisualColumn(g_sortedColumn);
     grid_->setFocus();
 }
@@ -452,10 +454,10 @@ QMdiArea* BrowserHost() {
     return g_host;
 }
 
-Tbrw2007* ShowBrowser(const QMetaObject& browserClass,
-                      const std::function<std::unique_ptr<Tbrw2007>()>& create) {
+BrowserWindow* ShowBrowser(const QMetaObject& browserClass,
+                           const std::function<std::unique_ptr<BrowserWindow>()>& create) {
     for (QWidget* widget : QApplication::allWidgets()) {
-        auto* browser = qobject_cast<Tbrw2007*>(widget);
+        auto* browser = qobject_cast<BrowserWindow*>(widget);
         if (!browser || !browser->metaObject()->inherits(&browserClass)) {
             continue;
         }
@@ -475,8 +477,8 @@ Tbrw2007* ShowBrowser(const QMetaObject& browserClass,
         return browser;
     }
 
-    std::unique_ptr<Tbrw2007> created = create();
-    Tbrw2007* browser = created.get();
+    std::unique_ptr<BrowserWindow> created = create();
+    BrowserWindow* browser = created.get();
     if (QMdiArea* host = BrowserHost()) {
         QMdiSubWindow* sub = host->addSubWindow(created.release());
         sub->setAttribute(Qt::WA_DeleteOnClose);

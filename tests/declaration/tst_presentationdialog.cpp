@@ -1,7 +1,7 @@
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
-#include "declaration/dlgm2331.h"
 #include "declaration/optionaldateedit.h"
+#include "declaration/presentationdialog.h"
 #include "declaration/presentationfile.h"
 #include "framework/appfolders.h"
 #include "framework/messages.h"
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QVERIFY(dir_->isValid());
         QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("modelos")));
         SetFolders(AppFolders::forApplication(dir_->path()));
-        module_ = std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(Folders().data));
+        module_ = std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(Folders().data));
     }
 
     void cleanup() {
@@ -65,7 +65,7 @@ private Q_SLOTS:
     }
 
     void opensWithTheYearAndTheDefaultFileName() {
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Presentación modelo 233"));
         QCOMPARE(dialog.width(), 1008);
         QCOMPARE(dialog.ano()->text(), currentYear());
@@ -118,7 +118,7 @@ private Q_SLOTS:
     }
     void typedLettersBecomeUpperCase() {
         QFETCH(QString, box);
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         auto* edit = dialog.findChild<QLineEdit*>(box);
         QVERIFY(edit);
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void generatingTwiceRewritesTheFileAndStaysOpen() {
         add(1, QStringLiteral("ana"));
         add(2, QStringLiteral("LUIS"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         QTest::keyClicks(dialog.codauto(), QStringLiteral("ab12"));
@@ -168,7 +168,7 @@ private Q_SLOTS:
     }
 
     void emptyTableGivesAnEmptyFile() {
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         dialog.bgenerarClick();
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(DateInput, input);
         QFETCH(QByteArray, field);
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         OptionalDateEdit* ffa = dialog.ffa();
@@ -230,7 +230,7 @@ private Q_SLOTS:
 
     void emptiedDateFallsBackToTheDefault() {
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         dialog.ffa()->setDate(QDate(2024, 8, 31));
         dialog.ffa()->showCalendar();
@@ -245,7 +245,7 @@ private Q_SLOTS:
 
     void dateThatIsNoDateIsRefused() {
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         QLineEdit* text = dialog.ffa()->lineEdit();
@@ -281,7 +281,7 @@ private Q_SLOTS:
 
     void writeErrorIsShownAndTheDialogStaysOpen() {
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         dialog.bgenerarClick();
@@ -314,7 +314,7 @@ private Q_SLOTS:
             name = dir_->filePath(QStringLiteral("ABS.CSV"));
         }
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         dialog.fichero()->setText(name);
@@ -323,9 +323,10 @@ private Q_SLOTS:
         QCOMPARE(responder.requests().size(), 1);
         // Quoted as the box shows it (upper-cased).
         const QString message = responder.texts().constFirst();
-        QVERIFY2(message.startsWith(QStringLiteral("El nombre de fichero «%1» no vale")
-                                        .arg(dialog.fichero()->text())),
-                 qPrintable(message));
+        QVERIFY2(
+            message.startsWith(
+                QStringLiteral("El nombre de fichero «%1» no vale").arg(dialog.fichero()->text())),
+            qPrintable(message));
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog.fichero());
         QVERIFY(dialog.resultado()->text().isEmpty());
@@ -351,7 +352,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, refusal);
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         dialog.codauto()->setText(code);
@@ -367,7 +368,7 @@ private Q_SLOTS:
 
     void enterInTheGridMovesColumns() {
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         RecordGrid* grid = dialog.DBGrid1();
         grid->setFocus();
@@ -390,7 +391,7 @@ private Q_SLOTS:
     void closingGivesCancel() {
         QFETCH(int, way);
         add(1, QStringLiteral("ANA"));
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         showActive(dialog);
         ScopedMessageResponder responder;
         switch (way) {
@@ -415,7 +416,7 @@ private Q_SLOTS:
         add(3, QStringLiteral("EVA"));
         DeclarationDataset& table = module_->hacienda();
         table.moveTo(1);
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         RecordGrid* grid = dialog.DBGrid1();
         QCOMPARE(grid->currentIndex().row(), 1);
 
@@ -432,10 +433,10 @@ private Q_SLOTS:
     void shownModallyThroughShowDataDialog() {
         add(1, QStringLiteral("ANA"));
         ScopedMessageResponder responder;
-        QPointer<Tdlgm2331> seen;
+        QPointer<PresentationDialog> seen;
         bool stayedOpen = false;
         QTimer::singleShot(0, [&] {
-            seen = qobject_cast<Tdlgm2331*>(QApplication::activeModalWidget());
+            seen = qobject_cast<PresentationDialog*>(QApplication::activeModalWidget());
             if (seen.isNull()) {
                 return;
             }
@@ -443,7 +444,7 @@ private Q_SLOTS:
             stayedOpen = seen->isVisible();
             seen->cancelar()->click();
         });
-        QCOMPARE(ShowDataDialog<Tdlgm2331>(), int(QDialog::Rejected));
+        QCOMPARE(ShowDataDialog<PresentationDialog>(), int(QDialog::Rejected));
         QVERIFY(stayedOpen);
         QVERIFY(seen.isNull());  // destroyed when it closed
         QVERIFY(
@@ -460,7 +461,7 @@ private:
         table.post();
     }
 
-    static QList<QByteArray> lines(const Tdlgm2331& dialog) {
+    static QList<QByteArray> lines(const PresentationDialog& dialog) {
         QFile file(Folders().models + dialog.fichero()->text());
         if (!file.open(QIODevice::ReadOnly)) {
             return {"<missing>"};
@@ -485,8 +486,8 @@ private:
 
     AppFolders savedFolders_;
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Tdm1> module_;
+    std::unique_ptr<DataModule> module_;
 };
 
 QTEST_MAIN(TestDlgm2331)
-#include "tst_dlgm2331.moc"
+#include "tst_presentationdialog.moc"

@@ -1,9 +1,9 @@
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
-#include "declaration/brwmod233.h"
-#include "declaration/dlgcomprobar.h"
-#include "declaration/dlgm233.h"
-#include "declaration/dlgm2331.h"
+#include "declaration/declarationbrowser.h"
+#include "declaration/presentationdialog.h"
+#include "declaration/recordeditor.h"
+#include "declaration/yearcheckdialog.h"
 #include "framework/appfolders.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/messages.h"
@@ -49,7 +49,7 @@ void onNextModal(QObject* context, std::function<void(QWidget*)> step, int resul
     });
 }
 
-QStringList column(const Tdlgcomprobar& window, int column) {
+QStringList column(const YearCheckDialog& window, int column) {
     QStringList cells;
     const ProblemListModel& model = window.model();
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -74,7 +74,7 @@ private Q_SLOTS:
         AppFolders folders = AppFolders::forApplication(dir_->path());
         folders.temporary = dir_->filePath(QStringLiteral("tmp_nidora"));
         SetFolders(folders);
-        module_ = std::make_unique<Tdm1>(SqlDeclarationStore::openSqlite(Folders().data));
+        module_ = std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(Folders().data));
     }
 
     void cleanup() {
@@ -87,7 +87,7 @@ private Q_SLOTS:
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024, /*january=*/false);
         add(2, QStringLiteral("LUIS"), QStringLiteral("12345678Z"), 2023);
         add(3, QStringLiteral("EVA"), QStringLiteral("12345678Z"), 2024);
-        Tdlgcomprobar window(2024);
+        YearCheckDialog window(2024);
         QCOMPARE(window.ejercicio()->text(), QStringLiteral("2024"));
         QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "1", "2"}));
         QCOMPARE(column(window, ProblemListModel::Level), (QStringList{"Error", "Aviso", "Error"}));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         add(3, QStringLiteral("EVA"), QStringLiteral("12345678Z"), 2024);
         DeclarationDataset& data = module_->hacienda();
         data.moveTo(0);
-        Tdlgcomprobar window(2024);
+        YearCheckDialog window(2024);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.model().rowCount(), 1);
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void cancellingTheEditorKeepsTheRecord() {
         QObject guard;
         add(1, QStringLiteral("LUIS"), QStringLiteral("12345678A"), 2024);
-        Tdlgcomprobar window(2024);
+        YearCheckDialog window(2024);
         ScopedMessageResponder responder(MessageButton::Yes);
         onNextModal(
             &guard,
@@ -191,7 +191,7 @@ private Q_SLOTS:
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024);
         add(2, QStringLiteral("LUIS"), QStringLiteral("1234567l"), 2024);
         add(3, QStringLiteral("EVA"), QStringLiteral("12345678 z"), 2024);
-        Tdlgcomprobar window(2024);
+        YearCheckDialog window(2024);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!window.bcorregir()->isEnabled());
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void correctionQuestionDefaultsToNo() {
         QObject guard;
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024);
-        Tdlgcomprobar window(2024);
+        YearCheckDialog window(2024);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.problemas()->selectRow(0);
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
     void listExportsAndPrints() {
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024, false);
-        Tdlgcomprobar window(2024);
+        YearCheckDialog window(2024);
         const QString path = dir_->filePath(QStringLiteral("comprobacion.csv"));
         QVERIFY(window.exportTo(path));
         QFile file(path);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         frame.resize(1200, 900);
         frame.show();
         SetBrowserHost(&frame);
-        auto* browser = static_cast<Tbrwmod233*>(ShowBrowser<Tbrwmod233>());
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         QVERIFY(QTest::qWaitForWindowExposed(browser));
         QList<QPushButton*> items = browser->mopciones()->findChildren<QPushButton*>();
         std::sort(items.begin(), items.end(),
@@ -298,7 +298,7 @@ private Q_SLOTS:
         onNextModal(
             &guard,
             [&](QWidget* modal) {
-                if (auto* window = qobject_cast<Tdlgcomprobar*>(modal)) {
+                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
                     year = window->ejercicio()->text();
                 }
             },
@@ -311,7 +311,7 @@ private Q_SLOTS:
     void presentationDialogChecksAndCountsAfterGenerating() {
         QObject guard;
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024, false);
-        Tdlgm2331 dialog;
+        PresentationDialog dialog;
         dialog.ano()->setText(QStringLiteral("2024"));
         dialog.fichero()->setText(QStringLiteral("T.CSV"));
         QVERIFY(dialog.bcomprobar() != nullptr);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         onNextModal(
             &guard,
             [&](QWidget* modal) {
-                if (auto* window = qobject_cast<Tdlgcomprobar*>(modal)) {
+                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
                     year = window->ejercicio()->text();
                     rows = window->model().rowCount();
                 }
@@ -389,8 +389,8 @@ private:
 
     AppFolders savedFolders_;
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Tdm1> module_;
+    std::unique_ptr<DataModule> module_;
 };
 
 QTEST_MAIN(TestDlgcomprobar)
-#include "tst_dlgcomprobar.moc"
+#include "tst_yearcheckdialog.moc"

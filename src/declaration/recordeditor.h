@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/fields.h"
-#include "framework/wnddatos.h"
+#include "framework/datadialog.h"
 
 #include <array>
 #include <map>
@@ -20,16 +20,16 @@ class FieldExitWatcher;
 // "Modelo 233. Edición": edits the current declaration record, which the caller has already
 // appended or put into edit state; closing with OK posts it, any other close cancels it after
 // asking (FinishEdit). Each edit writes its field when the focus leaves it.
-class Tdlgm233 : public TWndDatos {
+class RecordEditor : public DataDialog {
     Q_OBJECT
 
 public:
     static constexpr int kWidth = 1008;
 
     // Bound to the running data module's `dshacienda`; fails when there is none.
-    explicit Tdlgm233(QWidget* parent = nullptr);
-    explicit Tdlgm233(DataSource& source, QWidget* parent = nullptr);
-    ~Tdlgm233() override;
+    explicit RecordEditor(QWidget* parent = nullptr);
+    explicit RecordEditor(DataSource& source, QWidget* parent = nullptr);
+    ~RecordEditor() override;
 
     // The edit bound to a field, or nullptr when the dialog shows none.
     BoundEdit* editFor(FieldId field) const;

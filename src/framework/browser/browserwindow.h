@@ -23,13 +23,13 @@ class TaskPaneGroup;
 // commands ("Opciones", "Personalizar" with the grid styles and views) and the data grid. It
 // keeps, per window name, a placement file and a view file (with a backup) in the user's
 // temporary folder.
-class Tbrw2007 : public QWidget {
+class BrowserWindow : public QWidget {
     Q_OBJECT
 
 public:
     // `windowName` names the window's files ("brwmod233" gives brwmod233_pos.ini, …).
-    explicit Tbrw2007(const QString& windowName, QWidget* parent = nullptr);
-    ~Tbrw2007() override;
+    explicit BrowserWindow(const QString& windowName, QWidget* parent = nullptr);
+    ~BrowserWindow() override;
 
     // Restores placement, style and saved view. ShowBrowser runs it once the derived browser
     // has set up its record source and columns and the window has its place in the frame.
@@ -76,7 +76,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* makeAction(const QString& name, const QString& caption, void (Tbrw2007::*handler)());
+    QAction* makeAction(const QString& name, const QString& caption,
+                        void (BrowserWindow::*handler)());
     void buildSidePanel();
     void loadPlacement();
     void savePlacement();
@@ -111,10 +112,10 @@ QMdiArea* BrowserHost();
 
 // Brings the open browser of the class T back and to the front, or creates one with `create`.
 // Answers the browser shown.
-Tbrw2007* ShowBrowser(const QMetaObject& browserClass,
-                      const std::function<std::unique_ptr<Tbrw2007>()>& create);
+BrowserWindow* ShowBrowser(const QMetaObject& browserClass,
+                           const std::function<std::unique_ptr<BrowserWindow>()>& create);
 template <typename T>
-Tbrw2007* ShowBrowser() {
+BrowserWindow* ShowBrowser() {
     return ShowBrowser(T::staticMetaObject, [] { return std::make_unique<T>(); });
 }
 

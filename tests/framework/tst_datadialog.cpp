@@ -1,8 +1,8 @@
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
+#include "framework/datadialog.h"
 #include "framework/messages.h"
 #include "framework/recordgrid.h"
-#include "framework/wnddatos.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -22,7 +22,7 @@ using namespace tarsell;
 namespace {
 
 // A data dialog with a record grid and a field, recording every close it was asked about.
-class GridDialog : public TWndDatos {
+class GridDialog : public DataDialog {
 public:
     explicit GridDialog(int columns = 3) {
         setWindowTitle(QStringLiteral("Prueba"));
@@ -45,7 +45,7 @@ public:
     int serial = 0;
     static inline int instances = 0;
 
-    using TWndDatos::setDialogWidth;
+    using DataDialog::setDialogWidth;
 
 protected:
     bool FormCloseQuery(int result) override {
@@ -76,7 +76,7 @@ class TestWndDatos : public QObject {
 
 private Q_SLOTS:
     void designedLayout() {
-        TWndDatos dialog;
+        DataDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("WndDatos"));
         QCOMPARE(dialog.size(), QSize(427, 267));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QFETCH(QList<double>, stored);
 
         QTemporaryDir dir;
-        Tdm1 module(SqlDeclarationStore::openSqlite(dir.path()));
+        DataModule module(SqlDeclarationStore::openSqlite(dir.path()));
         DeclarationDataset& table = module.hacienda();
         table.append();
         table.setNumber(FieldId::Codnin, 1);
@@ -323,7 +323,7 @@ private Q_SLOTS:
                 break;
         }
 
-        TWndDatos dialog;
+        DataDialog dialog;
         ScopedMessageResponder responder(answer);
         QCOMPARE(FinishEdit(dialog, result, table), mayClose);
         QCOMPARE(responder.texts(), messages);
@@ -349,7 +349,7 @@ private Q_SLOTS:
 
     void failedPostOfARealEditIsExplainedAndKept() {
         QTemporaryDir dir;
-        Tdm1 module(SqlDeclarationStore::openSqlite(dir.path()));
+        DataModule module(SqlDeclarationStore::openSqlite(dir.path()));
         DeclarationDataset& table = module.hacienda();
         table.append();
         table.setNumber(FieldId::Codnin, 1);
@@ -358,7 +358,7 @@ private Q_SLOTS:
         table.setNumber(FieldId::Codnin, 1);
         table.setText(FieldId::nombren, QStringLiteral("LUIS"));
 
-        TWndDatos dialog;
+        DataDialog dialog;
         ScopedMessageResponder responder(MessageButton::Ok);
         QVERIFY(!FinishEdit(dialog, QDialog::Accepted, table));
         QCOMPARE(responder.requests().size(), 1);
@@ -373,4 +373,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestWndDatos)
-#include "tst_wnddatos.moc"
+#include "tst_datadialog.moc"

@@ -1,4 +1,4 @@
-#include "declaration/msgaviso.h"
+#include "declaration/waitnotice.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 namespace tarsell {
 
-Tmsgaviso::Tmsgaviso(QWidget* parent)
+WaitNotice::WaitNotice(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       dibujo_(new QProgressBar(this)),
       label_(new QLabel(this)) {
@@ -26,11 +26,11 @@ Tmsgaviso::Tmsgaviso(QWidget* parent)
     setFixedSize(360, 100);
 }
 
-void Tmsgaviso::setText(const QString& text) {
+void WaitNotice::setText(const QString& text) {
     label_->setText(text);
 }
 
-void Tmsgaviso::showNow() {
+void WaitNotice::showNow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

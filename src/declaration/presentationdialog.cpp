@@ -1,13 +1,13 @@
-#include "declaration/dlgm2331.h"
+#include "declaration/presentationdialog.h"
 
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/registercheck.h"
-#include "declaration/dlgcomprobar.h"
 #include "declaration/fieldcolumnsmodel.h"
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationfile.h"
 #include "declaration/yearcheck.h"
+#include "declaration/yearcheckdialog.h"
 #include "framework/appfolders.h"
 #include "framework/grid/declarationmodel.h"
 #include "framework/messages.h"
@@ -169,7 +169,8 @@ QPixmap presentationPicture(qreal ratio) {
 
 }  // namespace
 
-Tdlgm2331::Tdlgm2331(QWidget* parent) : TWndDatos(parent), module_(RunningDataModule()) {
+PresentationDialog::PresentationDialog(QWidget* parent)
+    : DataDialog(parent), module_(RunningDataModule()) {
     setObjectName(QStringLiteral("dlgm2331"));
     setWindowTitle(QStringLiteral("Presentación modelo 233"));
     setDialogSize(kWidth, kHeight);
@@ -179,9 +180,9 @@ Tdlgm2331::Tdlgm2331(QWidget* parent) : TWndDatos(parent), module_(RunningDataMo
     FormCreate();
 }
 
-Tdlgm2331::~Tdlgm2331() = default;
+PresentationDialog::~PresentationDialog() = default;
 
-void Tdlgm2331::buildLayout() {
+void PresentationDialog::buildLayout() {
     label1_ = new QLabel(QStringLiteral("Ejercicio"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     ano_ = new QLineEdit(this);
@@ -302,14 +303,14 @@ void Tdlgm2331::buildLayout() {
     bgenerar_->setObjectName(QStringLiteral("bgenerar"));
     bgenerar_->setGeometry(8, cancelar()->y(), std::max(bgenerar_->sizeHint().width() + 12, 230),
                            cancelar()->height());
-    connect(bgenerar_, &QPushButton::clicked, this, &Tdlgm2331::bgenerarClick);
+    connect(bgenerar_, &QPushButton::clicked, this, &PresentationDialog::bgenerarClick);
     bcomprobar_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
                                   QStringLiteral("Com&probar datos"), Panel1());
     bcomprobar_->setObjectName(QStringLiteral("bcomprobar"));
     bcomprobar_->setAutoDefault(false);
     bcomprobar_->setGeometry(bgenerar_->geometry().right() + 6, cancelar()->y(),
                              bcomprobar_->sizeHint().width() + 12, cancelar()->height());
-    connect(bcomprobar_, &QPushButton::clicked, this, &Tdlgm2331::bcomprobarClick);
+    connect(bcomprobar_, &QPushButton::clicked, this, &PresentationDialog::bcomprobarClick);
 
     auto* beforeText = new QWidget(StatusBar1());
     beforeText->setFixedWidth(bcomprobar_->geometry().right() + 4);
@@ -341,7 +342,7 @@ void Tdlgm2331::buildLayout() {
     setTabOrder(bcomprobar_, cancelar());
 }
 
-void Tdlgm2331::buildGrid() {
+void PresentationDialog::buildGrid() {
     const std::vector<FieldColumnsModel::Column> columns = gridColumns();
     auto* table = new DeclarationTableModel(module_.dshacienda(), dbgrid1_);
     dbgrid1_->setModel(new FieldColumnsModel(*table, columns, dbgrid1_));
@@ -364,11 +365,11 @@ void Tdlgm2331::buildGrid() {
     }
 }
 
-void Tdlgm2331::bindGridToCurrentRecord() {
+void PresentationDialog::bindGridToCurrentRecord() {
     // The grid shows the shared current record, and a row chosen in the grid becomes it.
     DataSource& source = module_.dshacienda();
-    connect(&source, &DataSource::currentChanged, this, &Tdlgm2331::followCurrentRecord);
-    connect(&source, &DataSource::rowsReset, this, &Tdlgm2331::followCurrentRecord);
+    connect(&source, &DataSource::currentChanged, this, &PresentationDialog::followCurrentRecord);
+    connect(&source, &DataSource::rowsReset, this, &PresentationDialog::followCurrentRecord);
     connect(dbgrid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 DeclarationDataset& dataset = module_.hacienda();
@@ -385,7 +386,7 @@ void Tdlgm2331::bindGridToCurrentRecord() {
     followCurrentRecord();
 }
 
-void Tdlgm2331::followCurrentRecord() {
+void PresentationDialog::followCurrentRecord() {
     if (generating_) {
         return;  // the pass over the table is followed once, at its end
     }
@@ -399,7 +400,7 @@ void Tdlgm2331::followCurrentRecord() {
     dbgrid1_->setCurrentIndex(model->index(row, dbgrid1_->selectedColumn()));
 }
 
-void Tdlgm2331::FormCreate() {
+void PresentationDialog::FormCreate() {
     ano_->setText(QStringLiteral("%1").arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0')));
     fichero_->setText(QStringLiteral("TARSELL_") + ano_->text() + QStringLiteral(".CSV"));
     codauto_->clear();
@@ -409,7 +410,7 @@ void Tdlgm2331::FormCreate() {
     ano_->setFocus(Qt::OtherFocusReason);
 }
 
-QString Tdlgm2331::checkSummary(const QString& yearText) {
+QString PresentationDialog::checkSummary(const QString& yearText) {
     // Only a note after the file is written: generating itself asks and refuses nothing new.
     const int year = ParseFiscalYear(yearText);
     if (year == 0) {
@@ -426,7 +427,7 @@ QString Tdlgm2331::checkSummary(const QString& yearText) {
     }
 }
 
-void Tdlgm2331::bcomprobarClick() {
+void PresentationDialog::bcomprobarClick() {
     const int year = ParseFiscalYear(ano_->text());
     if (year == 0) {
         Messages::inform(QStringLiteral("Escriba las cuatro cifras del ejercicio que quiere "
@@ -436,14 +437,14 @@ void Tdlgm2331::bcomprobarClick() {
         return;
     }
     try {
-        Tdlgcomprobar window(year, this);
+        YearCheckDialog window(year, this);
         window.exec();
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
     }
 }
 
-void Tdlgm2331::bgenerarClick() {
+void PresentationDialog::bgenerarClick() {
     // A mistyped end date would otherwise be written as the default one without notice.
     if (!ffa_->isAcceptable()) {
         ffa_->refuseText();
@@ -498,7 +499,7 @@ void Tdlgm2331::bgenerarClick() {
     done(QDialog::Accepted);
 }
 
-bool Tdlgm2331::FormCloseQuery(int result) {
+bool PresentationDialog::FormCloseQuery(int result) {
     const bool mayClose = FinishEdit(*this, result, module_.hacienda());
     if (!mayClose && result == QDialog::Accepted) {
         ano_->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/browser/tbrw2007.h"
+#include "framework/browser/browserwindow.h"
 
 #include <memory>
 
@@ -14,12 +14,12 @@ class DeclarationDataset;
 
 // "Modelo 233": every declaration record in a grid, and the commands that add, correct,
 // delete and empty them and write the presentation file.
-class Tbrwmod233 : public Tbrw2007 {
+class DeclarationBrowser : public BrowserWindow {
     Q_OBJECT
 
 public:
-    explicit Tbrwmod233(QWidget* parent = nullptr);
-    ~Tbrwmod233() override;
+    explicit DeclarationBrowser(QWidget* parent = nullptr);
+    ~DeclarationBrowser() override;
 
 public Q_SLOTS:
     void NuevoExecute();
@@ -34,7 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QAction* addCommand(const QString& name, const QString& caption, void (Tbrwmod233::*handler)());
+    QAction* addCommand(const QString& name, const QString& caption,
+                        void (DeclarationBrowser::*handler)());
     // Makes the record focused in the grid the table's current one; false when the grid
     // focuses no record (empty, or a group row). Throws when the grid and the table disagree.
     bool moveToFocusedRecord();

@@ -65,13 +65,13 @@ private:
 // "Comprobar datos": checks the records for the presentation file of a fiscal year and lists
 // what is wrong. A double click opens the record in the editor, "Corregir identificadores"
 // writes the selected identifiers in the agency's form, and the list prints and exports.
-class Tdlgcomprobar : public QDialog {
+class YearCheckDialog : public QDialog {
     Q_OBJECT
 
 public:
     // Works on the running data module; fails when there is none. Checks `year` at once.
-    explicit Tdlgcomprobar(int year, QWidget* parent = nullptr);
-    ~Tdlgcomprobar() override;
+    explicit YearCheckDialog(int year, QWidget* parent = nullptr);
+    ~YearCheckDialog() override;
 
     QLineEdit* ejercicio() const { return ejercicio_; }
     QPushButton* bcomprobar() const { return bcomprobar_; }

@@ -1,4 +1,4 @@
-#include "declaration/dlgm233.h"
+#include "declaration/recordeditor.h"
 
 #include "data/datamodule.h"
 #include "data/datasource.h"
@@ -30,7 +30,7 @@ constexpr int kImageWidth = 175;
 constexpr int kImageHeight = 117;
 
 DataSource& dataModuleSource() {
-    Tdm1* module = dm1();
+    DataModule* module = dm1();
     if (module == nullptr) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
     }
@@ -129,30 +129,31 @@ constexpr std::array<MonthRow, 12> kMonths{{
 
 }  // namespace
 
-Tdlgm233::Tdlgm233(QWidget* parent) : Tdlgm233(dataModuleSource(), parent) {}
+RecordEditor::RecordEditor(QWidget* parent) : RecordEditor(dataModuleSource(), parent) {}
 
-Tdlgm233::Tdlgm233(DataSource& source, QWidget* parent) : TWndDatos(parent), source_(source) {
+RecordEditor::RecordEditor(DataSource& source, QWidget* parent)
+    : DataDialog(parent), source_(source) {
     setObjectName(QStringLiteral("dlgm233"));
     setWindowTitle(QStringLiteral("Modelo 233. Edición"));
     watcher_ = new FieldExitWatcher(*this);
-    connect(watcher_, &FieldExitWatcher::exited, this, &Tdlgm233::onExited);
+    connect(watcher_, &FieldExitWatcher::exited, this, &RecordEditor::onExited);
     build();
     setFocusOrder();
     FormActivate();
 }
 
-Tdlgm233::~Tdlgm233() = default;
+RecordEditor::~RecordEditor() = default;
 
-BoundEdit* Tdlgm233::editFor(FieldId field) const {
+BoundEdit* RecordEditor::editFor(FieldId field) const {
     const auto found = edits_.find(field);
     return found == edits_.end() ? nullptr : found->second;
 }
 
-DeclarationDataset& Tdlgm233::hacienda() const {
+DeclarationDataset& RecordEditor::hacienda() const {
     return source_.dataset();
 }
 
-void Tdlgm233::build() {
+void RecordEditor::build() {
     contenido_ = new QWidget(this);
     contenido_->setObjectName(QStringLiteral("contenido"));
 
@@ -184,7 +185,7 @@ void Tdlgm233::build() {
     contenido_->setGeometry(0, 0, width(), height() - kBandHeight);
 }
 
-QWidget* Tdlgm233::buildTopLine() {
+QWidget* RecordEditor::buildTopLine() {
     auto* line = new QWidget(contenido_);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +203,7 @@ QWidget* Tdlgm233::buildTopLine() {
     return line;
 }
 
-QTabWidget* Tdlgm233::buildPage() {
+QTabWidget* RecordEditor::buildPage() {
     auto* pc = new QTabWidget(contenido_);
     pc->setObjectName(QStringLiteral("pc"));
     // A single page: its tab only names it, so it takes no part in the keyboard order.
@@ -234,9 +235,9 @@ QTabWidget* Tdlgm233::buildPage() {
     return pc;
 }
 
-QGroupBox* Tdlgm233::buildParent(QWidget* parent, const QString& objectName, const QString& caption,
-                                 const std::array<FieldId, 4>& fields,
-                                 const std::array<const char*, 4>& names) {
+QGroupBox* RecordEditor::buildParent(QWidget* parent, const QString& objectName,
+                                     const QString& caption, const std::array<FieldId, 4>& fields,
+                                     const std::array<const char*, 4>& names) {
     auto* group = new QGroupBox(caption, parent);
     group->setObjectName(objectName);
     auto* grid = new QGridLayout(group);
@@ -255,7 +256,7 @@ QGroupBox* Tdlgm233::buildParent(QWidget* parent, const QString& objectName, con
     return group;
 }
 
-QGroupBox* Tdlgm233::buildChild(QWidget* parent) {
+QGroupBox* RecordEditor::buildChild(QWidget* parent) {
     auto* group = new QGroupBox(QStringLiteral(" Alumno/a  "), parent);
     group->setObjectName(QStringLiteral("galumno"));
     auto* grid = new QGridLayout(group);
@@ -288,7 +289,7 @@ QGroupBox* Tdlgm233::buildChild(QWidget* parent) {
     return group;
 }
 
-QGroupBox* Tdlgm233::buildYearlyAmounts(QWidget* parent) {
+QGroupBox* RecordEditor::buildYearlyAmounts(QWidget* parent) {
     auto* group =
         new QGroupBox(QStringLiteral(" Gastos anuales pagados por la entidad familiar "), parent);
     group->setObjectName(QStringLiteral("ganuales"));
@@ -330,7 +331,7 @@ QGroupBox* Tdlgm233::buildYearlyAmounts(QWidget* parent) {
     return group;
 }
 
-QGroupBox* Tdlgm233::buildMonths() {
+QGroupBox* RecordEditor::buildMonths() {
     // The access key is the keyboard's way in: the Tab order never reaches the group going
     // forwards, as the year's exit rule sends the focus to the mother's identifier.
     auto* group = new AccessKeyGroupBox(QStringLiteral(" &Meses completos "), contenido_);
@@ -371,7 +372,7 @@ QGroupBox* Tdlgm233::buildMonths() {
     return group;
 }
 
-QGroupBox* Tdlgm233::buildSubsidies() {
+QGroupBox* RecordEditor::buildSubsidies() {
     auto* group = new AccessKeyGroupBox(
         QStringLiteral(" &Subvenciones (Autonomicas, municipales, etc.) "), contenido_);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -393,14 +394,14 @@ QGroupBox* Tdlgm233::buildSubsidies() {
     return group;
 }
 
-BoundEdit* Tdlgm233::addEdit(FieldId field, const QString& objectName, QWidget* parent) {
+BoundEdit* RecordEditor::addEdit(FieldId field, const QString& objectName, QWidget* parent) {
     auto* edit = new BoundEdit(source_, field, parent);
     edit->setObjectName(objectName);
     edits_[field] = edit;
     return edit;
 }
 
-void Tdlgm233::setFocusOrder() {
+void RecordEditor::setFocusOrder() {
     // The year, the buttons, the months with their total, the subsidies, then the page from
     // the mother down to the yearly amounts; the year's exit rule sends Tab from the year
     // straight to the mother's identifier.
@@ -423,26 +424,26 @@ void Tdlgm233::setFocusOrder() {
     }
 }
 
-bool Tdlgm233::event(QEvent* event) {
+bool RecordEditor::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         FormActivate();
     }
-    return TWndDatos::event(event);
+    return DataDialog::event(event);
 }
 
-void Tdlgm233::resizeEvent(QResizeEvent* event) {
-    TWndDatos::resizeEvent(event);
+void RecordEditor::resizeEvent(QResizeEvent* event) {
+    DataDialog::resizeEvent(event);
     if (contenido_ != nullptr) {
         contenido_->setGeometry(0, 0, width(), height() - kBandHeight);
     }
 }
 
-void Tdlgm233::FormActivate() {
+void RecordEditor::FormActivate() {
     watcher_->moveFocus(*ANO());
 }
 
-void Tdlgm233::onExited(BoundEdit* edit, QWidget* now, Qt::FocusReason reason) {
+void RecordEditor::onExited(BoundEdit* edit, QWidget* now, Qt::FocusReason reason) {
     if (edit == ANO()) {
         ANOExit(now, reason);
     } else if (now == cancelar()) {
@@ -457,7 +458,7 @@ void Tdlgm233::onExited(BoundEdit* edit, QWidget* now, Qt::FocusReason reason) {
     }
 }
 
-void Tdlgm233::ANOExit(QWidget* now, Qt::FocusReason reason) {
+void RecordEditor::ANOExit(QWidget* now, Qt::FocusReason reason) {
     // A click goes where the user clicked (a click on a button must press it), and so does an
     // access key; moving on with the keyboard always continues with the mother's identifier.
     if (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason || now == vnifm()) {
@@ -466,19 +467,19 @@ void Tdlgm233::ANOExit(QWidget* now, Qt::FocusReason reason) {
     watcher_->moveFocus(*vnifm());
 }
 
-void Tdlgm233::vnifmExit() {
+void RecordEditor::vnifmExit() {
     checkTaxId(*vnifm());
 }
 
-void Tdlgm233::vnifpExit() {
+void RecordEditor::vnifpExit() {
     checkTaxId(*vnifp());
 }
 
-void Tdlgm233::vnifnExit() {
+void RecordEditor::vnifnExit() {
     checkTaxId(*vnifn());
 }
 
-void Tdlgm233::checkTaxId(BoundEdit& edit) {
+void RecordEditor::checkTaxId(BoundEdit& edit) {
     // Only checked: the field keeps the text as typed.
     const QString normalized = NormalizeTaxId(hacienda().text(edit.field()));
     if (!normalized.isEmpty() && !IsValidTaxId(normalized)) {
@@ -488,7 +489,7 @@ void Tdlgm233::checkTaxId(BoundEdit& edit) {
     }
 }
 
-bool Tdlgm233::codeTakenByAnotherRecord() const {
+bool RecordEditor::codeTakenByAnotherRecord() const {
     const DeclarationDataset& table = hacienda();
     if (table.state() == DatasetState::Browse || table.isNull(FieldId::Codnin)) {
         return false;
@@ -513,7 +514,7 @@ bool Tdlgm233::codeTakenByAnotherRecord() const {
     return false;
 }
 
-bool Tdlgm233::FormCloseQuery(int result) {
+bool RecordEditor::FormCloseQuery(int result) {
     // Typing not yet written (the focus never left its edit) belongs to the record too.
     bool refused = false;
     auto* focused = qobject_cast<BoundEdit*>(focusWidget());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/wnddatos.h"
+#include "framework/datadialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,13 +12,13 @@ namespace tarsell {
 
 class OptionalDateEdit;
 class RecordGrid;
-class Tdm1;
+class DataModule;
 
 // "Presentación modelo 233": the user gives the year, the file name and the three items the
 // table does not hold, and writes the presentation file into the models folder. The dialog
 // stays open after each generation (its close rule refuses the OK close in browse state), so
 // the user can correct an input and generate again; the status band tells what was written.
-class Tdlgm2331 : public TWndDatos {
+class PresentationDialog : public DataDialog {
     Q_OBJECT
 
 public:
@@ -26,8 +26,8 @@ public:
     static constexpr int kHeight = 600;
 
     // Works on the running data module; fails when there is none.
-    explicit Tdlgm2331(QWidget* parent = nullptr);
-    ~Tdlgm2331() override;
+    explicit PresentationDialog(QWidget* parent = nullptr);
+    ~PresentationDialog() override;
 
     QLineEdit* ano() const { return ano_; }
     QLineEdit* fichero() const { return fichero_; }
@@ -62,7 +62,7 @@ private:
     // "La comprobación encuentra …" for the status band; empty when it finds nothing.
     QString checkSummary(const QString& yearText);
 
-    Tdm1& module_;
+    DataModule& module_;
     QLabel* label1_ = nullptr;
     QLineEdit* ano_ = nullptr;
     QLabel* label4_ = nullptr;

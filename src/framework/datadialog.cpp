@@ -1,4 +1,4 @@
-#include "framework/wnddatos.h"
+#include "framework/datadialog.h"
 
 #include "data/error.h"
 #include "framework/messages.h"
@@ -21,8 +21,8 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonTop = 9;
 // Distances from the right edge of the designed 427-pixel band (buttons at 262 and 340).
-constexpr int kAceptarFromRight = TWndDatos::kClientWidth - 262;
-constexpr int kCancelarFromRight = TWndDatos::kClientWidth - 340;
+constexpr int kAceptarFromRight = DataDialog::kClientWidth - 262;
+constexpr int kCancelarFromRight = DataDialog::kClientWidth - 340;
 
 RecordGrid* enclosingRecordGrid(QWidget* widget) {
     // A cell editor open inside the grid counts as the grid.
@@ -51,7 +51,7 @@ QScreen* screenForDialogs() {
 
 }  // namespace
 
-TWndDatos::TWndDatos(QWidget* parent) : QDialog(parent) {
+DataDialog::DataDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WndDatos"));
     setWindowTitle(QStringLiteral("WndDatos"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -88,36 +88,36 @@ TWndDatos::TWndDatos(QWidget* parent) : QDialog(parent) {
     qApp->installEventFilter(this);
 }
 
-TWndDatos::~TWndDatos() {
+DataDialog::~DataDialog() {
     qApp->removeEventFilter(this);
 }
 
-void TWndDatos::done(int result) {
+void DataDialog::done(int result) {
     if (!FormCloseQuery(result)) {
         return;
     }
     QDialog::done(result);
 }
 
-bool TWndDatos::FormCloseQuery(int /*result*/) {
+bool DataDialog::FormCloseQuery(int /*result*/) {
     return true;
 }
 
-void TWndDatos::setDialogWidth(int width) {
+void DataDialog::setDialogWidth(int width) {
     setDialogSize(width, height());
 }
 
-void TWndDatos::setDialogSize(int width, int height) {
+void DataDialog::setDialogSize(int width, int height) {
     setFixedSize(width, height);
     layoutBand();
 }
 
-void TWndDatos::setButtonsFollowRightEdge(bool follow) {
+void DataDialog::setButtonsFollowRightEdge(bool follow) {
     buttonsFollowRightEdge_ = follow;
     layoutBand();
 }
 
-bool TWndDatos::FormKeyPress(QKeyEvent& key) {
+bool DataDialog::FormKeyPress(QKeyEvent& key) {
     if (!isEnter(key)) {
         return false;
     }
@@ -134,7 +134,7 @@ bool TWndDatos::FormKeyPress(QKeyEvent& key) {
     return true;
 }
 
-bool TWndDatos::eventFilter(QObject* watched, QEvent* event) {
+bool DataDialog::eventFilter(QObject* watched, QEvent* event) {
     // Only the first delivery, to the focused control of this dialog, is previewed; the
     // same event propagated to its parents is not seen twice.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
@@ -145,12 +145,12 @@ bool TWndDatos::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TWndDatos::resizeEvent(QResizeEvent* event) {
+void DataDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     layoutBand();
 }
 
-void TWndDatos::layoutBand() {
+void DataDialog::layoutBand() {
     panel1_->setGeometry(0, height() - kBandHeight, width(), kBandHeight);
     statusBar1_->setGeometry(0, 0, width(), kBandHeight);
     if (buttonsFollowRightEdge_) {

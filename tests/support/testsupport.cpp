@@ -1,0 +1,61 @@
+#include "testsupport.h"
+
+#include "framework/browser/browserwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QTimer>
+
+namespace tarsell::testing {
+
+TemporaryHome::TemporaryHome() {
+    QDir(dir_.path()).mkpath(QStringLiteral("tmp_nidora/ini/copia"));
+    QDir(dir_.path()).mkpath(QStringLiteral("app/modelos"));
+    folders_ = AppFolders::forApplication(dir_.filePath(QStringLiteral("app")));
+    folders_.temporary = dir_.filePath(QStringLiteral("tmp_nidora"));
+    SetFolders(folders_);
+}
+
+TemporaryHome::~TemporaryHome() = default;
+
+bool TemporaryHome::isValid() const {
+    return dir_.isValid() && QDir(folders_.application).exists();
+}
+
+namespace {
+
+void inspectWithin(std::function<void(QDialog&)> inspect, int result, int attempts) {
+    QTimer::singleShot(10, [inspect = std::move(inspect), result, attempts]() mutable {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (inspect) {
+                inspect(*dialog);
+            }
+            dialog->done(result);
+        } else if (attempts > 0) {
+            inspectWithin(std::move(inspect), result, attempts - 1);
+        }
+    });
+}
+
+}  // namespace
+
+void inspectNextDialog(std::function<void(QDialog&)> inspect, int result) {
+    inspectWithin(std::move(inspect), result, 200);
+}
+
+void closeNextDialog(int result) {
+    inspectWithin({}, result, 200);
+}
+
+BrowserFrame::BrowserFrame() : area_(std::make_unique<QMdiArea>()) {
+    area_->resize(1200, 900);
+    area_->show();
+    SetBrowserHost(area_.get());
+}
+
+BrowserFrame::~BrowserFrame() {
+    SetBrowserHost(nullptr);
+}
+
+}  // namespace tarsell::testing

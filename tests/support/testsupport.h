@@ -1,0 +1,51 @@
+#pragma once
+
+#include "framework/appfolders.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class QMdiArea;
+
+namespace tarsell::testing {
+
+// A throw-away home for one test: the application folder "app" (with "modelos") and the
+// temporary folder "tmp_nidora" (with "ini/copia"), made the process's folders until the
+// object goes.
+class TemporaryHome {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    bool isValid() const;
+    const AppFolders& folders() const { return folders_; }
+    QString filePath(const QString& relative) const { return dir_.filePath(relative); }
+
+private:
+    QTemporaryDir dir_;
+    AppFolders folders_;
+};
+
+// Runs `inspect` on the next modal dialog (of any kind) once it shows, then closes it with
+// `result`. Gives up after about two seconds.
+void inspectNextDialog(std::function<void(QDialog&)> inspect, int result);
+// Closes the next modal dialog with `result` once it shows.
+void closeNextDialog(int result);
+
+// An MDI frame shown on screen that browsers open into while it lives.
+class BrowserFrame {
+public:
+    BrowserFrame();
+    ~BrowserFrame();
+    QMdiArea* area() const { return area_.get(); }
+
+private:
+    std::unique_ptr<QMdiArea> area_;
+};
+
+}  // namespace tarsell::testing
