@@ -145,7 +145,7 @@ int runGrid(const QString& folder) {
     DeclarationTableModel model(dm.dshacienda());
     DataGrid grid;
     result("open.widgets", timer.elapsed() / 1000.0);
-    grid.setSourceModel(&model, DeclarationTableModel::columnOf(FieldId::Codnin));
+    grid.setSourceModel(&model, model.columnOf(FieldId::Codnin));
     result("open.model", timer.elapsed() / 1000.0);
     BindCurrentRecord(grid, dm.dshacienda());
     grid.resize(1200, 800);
@@ -165,8 +165,8 @@ int runGrid(const QString& folder) {
         result(name, t.elapsed() / 1000.0);
         shot(grid, name);
     };
-    const int nombre = DeclarationTableModel::columnOf(FieldId::Nombre);
-    const int ano = DeclarationTableModel::columnOf(FieldId::Ano);
+    const int nombre = model.columnOf(FieldId::Nombre);
+    const int ano = model.columnOf(FieldId::Ano);
     timed("sort", [&] { grid.sortByColumn(nombre, Qt::AscendingOrder); });
     timed("resort", [&] { grid.sortByColumn(nombre, Qt::DescendingOrder); });
     // Paging through sorted rows reads records scattered over the table.

@@ -10,7 +10,7 @@
 #include "data/storecopy.h"
 #include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/browser/browserwindow.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"

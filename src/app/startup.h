@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/engineconfig.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 
 #include <QApplication>
 #include <QLockFile>

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/numeric.h"
@@ -71,7 +72,7 @@ void write(QFile& out, const QByteArray& bytes) {
 
 StoreLocation dataLocation(const Context& context) {
     if (context.database.isEmpty()) {
-        return StoreLocation::sqliteFolder(QDir(context.appFolder).filePath(QStringLiteral("db")));
+        return StoreLocation::sqliteFolder(AppFolders::forApplication(context.appFolder).data);
     }
     return StoreLocation::parse(context.database);
 }
@@ -163,17 +164,11 @@ QString amountText(double value) {
 
 // One field of a record for `listar`.
 QString listedValue(const DeclarationRecord& record, FieldId id) {
-    switch (id) {
-        case FieldId::total:
-            return amountText(record.derived.total);
-        case FieldId::isatisfecho:
-            return amountText(record.derived.isatisfecho);
-        case FieldId::edad:
-            return QString::number(record.derived.edad);
-        case FieldId::Auto:
-            return QString::number(record.autoId);
-        default:
-            break;
+    if (const auto derived = DerivedNumber(record, id)) {
+        return id == FieldId::edad ? QString::number(*derived) : amountText(*derived);
+    }
+    if (id == FieldId::Auto) {
+        return QString::number(record.autoId);
     }
     const FieldDef& f = Field(id);
     if (f.calculated) {
@@ -329,9 +324,7 @@ void RunModelo233(Context& context, const QStringList& args) {
     }
     inputs.yearText = *year;
     inputs.fileName =
-        option("fichero")
-            .value_or(QStringLiteral("TARSELL_") + inputs.yearText + QStringLiteral(".CSV"))
-            .toUpper();
+        option("fichero").value_or(DefaultPresentationFileName(inputs.yearText)).toUpper();
     if (const QString problem = PresentationFileNameProblem(inputs.fileName); !problem.isEmpty()) {
         throw TarsellError(problem);
     }
@@ -358,7 +351,7 @@ void RunModelo233(Context& context, const QStringList& args) {
 
     const auto data = openData(context, SqlDeclarationStore::Access::ReadOnly);
     PresentationFileWriter writer(data->hacienda(),
-                                  QDir(context.appFolder).filePath(QStringLiteral("modelos")));
+                                  AppFolders::forApplication(context.appFolder).models);
     const PresentationResult result = writer.write(inputs);
     write(context.out, QStringLiteral("Fichero %1 generado con %2 líneas.\n")
                            .arg(result.path)

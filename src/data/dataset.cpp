@@ -13,7 +13,7 @@ namespace tarsell {
 namespace {
 
 constexpr int kPageSize = 256;
-constexpr std::size_t kMaxPages = 16;
+constexpr std::size_t kMaxCachedRows = 4096;
 
 const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
 
@@ -73,7 +73,7 @@ void DeclarationDataset::open(DeclarationStore& store) {
 void DeclarationDataset::close() {
     store_ = nullptr;
     order_.clear();
-    clearPages();
+    clearCache();
     buffer_.reset();
     modified_ = false;
     current_ = -1;
@@ -88,7 +88,7 @@ DeclarationStore& DeclarationDataset::store() const {
 
 void DeclarationDataset::setTodayProvider(std::function<QDate()> today) {
     today_ = std::move(today);
-    clearPages();
+    clearCache();
     if (buffer_) {
         buffer_->derived = haciendaCalcFields(*buffer_, today_());
     }
@@ -107,11 +107,11 @@ void DeclarationDataset::requireOpen() const {
 
 void DeclarationDataset::reloadOrder() {
     order_ = store_->loadOrder();
-    clearPages();
+    clearCache();
 }
 
-void DeclarationDataset::clearPages() {
-    pages_.clear();
+void DeclarationDataset::clearCache() {
+    rows_.clear();
 }
 
 int DeclarationDataset::indexOf(std::int64_t autoId) const {
@@ -124,31 +124,88 @@ const DeclarationRecord& DeclarationDataset::emptyRecord() const {
     return empty;
 }
 
+std::vector<std::int64_t> DeclarationDataset::recordIds(const std::vector<int>& rows) const {
+    std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
+    for (int row : rows) {
+        if (row >= 0 && row < recordCount()) {
+            ids.push_back(order_[static_cast<std::size_t>(row)]);
+        }
+    }
+    return ids;
+}
+
 const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
     if (index < 0 || index >= recordCount()) {
         return emptyRecord();
     }
-    const int pageIndex = index / kPageSize;
-    auto found = pages_.find(pageIndex);
-    if (found == pages_.end()) {
-        if (pages_.size() >= kMaxPages) {
-            const auto oldest = std::min_element(
-                pages_.begin(), pages_.end(),
-                [](auto& a, auto& b) { return a.second.lastUse < b.second.lastUse; });
-            pages_.erase(oldest);
+    auto found = rows_.find(index);
+    if (found == rows_.end()) {
+        // Views scroll through neighbouring rows: the rest of the page comes along.
+        const int first = index / kPageSize * kPageSize;
+        const int last = std::min(first + kPageSize, recordCount());
+        std::vector<int> page;
+        page.reserve(static_cast<std::size_t>(last - first));
+        for (int row = first; row < last; ++row) {
+            page.push_back(row);
         }
-        const std::size_t start = static_cast<std::size_t>(pageIndex) * kPageSize;
-        const std::size_t count = std::min<std::size_t>(kPageSize, order_.size() - start);
-        Page page;
-        store_->fetch(std::span(order_).subspan(start, count), page.records);
-        const QDate today = today_();
-        for (DeclarationRecord& record : page.records) {
-            record.derived = haciendaCalcFields(record, today);
-        }
-        found = pages_.emplace(pageIndex, std::move(page)).first;
+        cacheRows(page);
+        found = rows_.find(index);
     }
     found->second.lastUse = ++useCounter_;
-    return found->second.records[static_cast<std::size_t>(index % kPageSize)];
+    return found->second.record;
+}
+
+void DeclarationDataset::prefetch(std::span<const int> rows) const {
+    std::vector<int> wanted;
+    for (int row : rows) {
+        if (row >= 0 && row < recordCount()) {
+            wanted.push_back(row);
+        }
+        if (wanted.size() == kMaxCachedRows / 2) {
+            break;  // more than a screen holds: the rest is read when shown
+        }
+    }
+    cacheRows(wanted);
+}
+
+void DeclarationDataset::cacheRows(const std::vector<int>& rows) const {
+    std::vector<int> missing;
+    std::vector<std::int64_t> ids;
+    for (int row : rows) {
+        const auto found = rows_.find(row);
+        if (found != rows_.end()) {
+            found->second.lastUse = ++useCounter_;
+        } else {
+            missing.push_back(row);
+            ids.push_back(order_[static_cast<std::size_t>(row)]);
+        }
+    }
+    if (missing.empty()) {
+        return;
+    }
+    if (rows_.size() + missing.size() > kMaxCachedRows) {
+        // Keep the most recently used half; the rows being read come in after.
+        std::vector<std::uint64_t> uses;
+        uses.reserve(rows_.size());
+        for (const auto& [row, cached] : rows_) {
+            uses.push_back(cached.lastUse);
+        }
+        const std::size_t keep = std::min(rows_.size(), kMaxCachedRows / 2);
+        std::nth_element(uses.begin(), uses.end() - static_cast<std::ptrdiff_t>(keep), uses.end());
+        const std::uint64_t threshold = uses[uses.size() - keep];
+        std::erase_if(rows_,
+                      [threshold](const auto& entry) { return entry.second.lastUse < threshold; });
+    }
+    std::vector<DeclarationRecord> records;
+    store_->fetch(ids, records);
+    const QDate today = today_();
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        CachedRow& cached = rows_[missing[i]];
+        cached.record = std::move(records[i]);
+        cached.record.derived = haciendaCalcFields(cached.record, today);
+        cached.lastUse = ++useCounter_;
+    }
 }
 
 const DeclarationRecord& DeclarationDataset::current() const {
@@ -323,7 +380,7 @@ void DeclarationDataset::post() {
             if (error.currentVersion()) {
                 buffer_->version = *error.currentVersion();
             }
-            clearPages();
+            clearCache();
             throw;
         }
     }
@@ -371,7 +428,7 @@ void DeclarationDataset::deleteRecord() {
         store_->removeIfUnchanged(order_[static_cast<std::size_t>(index)], asRead.version);
     } catch (const StaleRecordError&) {
         // Show what the other seat left before the user decides again.
-        clearPages();
+        clearCache();
         Q_EMIT currentChanged();
         throw;
     }
@@ -423,15 +480,8 @@ bool DeclarationDataset::isNull(FieldId id) const {
 
 double DeclarationDataset::number(FieldId id) const {
     const DeclarationRecord& record = current();
-    switch (id) {
-        case FieldId::total:
-            return record.derived.total;
-        case FieldId::isatisfecho:
-            return record.derived.isatisfecho;
-        case FieldId::edad:
-            return record.derived.edad;
-        default:
-            break;
+    if (const auto derived = DerivedNumber(record, id)) {
+        return *derived;
     }
     const FieldType type = Field(id).type;
     if (type != FieldType::Number && type != FieldType::Counter) {
@@ -460,24 +510,11 @@ QString DeclarationDataset::text(FieldId id) const {
 }
 
 QString DeclarationDataset::fieldText(const DeclarationRecord& record, FieldId id) {
-    switch (id) {
-        case FieldId::total:
-            return numberText(record.derived.total, true);
-        case FieldId::isatisfecho:
-            return numberText(record.derived.isatisfecho, true);
-        case FieldId::edad:
-            return QString::number(record.derived.edad);
-        case FieldId::ncompleton:
-            return FullName(record.text(FieldId::nombren), record.text(FieldId::apell1),
-                            record.text(FieldId::apell2));
-        case FieldId::ncompletop:
-            return FullName(record.text(FieldId::nombrep), record.text(FieldId::apell1p),
-                            record.text(FieldId::apell2p));
-        case FieldId::ncompletom:
-            return FullName(record.text(FieldId::nombrem), record.text(FieldId::apell1m),
-                            record.text(FieldId::apell2m));
-        default:
-            break;
+    if (const auto derived = DerivedNumber(record, id)) {
+        return id == FieldId::edad ? QString::number(*derived) : numberText(*derived, true);
+    }
+    if (auto derived = DerivedText(record, id)) {
+        return *std::move(derived);
     }
     const FieldDef& f = Field(id);
     switch (f.type) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
 
     int recordCount() const { return static_cast<int>(order_.size()); }
     bool isEmpty() const { return order_.empty(); }
+    // The record ids of rows (row indexes as recordAt() takes them), for walking a view's rows
+    // with a RecordWalk; rows out of range are left out.
+    std::vector<std::int64_t> recordIds(const std::vector<int>& rows) const;
     // Index of the current row, -1 when there is none (empty table or a record being appended).
     int recNo() const;
     bool eof() const { return eof_; }
@@ -68,8 +72,12 @@ public:
 
     // The current record as read (or as being edited), with its derived fields.
     const DeclarationRecord& current() const;
-    // Any row by index, for views; reads its page when needed.
+    // Any row by index, for views; reads its page when needed. The reference holds until the
+    // next read of a row that is not cached.
     const DeclarationRecord& recordAt(int index) const;
+    // Reads in one go the rows not cached yet: a view calls it with the rows it is about to
+    // paint, which a sorted view takes from all over the table.
+    void prefetch(std::span<const int> rows) const;
 
     // Field access on the current record. Empty numbers read 0, empty dates read day zero
     // and an empty text "".
@@ -99,8 +107,8 @@ Q_SIGNALS:
     void codeReassigned(double assigned, double saved);
 
 private:
-    struct Page {
-        std::vector<DeclarationRecord> records;
+    struct CachedRow {
+        DeclarationRecord record;
         std::uint64_t lastUse = 0;
     };
 
@@ -108,7 +116,8 @@ private:
     void requireOpen() const;
     void requireEditing(FieldId id) const;
     void reloadOrder();
-    void clearPages();
+    void clearCache();
+    void cacheRows(const std::vector<int>& rows) const;
     void afterFieldChange(FieldId id);
     void setCurrent(int index);
     void setState(DatasetState state);
@@ -127,7 +136,9 @@ private:
     std::optional<double> assignedCode_;  // the code assignCode() gave the record being appended
     int bufferReturnIndex_ = -1;
 
-    mutable std::unordered_map<int, Page> pages_;
+    // The one cache of records between the store and every view: rows by index, the least
+    // recently used dropped first.
+    mutable std::unordered_map<int, CachedRow> rows_;
     mutable std::uint64_t useCounter_ = 0;
 };
 

@@ -132,4 +132,33 @@ QString FullName(const QString& givenName, const QString& surname1, const QStrin
     return name;
 }
 
+std::optional<double> DerivedNumber(const DeclarationRecord& record, FieldId id) {
+    switch (id) {
+        case FieldId::total:
+            return record.derived.total;
+        case FieldId::isatisfecho:
+            return record.derived.isatisfecho;
+        case FieldId::edad:
+            return static_cast<double>(record.derived.edad);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<QString> DerivedText(const DeclarationRecord& record, FieldId id) {
+    switch (id) {
+        case FieldId::ncompleton:
+            return FullName(record.text(FieldId::nombren), record.text(FieldId::apell1),
+                            record.text(FieldId::apell2));
+        case FieldId::ncompletop:
+            return FullName(record.text(FieldId::nombrep), record.text(FieldId::apell1p),
+                            record.text(FieldId::apell2p));
+        case FieldId::ncompletom:
+            return FullName(record.text(FieldId::nombrem), record.text(FieldId::apell1m),
+                            record.text(FieldId::apell2m));
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace tarsell

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace tarsell {
 
@@ -63,5 +64,11 @@ DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& t
 // A person's full name: given name, first and second surname joined by single blanks,
 // cut to 75 characters.
 QString FullName(const QString& givenName, const QString& surname1, const QString& surname2);
+
+// The one place that knows how derived fields read: the number of `total`, `isatisfecho` and
+// `edad` (nothing for any other field), and the text of the three full names (nothing for any
+// other field). The record's derived fields must have been computed.
+std::optional<double> DerivedNumber(const DeclarationRecord& record, FieldId id);
+std::optional<QString> DerivedText(const DeclarationRecord& record, FieldId id);
 
 }  // namespace tarsell

@@ -17,6 +17,11 @@ RecordWalk::RecordWalk(DeclarationStore& store, const QDate& today) : store_(sto
     }
 }
 
+RecordWalk::RecordWalk(DeclarationStore& store, const QDate& today, std::vector<std::int64_t> ids)
+    : store_(store), today_(today), order_(std::move(ids)) {
+    store_.beginReadTransaction();
+}
+
 RecordWalk::~RecordWalk() {
     try {
         store_.endReadTransaction();

@@ -9,7 +9,8 @@
 
 namespace tarsell {
 
-// Walks every record of the declaration table in its default order (ascending Codnin) inside
+// Walks the records of the declaration table (all of them in the default order, ascending
+// Codnin, or the ones a view shows in its order) inside
 // one read transaction, so that the walk sees one committed state of the table even while
 // another program commits changes, and never moves the shared cursor. The constructor takes
 // the read lock and reads the order, so a locked or unreadable table fails there, before the
@@ -19,6 +20,9 @@ public:
     // Derived fields (ages) are computed for `today`. The store must not be inside another
     // transaction.
     RecordWalk(DeclarationStore& store, const QDate& today);
+    // Walks the given records in the given order (a view's rows as it shows them); records
+    // deleted since the ids were read are left out.
+    RecordWalk(DeclarationStore& store, const QDate& today, std::vector<std::int64_t> ids);
     ~RecordWalk();
     RecordWalk(const RecordWalk&) = delete;
     RecordWalk& operator=(const RecordWalk&) = delete;

@@ -2,7 +2,6 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
-#include "declaration/fieldcolumnsmodel.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
 
@@ -10,12 +9,12 @@ namespace tarsell {
 
 namespace {
 
-std::vector<FieldColumnsModel::Column> certificateColumns() {
+std::vector<DeclarationTableModel::Column> certificateColumns() {
     using F = FieldId;
-    std::vector<FieldColumnsModel::Column> columns = {{F::Ano, QStringLiteral("Año")},
-                                                      {F::Codnin, QStringLiteral("Código")},
-                                                      {F::Nombre, {}},
-                                                      {F::Nif, {}}};
+    std::vector<DeclarationTableModel::Column> columns = {{F::Ano, QStringLiteral("Año")},
+                                                          {F::Codnin, QStringLiteral("Código")},
+                                                          {F::Nombre, {}},
+                                                          {F::Nif, {}}};
     for (FieldId month : MonthAmountFields()) {
         columns.push_back({month, {}});
     }
@@ -44,9 +43,8 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     if (!data) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
     }
-    table_ = std::make_unique<DeclarationTableModel>(data->dshacienda());
-    columns_ = std::make_unique<FieldColumnsModel>(*table_, certificateColumns());
-    cxGrid1()->setSourceModel(columns_.get(), columns_->columnOf(FieldId::Codnin));
+    table_ = std::make_unique<DeclarationTableModel>(data->dshacienda(), certificateColumns());
+    cxGrid1()->setSourceModel(table_.get(), table_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
 }
 

@@ -7,7 +7,6 @@
 namespace tarsell {
 
 class DeclarationTableModel;
-class FieldColumnsModel;
 
 // "Certificados de hacienda": the declaration records with every amount, read only, from which
 // the families' certificates are printed.
@@ -23,7 +22,6 @@ protected:
 
 private:
     std::unique_ptr<DeclarationTableModel> table_;
-    std::unique_ptr<FieldColumnsModel> columns_;
     bool shown_ = false;
 };
 

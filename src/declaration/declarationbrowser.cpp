@@ -2,7 +2,6 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
-#include "declaration/fieldcolumnsmodel.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
 #include "declaration/recordeditor.h"
@@ -23,13 +22,13 @@ namespace tarsell {
 
 namespace {
 
-std::vector<FieldColumnsModel::Column> declarationColumns() {
+std::vector<DeclarationTableModel::Column> declarationColumns() {
     using F = FieldId;
-    std::vector<FieldColumnsModel::Column> columns = {{F::Ano, QStringLiteral("Año")},
-                                                      {F::Codnin, QStringLiteral("Código")},
-                                                      {F::Nombre, {}},
-                                                      {F::Padres, {}},
-                                                      {F::Nif, {}}};
+    std::vector<DeclarationTableModel::Column> columns = {{F::Ano, QStringLiteral("Año")},
+                                                          {F::Codnin, QStringLiteral("Código")},
+                                                          {F::Nombre, {}},
+                                                          {F::Padres, {}},
+                                                          {F::Nif, {}}};
     const char* months[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
                             "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
     for (int month = 0; month < 12; ++month) {
@@ -76,9 +75,8 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
     if (!data) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
     }
-    table_ = std::make_unique<DeclarationTableModel>(data->dshacienda());
-    columns_ = std::make_unique<FieldColumnsModel>(*table_, declarationColumns());
-    cxGrid1()->setSourceModel(columns_.get(), columns_->columnOf(FieldId::Codnin));
+    table_ = std::make_unique<DeclarationTableModel>(data->dshacienda(), declarationColumns());
+    cxGrid1()->setSourceModel(table_.get(), table_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
 
     addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"),

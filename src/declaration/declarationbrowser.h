@@ -9,7 +9,6 @@ class QAction;
 namespace tarsell {
 
 class DeclarationTableModel;
-class FieldColumnsModel;
 class DeclarationDataset;
 
 // "Modelo 233": every declaration record in a grid, and the commands that add, correct,
@@ -45,7 +44,6 @@ private:
     DeclarationDataset& hacienda() const;
 
     std::unique_ptr<DeclarationTableModel> table_;
-    std::unique_ptr<FieldColumnsModel> columns_;
     bool shown_ = false;
 };
 

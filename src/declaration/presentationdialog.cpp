@@ -1,14 +1,13 @@
 #include "declaration/presentationdialog.h"
 
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/registercheck.h"
-#include "declaration/fieldcolumnsmodel.h"
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationfile.h"
 #include "declaration/yearcheck.h"
 #include "declaration/yearcheckdialog.h"
-#include "framework/appfolders.h"
 #include "framework/grid/declarationmodel.h"
 #include "framework/messages.h"
 #include "framework/recordgrid.h"
@@ -60,8 +59,8 @@ public:
 };
 
 // The columns of `DBGrid1`, in order; an empty caption shows the field's name.
-std::vector<FieldColumnsModel::Column> gridColumns() {
-    std::vector<FieldColumnsModel::Column> columns = {
+std::vector<DeclarationTableModel::Column> gridColumns() {
+    std::vector<DeclarationTableModel::Column> columns = {
         {FieldId::Ano, QStringLiteral("Año")},
         {FieldId::Codnin, QStringLiteral("Código")},
         {FieldId::nombren, QStringLiteral("Nombre")},
@@ -343,9 +342,8 @@ void PresentationDialog::buildLayout() {
 }
 
 void PresentationDialog::buildGrid() {
-    const std::vector<FieldColumnsModel::Column> columns = gridColumns();
-    auto* table = new DeclarationTableModel(module_.dshacienda(), dbgrid1_);
-    dbgrid1_->setModel(new FieldColumnsModel(*table, columns, dbgrid1_));
+    const std::vector<DeclarationTableModel::Column> columns = gridColumns();
+    dbgrid1_->setModel(new DeclarationTableModel(module_.dshacienda(), columns, dbgrid1_));
     dbgrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -402,7 +400,7 @@ void PresentationDialog::followCurrentRecord() {
 
 void PresentationDialog::FormCreate() {
     ano_->setText(QStringLiteral("%1").arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0')));
-    fichero_->setText(QStringLiteral("TARSELL_") + ano_->text() + QStringLiteral(".CSV"));
+    fichero_->setText(DefaultPresentationFileName(ano_->text()));
     codauto_->clear();
     ffa_->setDate(QDate());
     ccaa_->setCurrentIndex(-1);

@@ -312,4 +312,8 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
     return result;
 }
 
+QString DefaultPresentationFileName(const QString& yearText) {
+    return QStringLiteral("TARSELL_") + yearText + QStringLiteral(".CSV");
+}
+
 }  // namespace tarsell

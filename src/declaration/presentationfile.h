@@ -31,6 +31,9 @@ const QStringList& CommunityItems();
 // "..", no drive letter or other ":", nothing that could leave the folder.
 QString PresentationFileNameProblem(const QString& fileName);
 
+// The file name proposed for a fiscal year as the user typed it: "TARSELL_" + year + ".CSV".
+QString DefaultPresentationFileName(const QString& yearText);
+
 // Writes the Modelo 233 presentation file: one line per declaration record in the table's
 // default order, Windows-1252, CR LF, every field followed by ";". The file appears complete
 // or not at all: it is written beside its final name, made durable and renamed into place at

@@ -1,10 +1,10 @@
 #include "declaration/yearcheckdialog.h"
 
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "declaration/recordedit.h"
 #include "formats/csv.h"
-#include "framework/appfolders.h"
 #include "framework/messages.h"
 #include "framework/waitcursor.h"
 

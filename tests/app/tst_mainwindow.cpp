@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "data/error.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 

@@ -2,7 +2,7 @@
 #include "data/sqlstore.h"
 #include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridmodel.h"
 #include "framework/grid/gridtableview.h"

@@ -3,7 +3,7 @@
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/presentationfile.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/messages.h"
 #include "framework/recordgrid.h"
 

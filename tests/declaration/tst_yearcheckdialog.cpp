@@ -4,7 +4,7 @@
 #include "declaration/presentationdialog.h"
 #include "declaration/recordeditor.h"
 #include "declaration/yearcheckdialog.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/messages.h"
 

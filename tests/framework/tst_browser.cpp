@@ -1,4 +1,4 @@
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/browser/browserwindow.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/grid/datagrid.h"

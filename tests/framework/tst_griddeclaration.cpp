@@ -44,27 +44,24 @@ private Q_SLOTS:
     void columnsAreTheDatasetFields() {
         QCOMPARE(model_->rowCount(), 3);
         QCOMPARE(model_->columnCount(), kFieldCount);
-        QCOMPARE(
-            model_->headerData(DeclarationTableModel::columnOf(FieldId::apell1p), Qt::Horizontal)
-                .toString(),
-            QStringLiteral("1apellp"));
-        const QModelIndex mens = model_->index(0, DeclarationTableModel::columnOf(FieldId::Mens));
+        QCOMPARE(model_->headerData(model_->columnOf(FieldId::apell1p), Qt::Horizontal).toString(),
+                 QStringLiteral("1apellp"));
+        const QModelIndex mens = model_->index(0, model_->columnOf(FieldId::Mens));
         QCOMPARE(mens.data().toString(), QStringLiteral("1.234,50"));
         QCOMPARE(mens.data(Qt::EditRole), QVariant(1234.5));
         QVERIFY(Qt::Alignment(mens.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight);
-        const int fecnac = DeclarationTableModel::columnOf(FieldId::fecnac);
+        const int fecnac = model_->columnOf(FieldId::fecnac);
         QCOMPARE(model_->index(0, fecnac).data().toString(), QStringLiteral("04/03/2022"));
         QCOMPARE(model_->index(0, fecnac).data(Qt::EditRole), QVariant(QDate(2022, 3, 4)));
         QVERIFY(!model_->index(1, fecnac).data(Qt::EditRole).isValid());  // empty
-        QCOMPARE(
-            model_->index(2, DeclarationTableModel::columnOf(FieldId::total)).data(Qt::EditRole),
-            QVariant(0.0));
+        QCOMPARE(model_->index(2, model_->columnOf(FieldId::total)).data(Qt::EditRole),
+                 QVariant(0.0));
     }
 
     void gridAndDatasetShareTheCurrentRecord() {
         DeclarationDataset& hacienda = dm_->hacienda();
         DataGrid grid;
-        grid.setSourceModel(model_.get(), DeclarationTableModel::columnOf(FieldId::Codnin));
+        grid.setSourceModel(model_.get(), model_->columnOf(FieldId::Codnin));
         BindCurrentRecord(grid, dm_->dshacienda());
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -76,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(hacienda.recNo(), 1);
 
         // Sorted by name, the grid's order is its own; the record stays the same.
-        grid.sortByColumn(DeclarationTableModel::columnOf(FieldId::Nombre), Qt::AscendingOrder);
+        grid.sortByColumn(model_->columnOf(FieldId::Nombre), Qt::AscendingOrder);
         QCOMPARE(grid.currentSourceRow(), 1);
         QCOMPARE(grid.focusedRow(), 0);  // ALMA RUIZ first
         QCOMPARE(hacienda.recNo(), 1);
@@ -85,7 +82,7 @@ private Q_SLOTS:
         hacienda.edit();
         hacienda.setText(FieldId::Nombre, QStringLiteral("ZOE RUIZ"));
         QCOMPARE(grid.gridModel()
-                     ->index(grid.focusedRow(), DeclarationTableModel::columnOf(FieldId::Nombre))
+                     ->index(grid.focusedRow(), model_->columnOf(FieldId::Nombre))
                      .data()
                      .toString(),
                  QStringLiteral("ZOE RUIZ"));

@@ -1,5 +1,5 @@
 #include "data/error.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/messages.h"
 #include "framework/styles/fontchooser.h"
 #include "framework/styles/stylefile.h"

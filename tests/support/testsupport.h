@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "framework/browser/browserwindow.h"
 
 #include "data/error.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridview.h"

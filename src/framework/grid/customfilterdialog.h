@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/grid/gridfilter.h"
+#include "tabular/filter.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/grid/gridfilter.h"
+#include "tabular/filter.h"
 #include "framework/grid/gridmodel.h"
 #include "framework/grid/gridnavigator.h"
 #include "framework/grid/gridstyle.h"

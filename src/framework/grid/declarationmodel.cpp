@@ -11,24 +11,12 @@ namespace tarsell {
 
 namespace {
 
-constexpr std::size_t kCachedRows = 1024;
-
 QVariant typedValue(const DeclarationRecord& record, FieldId id) {
-    switch (id) {
-        case FieldId::total:
-            return record.derived.total;
-        case FieldId::isatisfecho:
-            return record.derived.isatisfecho;
-        case FieldId::edad:
-            return static_cast<double>(record.derived.edad);
-        case FieldId::ncompleton:
-        case FieldId::ncompletop:
-        case FieldId::ncompletom: {
-            const QString text = DeclarationDataset::fieldText(record, id);
-            return text.isEmpty() ? QVariant() : QVariant(text);
-        }
-        default:
-            break;
+    if (const auto derived = DerivedNumber(record, id)) {
+        return *derived;
+    }
+    if (const auto derived = DerivedText(record, id)) {
+        return derived->isEmpty() ? QVariant() : QVariant(*derived);
     }
     const FieldDef& field = Field(id);
     switch (field.type) {
@@ -60,16 +48,33 @@ bool isNumeric(FieldId id) {
 
 }  // namespace
 
+namespace {
+
+std::vector<DeclarationTableModel::Column> everyField() {
+    std::vector<DeclarationTableModel::Column> columns;
+    for (int i = 0; i < kFieldCount; ++i) {
+        columns.push_back({static_cast<FieldId>(i), {}});
+    }
+    return columns;
+}
+
+}  // namespace
+
 DeclarationTableModel::DeclarationTableModel(DataSource& source, QObject* parent)
-    : QAbstractTableModel(parent), source_(source), dataset_(source.dataset()) {
+    : DeclarationTableModel(source, everyField(), parent) {}
+
+DeclarationTableModel::DeclarationTableModel(DataSource& source, std::vector<Column> columns,
+                                             QObject* parent)
+    : QAbstractTableModel(parent),
+      source_(source),
+      dataset_(source.dataset()),
+      columns_(std::move(columns)) {
     connect(&source_, &DataSource::rowsReset, this, [this] {
         beginResetModel();
-        forget();
         endResetModel();
     });
     connect(&source_, &DataSource::fieldChanged, this, [this](FieldId id) {
         const int row = dataset_.recNo();
-        cache_.erase(row);
         if (row >= 0 && row < rowCount()) {
             // A field changes derived fields too: the whole row is read again.
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -78,36 +83,24 @@ DeclarationTableModel::DeclarationTableModel(DataSource& source, QObject* parent
     });
     connect(&source_, &DataSource::stateChanged, this, [this](DatasetState) {
         const int row = dataset_.recNo();
-        cache_.erase(row);
         if (row >= 0 && row < rowCount()) {
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         }
     });
 }
 
-void DeclarationTableModel::forget() {
-    cache_.clear();
-    cacheOrder_.clear();
-}
-
-const DeclarationRecord& DeclarationTableModel::record(int row, bool keep) const {
+const DeclarationRecord& DeclarationTableModel::record(int row) const {
     // The record being edited shows its buffer; every other row what the table holds.
     if (dataset_.state() == DatasetState::Edit && row == dataset_.recNo()) {
         return dataset_.current();
     }
-    if (!keep) {
-        return dataset_.recordAt(row);
+    return dataset_.recordAt(row);
+}
+
+void DeclarationTableModel::prefetchRows(std::span<const int> rows) const {
+    if (dataset_.isOpen()) {
+        dataset_.prefetch(rows);
     }
-    const auto found = cache_.find(row);
-    if (found != cache_.end()) {
-        return found->second;
-    }
-    if (cacheOrder_.size() >= kCachedRows) {
-        cache_.erase(cacheOrder_.front());
-        cacheOrder_.pop_front();
-    }
-    cacheOrder_.push_back(row);
-    return cache_.emplace(row, dataset_.recordAt(row)).first->second;
 }
 
 int DeclarationTableModel::rowCount(const QModelIndex& parent) const {
@@ -115,17 +108,26 @@ int DeclarationTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int DeclarationTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kFieldCount;
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+int DeclarationTableModel::columnOf(FieldId id) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].field == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 QVariant DeclarationTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kFieldCount) {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
         return {};
     }
-    const auto id = static_cast<FieldId>(index.column());
+    const FieldId id = fieldOf(index.column());
     switch (role) {
         case Qt::DisplayRole: {
-            const DeclarationRecord& shown = record(index.row(), true);
+            const DeclarationRecord& shown = record(index.row());
             if (isMoney(id)) {
                 const QVariant value = typedValue(shown, id);
                 return value.isValid()
@@ -136,8 +138,7 @@ QVariant DeclarationTableModel::data(const QModelIndex& index, int role) const {
             return DeclarationDataset::fieldText(shown, id);
         }
         case Qt::EditRole:
-            // Typed values are read in bulk for sorting and filtering: straight from the table.
-            return typedValue(record(index.row(), false), id);
+            return typedValue(record(index.row()), id);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(
                 Qt::Alignment((isNumeric(id) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -148,11 +149,12 @@ QVariant DeclarationTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant DeclarationTableModel::headerData(int section, Qt::Orientation orientation,
                                            int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kFieldCount ||
-        role != Qt::DisplayRole) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount() ||
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return {};
     }
-    return FieldName(static_cast<FieldId>(section));
+    const Column& column = columns_[static_cast<std::size_t>(section)];
+    return column.caption.isEmpty() ? FieldName(column.field) : column.caption;
 }
 
 Qt::ItemFlags DeclarationTableModel::flags(const QModelIndex& index) const {

@@ -2,10 +2,10 @@
 
 #include "data/fields.h"
 #include "data/record.h"
+#include "tabular/rowprefetch.h"
 
 #include <QAbstractTableModel>
-#include <deque>
-#include <unordered_map>
+#include <vector>
 
 namespace tarsell {
 
@@ -14,15 +14,26 @@ class DeclarationDataset;
 class DataGrid;
 
 // The declaration table as a read-only item model: one row per record of the shared dataset,
-// one column per dataset field (headers are the field names). Display texts follow the
+// one column per chosen field (all of them unless a browser chooses). Display texts follow the
 // system's formats (money "#,0.00", dates dd/mm/yyyy); the edit role gives typed values
 // (double, QDate, QString; nothing when empty) for sorting and filtering. The record being
-// edited shows its edit buffer. Rows are read from the dataset on demand.
-class DeclarationTableModel : public QAbstractTableModel {
+// edited shows its edit buffer. Rows are read from the dataset on demand, through its row
+// cache: the model keeps no copy of its own.
+class DeclarationTableModel : public QAbstractTableModel, public RowPrefetch {
     Q_OBJECT
 
 public:
+    // A column of the model: a field under a caption (empty: the field's name).
+    struct Column {
+        FieldId field;
+        QString caption;
+    };
+
+    // Every field of the dataset, in its order, under the field names.
     explicit DeclarationTableModel(DataSource& source, QObject* parent = nullptr);
+    // The given fields, in the given order, under the given captions: a browser's columns.
+    DeclarationTableModel(DataSource& source, std::vector<Column> columns,
+                          QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -31,18 +42,18 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    static int columnOf(FieldId id) { return static_cast<int>(id); }
+    // The column showing the field; -1 when the model has none.
+    int columnOf(FieldId id) const;
+    FieldId fieldOf(int column) const { return columns_[static_cast<std::size_t>(column)].field; }
+
+    void prefetchRows(std::span<const int> rows) const override;
 
 private:
-    const DeclarationRecord& record(int row, bool keep) const;
-    void forget();
+    const DeclarationRecord& record(int row) const;
 
     DataSource& source_;
     DeclarationDataset& dataset_;
-    // The rows on screen are read again at every repaint; sorted, they come from all over the
-    // table, so the last rows read are kept here rather than re-read a page at a time.
-    mutable std::unordered_map<int, DeclarationRecord> cache_;
-    mutable std::deque<int> cacheOrder_;
+    std::vector<Column> columns_;
 };
 
 // Binds a grid over a DeclarationTableModel to the dataset's current record, both ways: the

@@ -1,6 +1,6 @@
 #include "framework/grid/griddelegate.h"
 
-#include "framework/grid/gridfilter.h"
+#include "tabular/filter.h"
 #include "framework/grid/gridlook.h"
 #include "framework/grid/gridmodel.h"
 #include "framework/grid/gridtableview.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "framework/grid/gridfilter.h"
-#include "framework/grid/gridkeys.h"
+#include "tabular/rowlayout.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -14,30 +13,15 @@
 
 namespace tarsell {
 
-enum class SummaryKind { None, Sum, Min, Max, Count, Average };
+using GridRowKind = RowKind;
+using GridSortKey = SortKey;
 
-// The footer menu's name of a summary ("Sumar", "Mínimo"...).
-QString SummaryKindMenuText(SummaryKind kind);
-// Stable names for view files ("sum", "min"...), and back; None for anything unknown.
-QString SummaryKindKey(SummaryKind kind);
-SummaryKind SummaryKindFromKey(const QString& key);
-
-enum class GridRowKind { Data, Group, GroupFooter };
-
-struct GridSortKey {
-    int column = -1;
-    Qt::SortOrder order = Qt::AscendingOrder;
-    bool operator==(const GridSortKey&) const = default;
-};
-
-// What the grid shows of a source model: the rows that pass the filter, sorted, and when
-// grouped, the group rows (expandable, collapsed when first shown) with their data rows and
-// optional group footers. Columns are the source's columns at the same index, plus one
-// trailing column that holds the group indentation.
-//
-// Everything is computed from per-column keys read once from the source (ColumnKeys): sorting
-// is a stable counting sort per key on dense ranks, grouping walks the sorted rows, filtering
-// tests each row once per filtered column. No copy of the source's data is made.
+// The grid's Qt model over a source model: the rows a RowLayout arranges (filtered, sorted,
+// grouped into expandable group rows, collapsed when first shown, with optional group
+// footers), and the footer and group summaries as the grid shows them. Columns are the
+// source's columns at the same index, plus one trailing column that holds the group
+// indentation. Reading a cell reads the source's cell: nothing is computed or copied for rows
+// that are not on screen.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -80,12 +64,17 @@ public:
     // -1 when filtered out.
     int visibleRowContaining(int source) const;
     int groupLevel(int row) const;
-    int filteredRowCount() const { return static_cast<int>(rows_.size()); }
+    // Lets the source read in one go the data rows among these rows (a view calls it before
+    // painting them), when it reads rows from storage.
+    void prepareRows(int first, int last) const;
+    int filteredRowCount() const { return static_cast<int>(layout_.orderedRows().size()); }
     // Source rows that pass the filter, in the grid's order (collapsed ones too).
-    const std::vector<int>& orderedSourceRows() const { return rows_; }
+    const std::vector<int>& orderedSourceRows() const { return layout_.orderedRows(); }
+    // The arrangement itself, for reports and exports that lay rows out as the grid does.
+    const RowLayout& layout() const { return layout_; }
 
     // Sorting (grouped columns are sorted first, by their own order).
-    const QList<GridSortKey>& sortKeys() const { return sortKeys_; }
+    const QList<GridSortKey>& sortKeys() const { return layout_.arrangement().sortKeys; }
     void setSortKeys(const QList<GridSortKey>& keys);
     // Sorts by the column; keepOthers adds or updates it as the last key instead.
     void sortByColumn(int column, Qt::SortOrder order, bool keepOthers = false);
@@ -95,30 +84,27 @@ public:
     int sortIndex(int column) const;  // place among the sort keys, -1 when not sorted
 
     // Grouping.
-    const QList<int>& groupColumns() const { return groupColumns_; }
+    const QList<int>& groupColumns() const { return layout_.arrangement().groupColumns; }
     void setGroupColumns(const QList<int>& columns);
     void groupByColumn(int column, int position = -1);
     void ungroupColumn(int column);
     void setGroupOrder(int column, Qt::SortOrder order);
-    int groupIndex(int column) const { return groupColumns_.indexOf(column); }
+    int groupIndex(int column) const { return layout_.arrangement().groupColumns.indexOf(column); }
     bool isExpanded(int row) const;
     void setExpanded(int row, bool expanded);
     void expandAll();
     void collapseAll();
-    bool groupFootersVisible() const { return groupFooters_; }
+    bool groupFootersVisible() const { return layout_.arrangement().groupFooters; }
     void setGroupFootersVisible(bool visible);
 
     // Filtering.
-    const GridFilter& filter() const { return filter_; }
+    const GridFilter& filter() const { return layout_.arrangement().filter; }
     void setFilter(const GridFilter& filter);
     void setColumnFilter(const ColumnFilter& filter);
-    bool isFilterActive() const { return filterActive_; }
+    bool isFilterActive() const { return layout_.arrangement().filterActive; }
     void setFilterActive(bool active);
     // The different values of a column, ascending, as shown and as compared.
-    struct DistinctValue {
-        QString text;
-        QVariant value;
-    };
+    using DistinctValue = RowLayout::DistinctValue;
     std::vector<DistinctValue> distinctValues(int column) const;
     QVariant typedValue(int column, const QString& text) const;
     ColumnKeyType columnType(int column) const;
@@ -169,17 +155,6 @@ Q_SIGNALS:
     void columnAlignmentChanged(int column);
 
 private:
-    struct GroupNode {
-        int level = 0;
-        int parent = -1;
-        int begin = 0;  // range in rows_
-        int end = 0;
-        int subtreeEnd = 0;  // first node after this node's descendants
-        bool expanded = false;
-        QString path;
-        mutable std::optional<QString> summaryText;
-    };
-
     enum Pending {
         PendingSorting = 1,
         PendingGrouping = 2,
@@ -193,44 +168,28 @@ private:
     bool columnUsed(int column) const;
     void relayout(int pendingSignals);
     void computeLayout();
-    void filterRows();
-    void sortRows();
-    void buildGroups(int level, int begin, int end, int parent, QString parentPath);
-    void flatten();
-    void flattenNode(int node, std::vector<int>& out) const;
     void computeFooters();
-    QVariant summarize(int column, SummaryKind kind, int begin, int end) const;
+    void forgetGroupTexts();
     int columnDecimals(int column) const;
-    QString groupSummaryText(const GroupNode& node) const;
-    QString groupValueText(const GroupNode& node) const;
-    int nodeOfRow(int row) const;
+    QString groupSummaryText(int group) const;
+    QString groupValueText(int group) const;
     void emitPending(int pendingSignals);
     void clearKeys();
     bool validColumn(int column) const { return column >= 0 && column < sourceColumns_; }
+    RowArrangement& arrangement() { return layout_.arrangement(); }
+    const RowArrangement& arrangement() const { return layout_.arrangement(); }
 
     QPointer<QAbstractItemModel> source_;
     QList<QMetaObject::Connection> connections_;
     int sourceColumns_ = 0;
 
-    mutable std::vector<std::unique_ptr<ColumnKeys>> keys_;
+    RowLayout layout_;
     mutable QHash<int, int> decimals_;
+    mutable QHash<int, QString> groupTexts_;  // summary text of a group, by group
 
-    QList<GridSortKey> sortKeys_;
-    QList<int> groupColumns_;
-    QHash<int, Qt::SortOrder> groupOrders_;
-    QSet<QString> expandedPaths_;
-    bool groupFooters_ = false;
-    GridFilter filter_;
-    bool filterActive_ = true;
     QHash<int, SummaryKind> footerSummaries_;
     QHash<int, SummaryKind> groupSummaries_;
     QHash<int, Qt::Alignment> alignments_;
-
-    std::vector<int> rows_;         // source rows passing the filter, in order
-    std::vector<GroupNode> nodes_;  // preorder
-    std::vector<int>
-        display_;  // >= 0: source row; < 0: -(2 * node + 1) group, -(2 * node + 2) footer
-    std::vector<int> displayOfSource_;
     QHash<int, QVariant> footerValues_;
 
     int batch_ = 0;

@@ -304,6 +304,9 @@ void GridTableView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GridTableView::paintEvent(QPaintEvent* event) {
     if (model_->rowCount() > 0) {
+        const int top = std::max(0, rowAt(event->rect().top()));
+        const int bottom = rowAt(event->rect().bottom());
+        model_->prepareRows(top, bottom < 0 ? model_->rowCount() - 1 : bottom);
         QTableView::paintEvent(event);
         // Group rows go on right of the last column.
         const int end = header_->length() - header_->offset();

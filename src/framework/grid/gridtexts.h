@@ -1,10 +1,15 @@
 #pragma once
 
+#include "tabular/tabulartexts.h"
+
 #include <QString>
 
 // The Spanish texts of the data grid that users meet in the browsers. Every widget of the grid
 // takes its texts from here, so the whole grid speaks one language.
 namespace tarsell::GridTexts {
+
+// The texts of sorting, grouping, filtering and summaries, shared with reports and exports.
+using namespace TabularTexts;
 
 // Menus.
 inline const QString None = QStringLiteral("Ninguno");
@@ -24,14 +29,6 @@ inline const QString BestFit = QStringLiteral("Mejor distribución");
 inline const QString BestFitAllColumns = QStringLiteral("Mejor distribución (Todas las columnas)");
 inline const QString Footer = QStringLiteral("Pie");
 inline const QString GroupFooters = QStringLiteral("Pies de grupo");
-
-// Footer menu: summaries.
-inline const QString SummarySum = QStringLiteral("Sumar");
-inline const QString SummaryMin = QStringLiteral("Mínimo");
-inline const QString SummaryMax = QStringLiteral("Máximo");
-inline const QString SummaryCount = QStringLiteral("Contar");
-inline const QString SummaryAverage = QStringLiteral("Promedio");
-inline const QString SummaryNone = None;
 
 // The grid itself.
 inline const QString NoDataToDisplay = QStringLiteral("<No hay datos a mostrar>");
@@ -89,33 +86,7 @@ inline const QString FilterRecent = QStringLiteral("Filtros recientes");
 inline const QString ExpandAll = QStringLiteral("Expandir todo");
 inline const QString CollapseAll = QStringLiteral("Contraer todo");
 inline const QString ClearGrouping = QStringLiteral("Eliminar agrupación");
-inline const QString EmptyGroupValue = QStringLiteral("(vacío)");
-inline const QString RecordsSuffix = QStringLiteral("registros");
-inline const QString OneRecordSuffix = QStringLiteral("registro");
 inline const QString NavigatorRecordOf = QStringLiteral("Registro %1 de %2");
 inline const QString NavigatorNoRecords = QStringLiteral("Sin registros");
-
-// Summary labels as the footer and the group rows show them.
-inline const QString SummaryLabelSum = QStringLiteral("Suma");
-inline const QString SummaryLabelMin = QStringLiteral("Mín");
-inline const QString SummaryLabelMax = QStringLiteral("Máx");
-inline const QString SummaryLabelCount = QStringLiteral("Cuenta");
-inline const QString SummaryLabelAverage = QStringLiteral("Promedio");
-
-// Filter operators as the custom filter dialog lists them and the filter bar writes them.
-inline const QString OpEqual = QStringLiteral("igual a");
-inline const QString OpNotEqual = QStringLiteral("distinto de");
-inline const QString OpLess = QStringLiteral("menor que");
-inline const QString OpLessEqual = QStringLiteral("menor o igual que");
-inline const QString OpGreater = QStringLiteral("mayor que");
-inline const QString OpGreaterEqual = QStringLiteral("mayor o igual que");
-inline const QString OpBeginsWith = QStringLiteral("empieza por");
-inline const QString OpNotBeginsWith = QStringLiteral("no empieza por");
-inline const QString OpEndsWith = QStringLiteral("termina en");
-inline const QString OpNotEndsWith = QStringLiteral("no termina en");
-inline const QString OpContains = QStringLiteral("contiene");
-inline const QString OpNotContains = QStringLiteral("no contiene");
-inline const QString OpBlank = QStringLiteral("está vacío");
-inline const QString OpNonBlank = QStringLiteral("no está vacío");
 
 }  // namespace tarsell::GridTexts

@@ -1,7 +1,7 @@
 #include "framework/styles/stylerepository.h"
 
 #include "data/error.h"
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 #include "framework/styles/stylefile.h"
 #include "framework/styles/stylesheeteditor.h"
 #include "framework/utilities.h"

@@ -1,4 +1,4 @@
-#include "framework/appfolders.h"
+#include "data/appfolders.h"
 
 #include <QDir>
 

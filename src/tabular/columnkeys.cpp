@@ -1,4 +1,4 @@
-#include "framework/grid/gridkeys.h"
+#include "tabular/columnkeys.h"
 
 #include <QAbstractItemModel>
 #include <QDate>

@@ -1,6 +1,6 @@
-#include "framework/grid/gridfilter.h"
+#include "tabular/filter.h"
 
-#include "framework/grid/gridtexts.h"
+#include "tabular/tabulartexts.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -22,20 +22,20 @@ struct OperatorInfo {
 
 const std::vector<OperatorInfo>& operatorTable() {
     static const std::vector<OperatorInfo> table = {
-        {FilterOperator::Equal, &GridTexts::OpEqual, "=", "eq"},
-        {FilterOperator::NotEqual, &GridTexts::OpNotEqual, "<>", "ne"},
-        {FilterOperator::Less, &GridTexts::OpLess, "<", "lt"},
-        {FilterOperator::LessEqual, &GridTexts::OpLessEqual, "<=", "le"},
-        {FilterOperator::Greater, &GridTexts::OpGreater, ">", "gt"},
-        {FilterOperator::GreaterEqual, &GridTexts::OpGreaterEqual, ">=", "ge"},
-        {FilterOperator::BeginsWith, &GridTexts::OpBeginsWith, nullptr, "begins"},
-        {FilterOperator::NotBeginsWith, &GridTexts::OpNotBeginsWith, nullptr, "notbegins"},
-        {FilterOperator::EndsWith, &GridTexts::OpEndsWith, nullptr, "ends"},
-        {FilterOperator::NotEndsWith, &GridTexts::OpNotEndsWith, nullptr, "notends"},
-        {FilterOperator::Contains, &GridTexts::OpContains, nullptr, "contains"},
-        {FilterOperator::NotContains, &GridTexts::OpNotContains, nullptr, "notcontains"},
-        {FilterOperator::Blank, &GridTexts::OpBlank, nullptr, "blank"},
-        {FilterOperator::NonBlank, &GridTexts::OpNonBlank, nullptr, "nonblank"},
+        {FilterOperator::Equal, &TabularTexts::OpEqual, "=", "eq"},
+        {FilterOperator::NotEqual, &TabularTexts::OpNotEqual, "<>", "ne"},
+        {FilterOperator::Less, &TabularTexts::OpLess, "<", "lt"},
+        {FilterOperator::LessEqual, &TabularTexts::OpLessEqual, "<=", "le"},
+        {FilterOperator::Greater, &TabularTexts::OpGreater, ">", "gt"},
+        {FilterOperator::GreaterEqual, &TabularTexts::OpGreaterEqual, ">=", "ge"},
+        {FilterOperator::BeginsWith, &TabularTexts::OpBeginsWith, nullptr, "begins"},
+        {FilterOperator::NotBeginsWith, &TabularTexts::OpNotBeginsWith, nullptr, "notbegins"},
+        {FilterOperator::EndsWith, &TabularTexts::OpEndsWith, nullptr, "ends"},
+        {FilterOperator::NotEndsWith, &TabularTexts::OpNotEndsWith, nullptr, "notends"},
+        {FilterOperator::Contains, &TabularTexts::OpContains, nullptr, "contains"},
+        {FilterOperator::NotContains, &TabularTexts::OpNotContains, nullptr, "notcontains"},
+        {FilterOperator::Blank, &TabularTexts::OpBlank, nullptr, "blank"},
+        {FilterOperator::NonBlank, &TabularTexts::OpNonBlank, nullptr, "nonblank"},
     };
     return table;
 }

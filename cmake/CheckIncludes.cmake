@@ -1,0 +1,17 @@
+cmake_minimum_required(VERSION 3.25)
+# Run at build time by tarsell_layer(): fails when a source includes a header of a folder its
+# library may not see. Arguments: TARGET, SEES (folders, ;-separated), FILES, STAMP.
+set(problems "")
+foreach(file IN LISTS FILES)
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z0-9_]+/")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([A-Za-z0-9_]+)/.*" "\\1" folder "${line}")
+        if(NOT folder IN_LIST SEES)
+            string(APPEND problems "  ${file}: ${line}\n")
+        endif()
+    endforeach()
+endforeach()
+if(problems)
+    message(FATAL_ERROR "${TARGET} sees only ${SEES}, but:\n${problems}")
+endif()
+file(TOUCH "${STAMP}")
