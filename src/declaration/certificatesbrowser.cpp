@@ -3,6 +3,7 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "declaration/fieldcolumnsmodel.h"
+#include "declaration/tablerefresh.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
 
@@ -48,6 +49,7 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     columns_ = std::make_unique<FieldColumnsModel>(*table_, certificateColumns());
     cxGrid1()->setSourceModel(columns_.get(), columns_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
+    RefreshTableOnRequest(*cxGrid1(), *data, this);
 }
 
 CertificatesBrowser::~CertificatesBrowser() {

@@ -6,6 +6,7 @@
 #include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
 #include "declaration/recordeditor.h"
+#include "declaration/tablerefresh.h"
 #include "declaration/waitnotice.h"
 #include "declaration/yearcheckdialog.h"
 #include "framework/datadialog.h"
@@ -80,6 +81,7 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
     columns_ = std::make_unique<FieldColumnsModel>(*table_, declarationColumns());
     cxGrid1()->setSourceModel(columns_.get(), columns_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
+    RefreshTableOnRequest(*cxGrid1(), *data, this);
 
     addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"),
                &DeclarationBrowser::NuevoExecute);
