@@ -1,62 +1,42 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutform.h"
-#include "app/commandicons.h"
 #include "app/databasedialog.h"
+#include "app/editcommands.h"
 #include "app/engineconfig.h"
 #include "app/keyboardfilter.h"
+#include "app/lockindicators.h"
+#include "app/mdibackground.h"
+#include "app/windowarranger.h"
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/storecopy.h"
-#include "declaration/certificatesbrowser.h"
-#include "declaration/declarationbrowser.h"
 #include "data/appfolders.h"
+#include "declaration/declarationcommands.h"
 #include "framework/browser/browserwindow.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLibrary>
-#include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QStyle>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
-#include <optional>
-
-#if QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
-#endif
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace tarsell {
 
@@ -105,346 +85,7 @@ QIcon commandIcon(const QString& name) {
     return QIcon(QStringLiteral(":/images/mainwindow/%1.png").arg(name));
 }
 
-// The window commands of a multiple-document frame that QMdiArea lacks.
-
-// While a child is maximised, the area maximises every child it activates, also one that
-// is being minimised or restored; the window commands set the states themselves.
-class ActivationKeepsState {
-public:
-    explicit ActivationKeepsState(QMdiArea* area)
-        : area_(area), before_(area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation)) {
-        area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-    }
-    ~ActivationKeepsState() {
-        area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, before_);
-    }
-    ActivationKeepsState(const ActivationKeepsState&) = delete;
-    ActivationKeepsState& operator=(const ActivationKeepsState&) = delete;
-
-private:
-    QMdiArea* area_;
-    bool before_;
-};
-
-QList<QMdiSubWindow*> visibleChildren(const QMdiArea* area, bool minimised) {
-    QList<QMdiSubWindow*> result;
-    const QList<QMdiSubWindow*> children = area->subWindowList(QMdiArea::CreationOrder);
-    for (QMdiSubWindow* child : children) {
-        if (child->isVisible() && child->isMinimized() == minimised) {
-            result << child;
-        }
-    }
-    return result;
-}
-
-// Tiles the open children without overlap: side by side (vertical) or one above the other
-// (horizontal); more than three children form a grid. A row along the bottom stays free for
-// the minimised children.
-void tileChildren(QMdiArea* area, Qt::Orientation direction) {
-    const QList<QMdiSubWindow*> children = visibleChildren(area, false);
-    if (children.isEmpty()) {
-        return;
-    }
-    const ActivationKeepsState keep(area);
-    for (QMdiSubWindow* child : children) {
-        if (child->isMaximized()) {
-            child->showNormal();
-        }
-    }
-    QRect space = area->viewport()->rect();
-    const QList<QMdiSubWindow*> icons = visibleChildren(area, true);
-    if (!icons.isEmpty()) {
-        space.setBottom(space.bottom() - icons.first()->height());
-    }
-    const int count = static_cast<int>(children.size());
-    const int lanes = count <= 3 ? count : static_cast<int>(std::ceil(std::sqrt(count)));
-    const bool vertical = direction == Qt::Vertical;
-    const int across = vertical ? space.width() : space.height();
-    const int along = vertical ? space.height() : space.width();
-    int index = 0;
-    for (int lane = 0; lane < lanes; ++lane) {
-        // The later lanes take the children left over, as the classic tiling did.
-        const int inLane = count / lanes + (lane >= lanes - count % lanes ? 1 : 0);
-        const int a0 = across * lane / lanes;
-        const int a1 = across * (lane + 1) / lanes;
-        for (int k = 0; k < inLane; ++k) {
-            const int b0 = along * k / inLane;
-            const int b1 = along * (k + 1) / inLane;
-            const QRect cell =
-                vertical ? QRect(a0, b0, a1 - a0, b1 - b0) : QRect(b0, a0, b1 - b0, a1 - a0);
-            children.at(index++)->setGeometry(cell.translated(space.topLeft()));
-        }
-    }
-}
-
-// Cascades the open children from the top-left corner, each one title bar lower and to the
-// right of the one before, at a size that shows their content: the area less the steps of the
-// cascade, but never less than about two thirds of the area (the cascade starts again at the
-// corner when the steps would push a child out).
-void cascadeChildren(QMdiArea* area) {
-    const QList<QMdiSubWindow*> children = visibleChildren(area, false);
-    if (children.isEmpty()) {
-        return;
-    }
-    const ActivationKeepsState keep(area);
-    const QRect space = area->viewport()->rect();
-    const int step = std::max(
-        20, area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, children.first()) + 4);
-    const int count = static_cast<int>(children.size());
-    const int width = std::max(space.width() - step * (count - 1), space.width() * 2 / 3);
-    const int height = std::max(space.height() - step * (count - 1), space.height() * 2 / 3);
-    const int stepsX = std::max(1, (space.width() - width) / step + 1);
-    const int stepsY = std::max(1, (space.height() - height) / step + 1);
-    const int steps = std::min(stepsX, stepsY);
-    for (int i = 0; i < count; ++i) {
-        QMdiSubWindow* child = children.at(i);
-        if (child->isMaximized()) {
-            child->showNormal();
-        }
-        const int offset = (i % steps) * step;
-        child->setGeometry(space.left() + offset, space.top() + offset, width, height);
-        child->raise();
-    }
-}
-
-// Lines the minimised children up along the bottom edge, left to right, row above row.
-void arrangeIcons(QMdiArea* area) {
-    const QList<QMdiSubWindow*> icons = visibleChildren(area, true);
-    const int width = area->viewport()->width();
-    int x = 0;
-    int bottom = area->viewport()->height();
-    for (QMdiSubWindow* icon : icons) {
-        if (x > 0 && x + icon->width() > width) {
-            x = 0;
-            bottom -= icon->height();
-        }
-        icon->move(x, bottom - icon->height());
-        x += icon->width();
-    }
-}
-
-// Standard text-editing commands, acting on the focused text field.
-
-enum class EditCommand { Cut, Copy, Paste, SelectAll, Undo, Delete };
-
-QWidget* textField(QWidget* widget) {
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
-        return spin->findChild<QLineEdit*>();
-    }
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        return combo->lineEdit();
-    }
-    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
-        qobject_cast<QPlainTextEdit*>(widget)) {
-        return widget;
-    }
-    return nullptr;
-}
-
-template <typename Editor>
-void runOnTextEditor(Editor* editor, EditCommand command) {
-    const bool writable = !editor->isReadOnly();
-    switch (command) {
-        case EditCommand::Cut:
-            if (writable) {
-                editor->cut();
-            }
-            break;
-        case EditCommand::Copy:
-            editor->copy();
-            break;
-        case EditCommand::Paste:
-            if (writable) {
-                editor->paste();
-            }
-            break;
-        case EditCommand::SelectAll:
-            editor->selectAll();
-            break;
-        case EditCommand::Undo:
-            if (writable) {
-                editor->undo();
-            }
-            break;
-        case EditCommand::Delete:
-            if (writable) {
-                QTextCursor cursor = editor->textCursor();
-                cursor.deleteChar();
-                editor->setTextCursor(cursor);
-            }
-            break;
-    }
-}
-
-void runEditCommand(QWidget* focused, EditCommand command) {
-    QWidget* field = textField(focused);
-    if (auto* line = qobject_cast<QLineEdit*>(field)) {
-        const bool writable = !line->isReadOnly();
-        switch (command) {
-            case EditCommand::Cut:
-                if (writable) {
-                    line->cut();
-                }
-                break;
-            case EditCommand::Copy:
-                line->copy();
-                break;
-            case EditCommand::Paste:
-                if (writable) {
-                    line->paste();
-                }
-                break;
-            case EditCommand::SelectAll:
-                line->selectAll();
-                break;
-            case EditCommand::Undo:
-                if (writable) {
-                    line->undo();
-                }
-                break;
-            case EditCommand::Delete:
-                if (writable) {
-                    line->del();
-                }
-                break;
-        }
-    } else if (auto* text = qobject_cast<QTextEdit*>(field)) {
-        runOnTextEditor(text, command);
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
-        runOnTextEditor(plain, command);
-    }
-}
-
-#if QT_CONFIG(xcb)
-// XKB's indicator query, taken from the X library at run time so that the program needs
-// neither its headers nor a link to it.
-struct XkbIndicators {
-    using InternAtom = unsigned long (*)(Display*, const char*, int);
-    using GetNamedIndicator = int (*)(Display*, unsigned long, int*, int*, void*, int*);
-    InternAtom internAtom = nullptr;
-    GetNamedIndicator getNamedIndicator = nullptr;
-
-    static const XkbIndicators& get() {
-        static const XkbIndicators functions = [] {
-            XkbIndicators loaded;
-            QLibrary library(QStringLiteral("X11"), 6);
-            loaded.internAtom = reinterpret_cast<InternAtom>(library.resolve("XInternAtom"));
-            loaded.getNamedIndicator =
-                reinterpret_cast<GetNamedIndicator>(library.resolve("XkbGetNamedIndicator"));
-            return loaded;
-        }();
-        return functions;
-    }
-};
-#endif
-
 }  // namespace
-
-// The white client area of the frame with the background picture centred on it.
-class MdiBackground : public QMdiArea {
-public:
-    explicit MdiBackground(QWidget* parent) : QMdiArea(parent) {
-        setObjectName(QStringLiteral("fondo"));
-        setBackground(Qt::white);
-    }
-
-    void setPicture(const QPixmap& picture) {
-        picture_ = picture;
-        viewport()->update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(viewport());
-        painter.fillRect(event->rect(), Qt::white);
-        if (picture_.isNull()) {
-            return;
-        }
-        const QSize size = picture_.deviceIndependentSize().toSize();
-        const QPoint topLeft((viewport()->width() - size.width()) / 2,
-                             (viewport()->height() - size.height()) / 2);
-        painter.drawPixmap(topLeft, picture_);
-    }
-
-private:
-    QPixmap picture_;
-};
-
-// The Caps Lock and Num Lock panels. Where the platform tells the lock state (Windows, X11
-// through XKB) the panels follow it at every lock key and whenever the application becomes
-// active; elsewhere they follow the lock keys pressed in the application, starting unlit.
-class LockIndicators : public QObject {
-public:
-    LockIndicators(QLabel* caps, QLabel* num, QObject* parent)
-        : QObject(parent), caps_(caps), num_(num) {
-        qApp->installEventFilter(this);
-        refresh();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            // Seen once, as it reaches the top-level window, before any widget.
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (watched->isWindowType() &&
-                (key->key() == Qt::Key_CapsLock || key->key() == Qt::Key_NumLock)) {
-                keyChanged(key->key(), event->type() == QEvent::KeyPress && !key->isAutoRepeat());
-            }
-        } else if (event->type() == QEvent::ApplicationActivate) {
-            refresh();
-        }
-        return false;
-    }
-
-private:
-    void keyChanged(int key, bool pressed) {
-        if (platformState("Caps Lock")) {
-            refresh();
-        } else if (pressed) {
-            (key == Qt::Key_CapsLock ? capsOn_ : numOn_) ^= true;
-            light();
-        }
-    }
-
-    void refresh() {
-        capsOn_ = platformState("Caps Lock").value_or(capsOn_);
-        numOn_ = platformState("Num Lock").value_or(numOn_);
-        light();
-    }
-
-    void light() {
-        caps_->setEnabled(capsOn_);
-        num_->setEnabled(numOn_);
-    }
-
-    static std::optional<bool> platformState(const char* indicator) {
-#ifdef Q_OS_WIN
-        const int key = qstrcmp(indicator, "Caps Lock") == 0 ? VK_CAPITAL : VK_NUMLOCK;
-        return (GetKeyState(key) & 1) != 0;
-#elif QT_CONFIG(xcb)
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        const XkbIndicators& xkb = XkbIndicators::get();
-        if (x11 == nullptr || x11->display() == nullptr || xkb.internAtom == nullptr ||
-            xkb.getNamedIndicator == nullptr) {
-            return std::nullopt;
-        }
-        const unsigned long atom = xkb.internAtom(x11->display(), indicator, 0);
-        int state = 0;
-        if (atom == 0 ||
-            !xkb.getNamedIndicator(x11->display(), atom, nullptr, &state, nullptr, nullptr)) {
-            return std::nullopt;
-        }
-        return state != 0;
-#else
-        Q_UNUSED(indicator);
-        return std::nullopt;
-#endif
-    }
-
-    QLabel* caps_;
-    QLabel* num_;
-    bool capsOn_ = false;
-    bool numOn_ = false;
-};
 
 MainWindow::MainWindow(std::function<void()> compruebaalias, QWidget* parent)
     : MainWindow(MainWindowEnvironment{std::move(compruebaalias), QString(), {}}, parent) {}
@@ -461,9 +102,11 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
     fondo_ = new MdiBackground(this);
     setCentralWidget(fondo_);
     createMenus();
-    createDeclarationCommands();
+    // The browsers open in the frame; the declaration layer adds the commands that open them.
+    SetBrowserHost(fondo_);
+    AddDeclarationCommands(*this);
     createStatusBar();
-    createEditActions();
+    new EditCommands(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -638,48 +281,6 @@ void MainWindow::openDocument(const QString& document) {
         QUrl::fromLocalFile(ResolvePathCase(Folders().application + document)));
 }
 
-void MainWindow::createDeclarationCommands() {
-    SetBrowserHost(fondo_);
-    const auto opener = [this](auto show) {
-        return [this, show] {
-            try {
-                show();
-            } catch (const TarsellError& error) {
-                Messages::showError(error.message(), this);
-            }
-        };
-    };
-    const auto declarations = opener([] { ShowBrowser<DeclarationBrowser>(); });
-    const auto certificates = opener([] { ShowBrowser<CertificatesBrowser>(); });
-
-    const QIcon declarationIcon = DeclarationIcon();
-    const QIcon certificateIcon = CertificateIcon();
-    QMenu* ficheros = menu(QStringLiteral("&Ficheros"));
-    QAction* fileCommand = command(QStringLiteral("dxBarLargeButton33"),
-                                   QStringLiteral("Modelo 233"), declarationIcon);
-    connect(fileCommand, &QAction::triggered, this, declarations);
-    ficheros->addAction(fileCommand);
-
-    QMenu* informes = menu(QStringLiteral("Informes"));
-    QAction* modelo = command(QStringLiteral("dxBarLargeButton32"), QStringLiteral("Modelo 233"),
-                              declarationIcon);
-    connect(modelo, &QAction::triggered, this, declarations);
-    QAction* hacienda = command(QStringLiteral("dxBarLargeButton41"),
-                                QStringLiteral("Certificado Hacienda"), certificateIcon);
-    connect(hacienda, &QAction::triggered, this, certificates);
-    informes->addAction(hacienda);
-    informes->addAction(modelo);
-
-    QAction* clientes =
-        command(QStringLiteral("clientes"), QStringLiteral("Modelo 233"), declarationIcon);
-    connect(clientes, &QAction::triggered, this, declarations);
-    QAction* servicios = command(QStringLiteral("servicios"), QStringLiteral("Certificados Padres"),
-                                 certificateIcon);
-    connect(servicios, &QAction::triggered, this, certificates);
-    addShortcut(clientes);
-    addShortcut(servicios, true);
-}
-
 QMenu* MainWindow::menu(const QString& title) {
     const QList<QAction*> entries = menuBar()->actions();
     for (QAction* entry : entries) {
@@ -691,6 +292,10 @@ QMenu* MainWindow::menu(const QString& title) {
     auto* created = new QMenu(withAccessKey(title, menuBar()), menuBar());
     menuBar()->insertMenu(utilidades_->menuAction(), created);
     return created;
+}
+
+QWidget* MainWindow::commandOwner() {
+    return this;
 }
 
 void MainWindow::addShortcut(QAction* action, bool newGroup) {
@@ -750,42 +355,6 @@ void MainWindow::createStatusBar() {
     panel(empty, QStringLiteral("vacio"), 50, Qt::AlignHCenter);
 
     locks_ = new LockIndicators(caps, num, this);
-}
-
-void MainWindow::createEditActions() {
-    const struct {
-        const char* name;
-        const char* text;
-        QKeySequence::StandardKey key;
-        EditCommand command;
-    } edits[] = {
-        {"EditCut1", "Cortar", QKeySequence::Cut, EditCommand::Cut},
-        {"EditCopy1", "Copiar", QKeySequence::Copy, EditCommand::Copy},
-        {"EditPaste1", "Pegar", QKeySequence::Paste, EditCommand::Paste},
-        {"EditSelectAll1", "Seleccionar todo", QKeySequence::SelectAll, EditCommand::SelectAll},
-        {"EditUndo1", "Deshacer", QKeySequence::Undo, EditCommand::Undo},
-        {"EditDelete1", "Borrar", QKeySequence::Delete, EditCommand::Delete},
-    };
-    QList<QAction*> actions;
-    for (const auto& edit : edits) {
-        auto* action = new QAction(QString::fromUtf8(edit.text), this);
-        action->setObjectName(QString::fromUtf8(edit.name));
-        action->setShortcut(edit.key);
-        action->setEnabled(false);
-        const EditCommand editCommand = edit.command;
-        connect(action, &QAction::triggered, this,
-                [editCommand] { runEditCommand(QApplication::focusWidget(), editCommand); });
-        addAction(action);
-        actions << action;
-    }
-    // Enabled only while a text field has the focus, so that the keys stay free for the
-    // commands of the other widgets (Del in a record grid).
-    connect(qApp, &QApplication::focusChanged, this, [actions](QWidget*, QWidget* now) {
-        const bool onText = textField(now) != nullptr;
-        for (QAction* action : actions) {
-            action->setEnabled(onText);
-        }
-    });
 }
 
 void MainWindow::restoreLayout() {
@@ -918,47 +487,31 @@ void MainWindow::PopupURL(const QString& address) {
 }
 
 void MainWindow::btnverticalClick() {
-    tileChildren(fondo_, Qt::Vertical);
+    WindowArranger(*fondo_).tile(Qt::Vertical);
 }
 
 void MainWindow::btnhorizClick() {
-    tileChildren(fondo_, Qt::Horizontal);
+    WindowArranger(*fondo_).tile(Qt::Horizontal);
 }
 
 void MainWindow::btncascadaClick() {
-    cascadeChildren(fondo_);
+    WindowArranger(*fondo_).cascade();
 }
 
 void MainWindow::btnorgClick() {
-    arrangeIcons(fondo_);
+    WindowArranger(*fondo_).arrangeIcons();
 }
 
 void MainWindow::btnminClick() {
-    const QList<QMdiSubWindow*> children = fondo_->subWindowList(QMdiArea::CreationOrder);
-    if (children.isEmpty()) {
-        return;
-    }
-    const ActivationKeepsState keep(fondo_);
-    for (QMdiSubWindow* child : children) {
-        child->showMinimized();
-    }
-    // Minimising one child can make another the active, maximised one.
-    if (QMdiSubWindow* active = fondo_->activeSubWindow()) {
-        active->showMinimized();
-    }
+    WindowArranger(*fondo_).minimiseAll();
 }
 
 void MainWindow::btnmaxClick() {
-    const ActivationKeepsState keep(fondo_);
-    const QList<QMdiSubWindow*> children = fondo_->subWindowList(QMdiArea::CreationOrder);
-    for (QMdiSubWindow* child : children) {
-        child->showNormal();
-    }
+    WindowArranger(*fondo_).restoreAll();
 }
 
 void MainWindow::btncloseClick() {
-    // Each child runs its own close handling and may refuse.
-    fondo_->closeAllSubWindows();
+    WindowArranger(*fondo_).closeAll();
 }
 
 void MainWindow::BaseDatosClick() {

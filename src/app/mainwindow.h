@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/commandhost.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -31,7 +33,7 @@ struct MainWindowEnvironment {
 // The application's main window: a multiple-document frame hosting every browser, with the
 // menu bar "Principal", the toolbar "Accesos directos" and the status bar `barra`. Closing it
 // (after confirmation) ends the application.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public CommandHost {
     Q_OBJECT
 
 public:
@@ -47,10 +49,11 @@ public:
     // The menu of the menu bar with this title (access keys aside); a missing one is created
     // before "Utilidades", so the commands of the record windows come first, with the first
     // letter of its title that no other menu uses as its access key.
-    QMenu* menu(const QString& title);
+    QMenu* menu(const QString& title) override;
     // Adds a large button to "Accesos directos", in front of the buttons always present;
     // newGroup puts a separator before it.
-    void addShortcut(QAction* action, bool newGroup = false);
+    void addShortcut(QAction* action, bool newGroup = false) override;
+    QWidget* commandOwner() override;
 
     // The first-show steps: screen width, temporary folder, copy of the data folder's "tmp"
     // files. Fails with "Error creando directorio temporal de la aplicación" when the
@@ -91,10 +94,7 @@ protected:
 private:
     void FormCreate();
     void createMenus();
-    // The Modelo 233 browsers: "Informes" and "&Ficheros" menus and the toolbar.
-    void createDeclarationCommands();
     void createStatusBar();
-    void createEditActions();
     void restoreLayout();
     void saveLayout();
     void loadBackground();

@@ -2,6 +2,7 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "declaration/tablerefresh.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
 
@@ -46,6 +47,7 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     table_ = std::make_unique<DeclarationTableModel>(data->dshacienda(), certificateColumns());
     cxGrid1()->setSourceModel(table_.get(), table_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
+    RefreshTableOnRequest(*cxGrid1(), *data, this);
 }
 
 CertificatesBrowser::~CertificatesBrowser() {

@@ -5,6 +5,7 @@
 #include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
 #include "declaration/recordeditor.h"
+#include "declaration/tablerefresh.h"
 #include "declaration/waitnotice.h"
 #include "declaration/yearcheckdialog.h"
 #include "framework/datadialog.h"
@@ -78,6 +79,7 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
     table_ = std::make_unique<DeclarationTableModel>(data->dshacienda(), declarationColumns());
     cxGrid1()->setSourceModel(table_.get(), table_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
+    RefreshTableOnRequest(*cxGrid1(), *data, this);
 
     addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"),
                &DeclarationBrowser::NuevoExecute);

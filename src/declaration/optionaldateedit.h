@@ -37,7 +37,6 @@ public:
     void exemptFromLeaveCheck(QWidget* widget);
 
     QLineEdit* lineEdit() const { return lineEdit_; }
-    QToolButton* dropDownButton() const { return button_; }
     QCalendarWidget* calendar() const { return calendar_; }
     bool isCalendarVisible() const;
     void showCalendar();

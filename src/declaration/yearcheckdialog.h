@@ -81,8 +81,6 @@ public:
     // The whole message and advice of the current row, which the columns may cut.
     QLabel* detalle() const { return detalle_; }
     QPushButton* bcorregir() const { return bcorregir_; }
-    QPushButton* bimprimir() const { return bimprimir_; }
-    QPushButton* bexportar() const { return bexportar_; }
     QPushButton* cerrar() const { return cerrar_; }
     ProblemListModel& model() const { return *model_; }
     const YearCheckResult& result() const { return result_; }

@@ -112,11 +112,6 @@ void DataDialog::setDialogSize(int width, int height) {
     layoutBand();
 }
 
-void DataDialog::setButtonsFollowRightEdge(bool follow) {
-    buttonsFollowRightEdge_ = follow;
-    layoutBand();
-}
-
 bool DataDialog::FormKeyPress(QKeyEvent& key) {
     if (!isEnter(key)) {
         return false;
@@ -153,10 +148,9 @@ void DataDialog::resizeEvent(QResizeEvent* event) {
 void DataDialog::layoutBand() {
     panel1_->setGeometry(0, height() - kBandHeight, width(), kBandHeight);
     statusBar1_->setGeometry(0, 0, width(), kBandHeight);
-    if (buttonsFollowRightEdge_) {
-        aceptar_->move(width() - kAceptarFromRight, kButtonTop);
-        cancelar_->move(width() - kCancelarFromRight, kButtonTop);
-    }
+    // The two buttons keep their distance to the right edge.
+    aceptar_->move(width() - kAceptarFromRight, kButtonTop);
+    cancelar_->move(width() - kCancelarFromRight, kButtonTop);
 }
 
 int ShowDataDialog(const std::function<std::unique_ptr<QDialog>()>& create) {

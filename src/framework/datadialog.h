@@ -43,9 +43,6 @@ protected:
     // Widens (or narrows) the fixed-size dialog; the band follows the new width.
     void setDialogWidth(int width);
     void setDialogSize(int width, int height);
-    // By default the two buttons keep their distance to the right edge when the dialog is
-    // resized; a dialog that places them itself turns that off.
-    void setButtonsFollowRightEdge(bool follow);
 
     // Enter in a record grid selects its next column (the first after the last) and is
     // consumed; true when the key was consumed.
@@ -61,7 +58,6 @@ private:
     QStatusBar* statusBar1_ = nullptr;
     QPushButton* aceptar_ = nullptr;
     QPushButton* cancelar_ = nullptr;
-    bool buttonsFollowRightEdge_ = true;
 };
 
 // Opens a fresh dialog centred on the screen, modally, and destroys it when it closes (also

@@ -5,6 +5,7 @@
 #include "data/appfolders.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridmodel.h"
+#include "framework/grid/gridnavigator.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 #include "testsupport.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 using namespace tarsell;
@@ -288,6 +290,42 @@ private Q_SLOTS:
         Q_EMIT browser->cxGrid1()->rowDoubleClicked(0);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(data.state(), DatasetState::Browse);
+    }
+
+    // "Actualizar datos" of the grid reads the table again: a record another seat added to the
+    // database file shows up.
+    void refreshShowsWhatAnotherSeatAdded_data() {
+        QTest::addColumn<bool>("certificates");
+        QTest::newRow("Modelo 233") << false;
+        QTest::newRow("certificados") << true;
+    }
+    void refreshShowsWhatAnotherSeatAdded() {
+        QFETCH(bool, certificates);
+        DeclarationDataset& data = module_->hacienda();
+        data.append();
+        data.setNumber(FieldId::Codnin, 1);
+        data.post();
+        BrowserWindow* browser =
+            certificates ? ShowBrowser<CertificatesBrowser>() : ShowBrowser<DeclarationBrowser>();
+        QAbstractItemModel* model = browser->cxGrid1()->sourceModel();
+        QCOMPARE(model->rowCount(), 1);
+
+        const auto otherStore = SqlDeclarationStore::openSqlite(home_->folders().data);
+        DeclarationDataset otherSeat;
+        otherSeat.open(*otherStore);
+        otherSeat.append();
+        otherSeat.setNumber(FieldId::Codnin, 2);
+        otherSeat.post();
+        otherSeat.close();
+
+        browser->cxGrid1()->navigator()->button(NavigatorButton::Refresh)->click();
+        QCOMPARE(model->rowCount(), 2);
+        QStringList codes;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            codes << model->index(row, kCodeColumn).data().toString();
+        }
+        codes.sort();
+        QCOMPARE(codes, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     }
 
 private:

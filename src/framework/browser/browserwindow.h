@@ -45,7 +45,6 @@ public:
 
     // Adds a derived browser's command to "Opciones", before "&Salir".
     void addOption(QAction* action);
-    QAction* cerrarformulario() const { return cerrarformulario_; }
 
     QString placementFile() const;
     QString viewFile() const;

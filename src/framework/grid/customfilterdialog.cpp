@@ -116,12 +116,6 @@ CustomFilterDialog::CustomFilterDialog(GridModel* model, int column, const QList
     loadColumn();
 }
 
-void CustomFilterDialog::setColumn(int column) {
-    if (columnBox_ && columns_.contains(column)) {
-        columnBox_->setCurrentIndex(static_cast<int>(columns_.indexOf(column)));
-    }
-}
-
 void CustomFilterDialog::fillValues(QComboBox* box) {
     box->clear();
     const auto values = model_->distinctValues(column_);

@@ -24,7 +24,6 @@ public:
                        QWidget* parent = nullptr);
 
     int column() const { return column_; }
-    void setColumn(int column);
     // Condition 0 or 1; the second one may be left out with std::nullopt.
     void setCondition(int which, std::optional<FilterOperator> op, const QString& value);
     void setMatchAny(bool any);

@@ -4,11 +4,10 @@
 #include "framework/grid/gridmodel.h"
 #include "framework/grid/gridnavigator.h"
 #include "framework/grid/gridstyle.h"
-#include "framework/grid/gridview.h"
+#include "framework/grid/gridviewstate.h"
 
 #include <QFrame>
 #include <QHash>
-#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -24,6 +23,10 @@ class GridFooter;
 class FilterBar;
 class FilterPopup;
 class ColumnChooser;
+class GridFilterControl;
+class GridFocusKeeper;
+class GridMenus;
+class GridRecordNavigation;
 
 // The data grid (`cxGrid1`) with its table view (`Grid1`) over any item model whose rows are
 // records: read-only browsing with several rows selectable, sorting by header clicks, the
@@ -110,7 +113,7 @@ public:
     void setFilterActive(bool active);
     QString filterText() const;
     // Recently used filters, serialized, newest first.
-    const QStringList& recentFilters() const { return recentFilters_; }
+    const QStringList& recentFilters() const;
     void setRecentFilters(const QStringList& filters);
     void applyRecentFilter(int index);
 
@@ -160,6 +163,9 @@ Q_SIGNALS:
     void dataContextMenuRequested(const QPoint& globalPos);
 
 private:
+    // Reads and sets the visibility a grouped column had before it was grouped.
+    friend class GridViewBinding;
+
     void buildLayout();
     void connectParts();
     void onSortClicked(int column, Qt::KeyboardModifiers modifiers);
@@ -167,17 +173,10 @@ private:
     void onGroupBoxDrop(int column, int groupIndex, int origin);
     void onGroupingChanged();
     void onFilterChanged();
-    void onCurrentRowChanged(int row);
     void onViewContextMenu(const QPoint& pos);
-    void rememberCurrent();
-    void restoreCurrent();
     void updateIndentColumn();
     void updateNavigatorInfo();
     void fitColumnsToCaptions();
-    void showQuickCustomization();
-    void pushRecentFilter();
-    int pageRows() const;
-    void execMenu(std::unique_ptr<QMenu> menu, const QPoint& globalPos);
 
     GridModel* model_;
     GridLook* look_;
@@ -188,26 +187,17 @@ private:
     GridNavigator* navigator_;
     QScrollBar* hbar_;
     QWidget* bottom_;
-    QPointer<ColumnChooser> chooser_;
+    GridFocusKeeper* focus_;
+    GridFilterControl* filters_;
+    std::unique_ptr<GridMenus> menus_;
+    GridRecordNavigation* navigation_;
 
     int keyColumn_ = 0;
     bool footerVisible_ = true;
     bool groupByBoxVisible_ = true;
     bool newItemRowVisible_ = false;
-    QStringList recentFilters_;
     QList<int> groupedBefore_;
     QHash<int, bool> visibleBeforeGrouping_;
-    QVariant bookmark_;
-
-    // The focused record across layout changes.
-    int lastEmitted_ = -1;
-    bool syncing_ = false;
-    bool restoring_ = false;
-    bool revealOnRestore_ = true;
-    int savedSource_ = -1;
-    int savedRow_ = -1;
-    int savedColumn_ = -1;
-    QList<int> savedSelection_;
 };
 
 }  // namespace tarsell

@@ -26,9 +26,7 @@ public:
     void setRecentFilters(const QStringList& descriptions);
 
     QCheckBox* activeCheck() const { return active_; }
-    QToolButton* textButton() const { return text_; }
     QToolButton* clearButton() const { return clear_; }
-    QPushButton* customizeButton() const { return customize_; }
     QString shownText() const;
 
 Q_SIGNALS:

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "framework/grid/gridmodel.h"
-
-#include <QString>
-#include <QStringList>
-#include <optional>
-#include <vector>
+#include "framework/grid/gridviewstate.h"
 
 class QSettings;
 
@@ -13,46 +8,13 @@ namespace tarsell {
 
 class DataGrid;
 
-// One column of a saved view, found again by its name.
-struct GridColumnViewState {
-    QString name;
-    int position = -1;  // among the columns, 0 = leftmost
-    int width = -1;
-    bool visible = true;
-    std::optional<Qt::Alignment> alignment;  // nothing: the column's own
-    std::optional<Qt::SortOrder> sortOrder;
-    int sortIndex = -1;
-    int groupIndex = -1;
-    bool visibleBeforeGrouping = true;
-    SummaryKind footerSummary = SummaryKind::None;
-    SummaryKind groupSummary = SummaryKind::None;
-
-    bool operator==(const GridColumnViewState&) const = default;
+// Binds a grid to its saved views: what a view keeps of the grid, and the grid set up as a view
+// says (columns found again by name; the ones the view does not know stay out of sight).
+class GridViewBinding {
+public:
+    static GridViewState capture(const DataGrid& grid);
+    static void apply(DataGrid& grid, const GridViewState& state);
 };
-
-// Everything a saved view keeps of a grid.
-struct GridViewState {
-    bool footerVisible = true;
-    bool groupByBoxVisible = true;
-    bool groupFootersVisible = false;
-    bool newItemRowVisible = false;
-    QString filter;  // serialized; empty for none
-    bool filterActive = true;
-    QStringList recentFilters;  // serialized, newest first
-    std::vector<GridColumnViewState> columns;
-
-    bool operator==(const GridViewState&) const = default;
-};
-
-inline const QString kDefaultViewName = QStringLiteral("Grid1");
-
-// Writes the view under the group `viewName`, replacing whatever was stored there.
-void WriteGridViewState(const GridViewState& state, QSettings& settings,
-                        const QString& viewName = kDefaultViewName);
-// Reads what can be read of a stored view: damaged values are left at their defaults and
-// damaged columns are skipped. Nothing when no view is stored under that name.
-std::optional<GridViewState> ReadGridViewState(QSettings& settings,
-                                               const QString& viewName = kDefaultViewName);
 
 void SaveGridView(const DataGrid& grid, QSettings& settings,
                   const QString& viewName = kDefaultViewName);

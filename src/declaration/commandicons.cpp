@@ -1,4 +1,4 @@
-#include "app/commandicons.h"
+#include "declaration/commandicons.h"
 
 #include <QFont>
 #include <QPainter>
