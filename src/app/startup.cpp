@@ -20,7 +20,6 @@
 #include <QOperatingSystemVersion>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTranslator>
 #include <typeinfo>
@@ -78,15 +77,6 @@ QString ErrorText(const std::exception& error) {
 }
 
 }  // namespace
-
-QString UserAppDataFolder() {
-#ifdef Q_OS_WIN
-    const QString folder = qEnvironmentVariable("APPDATA");
-#else
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-#endif
-    return withoutTrailingSeparator(QDir::fromNativeSeparators(folder));
-}
 
 QString PlatformName() {
     const QOperatingSystemVersion os = QOperatingSystemVersion::current();
@@ -344,10 +334,16 @@ int Startup::run() {
 }
 
 void Startup::runSteps() {
-    // 1. The application's own folders.
-    folders_ = AppFolders::forApplication(settings_.applicationFolder.isEmpty()
-                                              ? QCoreApplication::applicationDirPath()
-                                              : settings_.applicationFolder);
+    // 1. The application's own folders: beside the executable, or the user's own folder when
+    // the program runs from an installation.
+    const QString executableFolder = settings_.applicationFolder.isEmpty()
+                                         ? QCoreApplication::applicationDirPath()
+                                         : settings_.applicationFolder;
+    const QString appData =
+        settings_.appDataFolder.isEmpty() ? UserAppDataFolder() : settings_.appDataFolder;
+    const InstallLayout layout = InstallLayout::forExecutable(executableFolder, appData);
+    folders_ = AppFolders::forApplication(layout.applicationFolder);
+    folders_.shipped = layout.shippedFolder;
     SetFolders(folders_);
 
     // 2. One copy per machine.
@@ -370,11 +366,12 @@ void Startup::runSteps() {
     QCoreApplication::processEvents();
 
     // 4.-8. The engine and the folders.
-    RegisterEngineConfigurator(folders_.application);
+    // The configurator is shipped with the program, never taken from a folder users write.
+    RegisterEngineConfigurator(executableFolder);
     folders_.platformName =
         settings_.platformName.isEmpty() ? PlatformName() : settings_.platformName;
-    PrepareFolders(folders_, settings_.appDataFolder.isEmpty() ? UserAppDataFolder()
-                                                               : settings_.appDataFolder);
+    PrepareUserFolder(layout);
+    PrepareFolders(folders_, appData);
     SetFolders(folders_);
     CleanLockFiles(folders_);
     engine_ = std::make_unique<EngineConfiguration>(

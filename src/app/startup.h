@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engineconfig.h"
+#include "data/installlayout.h"  // UserAppDataFolder
 #include "framework/appfolders.h"
 
 #include <QApplication>
@@ -16,10 +17,6 @@ class InstanceChannel;
 class DataModule;
 class DeclarationStore;
 class SplashWindow;
-
-// The user's application-data folder: %APPDATA% on Windows, the generic data location
-// elsewhere; "/" separators, no trailing separator.
-QString UserAppDataFolder();
 
 // "Windows Vista" on every Windows of the NT family from version 6 on; elsewhere the system's
 // own name (for example "Linux").
@@ -89,7 +86,7 @@ std::unique_ptr<QWidget> CreateStyleRepository();
 
 // What start-up works with; empty values are taken from the machine.
 struct StartupSettings {
-    QString applicationFolder;               // the executable's folder
+    QString applicationFolder;               // the executable's folder (InstallLayout)
     QString appDataFolder;                   // UserAppDataFolder()
     QString lockFolder;                      // the system's temporary folder
     QString engineFile;                      // EngineConfiguration::defaultFilePath(appData)
