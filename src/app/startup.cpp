@@ -20,6 +20,7 @@
 #include <QOperatingSystemVersion>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTranslator>
 #include <typeinfo>
@@ -106,6 +107,16 @@ SingleInstanceLock::Result SingleInstanceLock::acquire() {
     }
     return lock_.error() == QLockFile::LockFailedError ? Result::AlreadyRunning
                                                        : Result::CannotCreate;
+}
+
+QString SingleInstanceFolder() {
+#ifdef Q_OS_WIN
+    // %TEMP% is already the user's own.
+    return QDir::tempPath();
+#else
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+#endif
 }
 
 bool CheckSingleInstance(SingleInstanceLock& lock) {
@@ -348,7 +359,7 @@ void Startup::runSteps() {
 
     // 2. One copy per machine.
     instance_ = std::make_unique<SingleInstanceLock>(
-        settings_.lockFolder.isEmpty() ? QDir::tempPath() : settings_.lockFolder);
+        settings_.lockFolder.isEmpty() ? SingleInstanceFolder() : settings_.lockFolder);
     if (!CheckSingleInstance(*instance_)) {
         exitCode_ = 1;
         return;

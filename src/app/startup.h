@@ -37,6 +37,12 @@ private:
     QLockFile lock_;
 };
 
+// Where the marker lives: a folder of the user's own (the session's run-time folder; %TEMP% on
+// Windows), as a named object of Windows lives in the user's session. In the shared system
+// temporary folder, a marker left by another user's copy that ended abruptly could not be
+// taken over and would stop every other user of the machine.
+QString SingleInstanceFolder();
+
 // Takes the marker; when it cannot, shows "Nidora ya está ejecutándose" (after asking the
 // running copy to bring its window to the front) or "Error creando variable de entorno" and
 // answers false: this copy must end.
@@ -88,7 +94,7 @@ std::unique_ptr<QWidget> CreateStyleRepository();
 struct StartupSettings {
     QString applicationFolder;               // the executable's folder (InstallLayout)
     QString appDataFolder;                   // UserAppDataFolder()
-    QString lockFolder;                      // the system's temporary folder
+    QString lockFolder;                      // SingleInstanceFolder()
     QString engineFile;                      // EngineConfiguration::defaultFilePath(appData)
     QString platformName;                    // PlatformName()
     EngineConfiguratorFactory configurator;  // the local configurator over the engine file

@@ -36,6 +36,7 @@ class TestStartupInstall : public QObject {
 
 private Q_SLOTS:
     void fullStartFromAnInstallation();
+    void singleInstanceMarkerIsTheUsersOwn();
 };
 
 void TestStartupInstall::fullStartFromAnInstallation() {
@@ -79,6 +80,17 @@ void TestStartupInstall::fullStartFromAnInstallation() {
     // Nothing is written beside the executable or among the shipped files.
     QCOMPARE(filesUnder(bin), QStringList());
     QCOMPARE(filesUnder(share), shipped);
+}
+
+void TestStartupInstall::singleInstanceMarkerIsTheUsersOwn() {
+    // In a folder every user writes, a marker left by another user's copy could not be taken
+    // over, and this user could never start the program.
+    const QFileInfo folder(SingleInstanceFolder());
+    QVERIFY2(folder.isDir(), qPrintable(folder.filePath()));
+#ifndef Q_OS_WIN
+    QCOMPARE(folder.ownerId(), QFileInfo(QDir::homePath()).ownerId());
+    QCOMPARE(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+#endif
 }
 
 // The real main window wants a screen at least 1024 pixels wide and keeps its layout in the
