@@ -204,8 +204,8 @@ void MainWindow::createMenus() {
         }
     }
 
-    // The help documents are delivered beside the program; an item is offered only when its
-    // document is there.
+    // The help documents are delivered with the program (Folders().shipped); an item is
+    // offered only when its document is there.
     QMenu* ayuda = bar->addMenu(QStringLiteral("&Ayuda "));
     // The program's own help and quick guide are web pages in the "ayuda" folder, which every
     // platform opens.
@@ -240,7 +240,7 @@ void MainWindow::createMenus() {
             const QString document = action->property("document").toString();
             if (!document.isEmpty()) {
                 action->setEnabled(
-                    QFileInfo(ResolvePathCase(Folders().application + document)).isFile());
+                    QFileInfo(ResolvePathCase(Folders().shipped + document)).isFile());
             }
         }
     });
@@ -277,8 +277,7 @@ QAction* MainWindow::documentCommand(const QString& name, const QString& text,
 
 void MainWindow::openDocument(const QString& document) {
     // A document that cannot be opened is not reported.
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(ResolvePathCase(Folders().application + document)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ResolvePathCase(Folders().shipped + document)));
 }
 
 QMenu* MainWindow::menu(const QString& title) {
@@ -387,7 +386,7 @@ void MainWindow::saveLayout() {
 void MainWindow::loadBackground() {
     // A missing or unreadable picture leaves the area plain white.
     QPixmap picture;
-    if (picture.load(ResolvePathCase(Folders().application + QStringLiteral("bmp/fondo.bmp")))) {
+    if (picture.load(ResolvePathCase(Folders().shipped + QStringLiteral("bmp/fondo.bmp")))) {
         fondo_->setPicture(picture);
     }
 }

@@ -79,15 +79,6 @@ QString ErrorText(const std::exception& error) {
 
 }  // namespace
 
-QString UserAppDataFolder() {
-#ifdef Q_OS_WIN
-    const QString folder = qEnvironmentVariable("APPDATA");
-#else
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-#endif
-    return withoutTrailingSeparator(QDir::fromNativeSeparators(folder));
-}
-
 QString PlatformName() {
     const QOperatingSystemVersion os = QOperatingSystemVersion::current();
     if (os.type() == QOperatingSystemVersion::Windows && os.majorVersion() >= 6) {
@@ -116,6 +107,16 @@ SingleInstanceLock::Result SingleInstanceLock::acquire() {
     }
     return lock_.error() == QLockFile::LockFailedError ? Result::AlreadyRunning
                                                        : Result::CannotCreate;
+}
+
+QString SingleInstanceFolder() {
+#ifdef Q_OS_WIN
+    // %TEMP% is already the user's own.
+    return QDir::tempPath();
+#else
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+#endif
 }
 
 bool CheckSingleInstance(SingleInstanceLock& lock) {
@@ -344,15 +345,21 @@ int Startup::run() {
 }
 
 void Startup::runSteps() {
-    // 1. The application's own folders.
-    folders_ = AppFolders::forApplication(settings_.applicationFolder.isEmpty()
-                                              ? QCoreApplication::applicationDirPath()
-                                              : settings_.applicationFolder);
+    // 1. The application's own folders: beside the executable, or the user's own folder when
+    // the program runs from an installation.
+    const QString executableFolder = settings_.applicationFolder.isEmpty()
+                                         ? QCoreApplication::applicationDirPath()
+                                         : settings_.applicationFolder;
+    const QString appData =
+        settings_.appDataFolder.isEmpty() ? UserAppDataFolder() : settings_.appDataFolder;
+    const InstallLayout layout = InstallLayout::forExecutable(executableFolder, appData);
+    folders_ = AppFolders::forApplication(layout.applicationFolder);
+    folders_.shipped = layout.shippedFolder;
     SetFolders(folders_);
 
     // 2. One copy per machine.
     instance_ = std::make_unique<SingleInstanceLock>(
-        settings_.lockFolder.isEmpty() ? QDir::tempPath() : settings_.lockFolder);
+        settings_.lockFolder.isEmpty() ? SingleInstanceFolder() : settings_.lockFolder);
     if (!CheckSingleInstance(*instance_)) {
         exitCode_ = 1;
         return;
@@ -370,11 +377,12 @@ void Startup::runSteps() {
     QCoreApplication::processEvents();
 
     // 4.-8. The engine and the folders.
-    RegisterEngineConfigurator(folders_.application);
+    // The configurator is shipped with the program, never taken from a folder users write.
+    RegisterEngineConfigurator(executableFolder);
     folders_.platformName =
         settings_.platformName.isEmpty() ? PlatformName() : settings_.platformName;
-    PrepareFolders(folders_, settings_.appDataFolder.isEmpty() ? UserAppDataFolder()
-                                                               : settings_.appDataFolder);
+    PrepareUserFolder(layout);
+    PrepareFolders(folders_, appData);
     SetFolders(folders_);
     CleanLockFiles(folders_);
     engine_ = std::make_unique<EngineConfiguration>(

@@ -2,6 +2,7 @@
 
 #include "app/engineconfig.h"
 #include "data/appfolders.h"
+#include "data/installlayout.h"  // UserAppDataFolder
 
 #include <QApplication>
 #include <QLockFile>
@@ -16,10 +17,6 @@ class InstanceChannel;
 class DataModule;
 class DeclarationStore;
 class SplashWindow;
-
-// The user's application-data folder: %APPDATA% on Windows, the generic data location
-// elsewhere; "/" separators, no trailing separator.
-QString UserAppDataFolder();
 
 // "Windows Vista" on every Windows of the NT family from version 6 on; elsewhere the system's
 // own name (for example "Linux").
@@ -39,6 +36,12 @@ private:
     QString filePath_;
     QLockFile lock_;
 };
+
+// Where the marker lives: a folder of the user's own (the session's run-time folder; %TEMP% on
+// Windows), as a named object of Windows lives in the user's session. In the shared system
+// temporary folder, a marker left by another user's copy that ended abruptly could not be
+// taken over and would stop every other user of the machine.
+QString SingleInstanceFolder();
 
 // Takes the marker; when it cannot, shows "Nidora ya está ejecutándose" (after asking the
 // running copy to bring its window to the front) or "Error creando variable de entorno" and
@@ -89,9 +92,9 @@ std::unique_ptr<QWidget> CreateStyleRepository();
 
 // What start-up works with; empty values are taken from the machine.
 struct StartupSettings {
-    QString applicationFolder;               // the executable's folder
+    QString applicationFolder;               // the executable's folder (InstallLayout)
     QString appDataFolder;                   // UserAppDataFolder()
-    QString lockFolder;                      // the system's temporary folder
+    QString lockFolder;                      // SingleInstanceFolder()
     QString engineFile;                      // EngineConfiguration::defaultFilePath(appData)
     QString platformName;                    // PlatformName()
     EngineConfiguratorFactory configurator;  // the local configurator over the engine file

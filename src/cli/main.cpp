@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "data/error.h"
 #include "data/faultpoint.h"
+#include "data/installlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ int main(int argc, char* argv[]) {
 #endif
     QStringList args = QCoreApplication::arguments().mid(1);
 
-    QString appFolder = QCoreApplication::applicationDirPath();
+    QString appFolder;
     if (!args.isEmpty() && args.first() == u"--carpeta") {
         if (args.size() < 2) {
             writeError(QStringLiteral("falta la carpeta después de --carpeta.\n") +
@@ -88,6 +89,14 @@ int main(int argc, char* argv[]) {
     }
     tarsell::cli::Context context{appFolder, database, out, in};
     try {
+        if (context.appFolder.isEmpty()) {
+            // Without --carpeta: the folder beside the program, or the user's own folder when the
+            // program runs from an installation, as the application chooses.
+            const tarsell::InstallLayout layout = tarsell::InstallLayout::forExecutable(
+                QCoreApplication::applicationDirPath(), tarsell::UserAppDataFolder());
+            tarsell::PrepareUserFolder(layout);
+            context.appFolder = layout.applicationFolder;
+        }
         command->second(context, args.mid(1));
         if (!out.flush()) {
             throw tarsell::TarsellError(

@@ -20,6 +20,7 @@ AppFolders AppFolders::forApplication(const QString& applicationFolder) {
     folders.models = folders.application + QStringLiteral("modelos/");
     folders.data = folders.application + QStringLiteral("db");
     folders.reports = folders.application + QStringLiteral("REPORT");
+    folders.shipped = folders.application;
     return folders;
 }
 

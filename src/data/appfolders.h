@@ -11,6 +11,8 @@ struct AppFolders {
     QString models;        // application + "modelos/"
     QString data;          // application + "db"
     QString reports;       // application + "REPORT"
+    QString shipped;       // the shipped help and pictures: application, or the installation's
+                           // share folder, never written
     QString appData;       // the user's application-data folder, no trailing separator
     QString temporary;     // appData + "/tmp_nidora", no trailing separator
     QString network;       // the application folder in universal form, no trailing separator

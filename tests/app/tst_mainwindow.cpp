@@ -274,9 +274,9 @@ void TstMainWindow::helpDocumentsAreOfferedWhenDelivered() {
 }
 
 void TstMainWindow::shippedHelpDocumentsAreOffered() {
-    // The application folder of the build, where the help is installed beside the program.
+    // The build folder, where the help is delivered beside the program.
     AppFolders folders = Folders();
-    folders.application = QStringLiteral(TARSELL_BIN_DIR "/");
+    folders.shipped = QStringLiteral(TARSELL_BIN_DIR "/");
     SetFolders(folders);
     const auto window = makeWindow();
     QMenu* help = window->menu(QStringLiteral("Ayuda "));
@@ -285,7 +285,7 @@ void TstMainWindow::shippedHelpDocumentsAreOffered() {
         auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
         QVERIFY2(action->isEnabled(), name);
         // Every picture and page a document points at ships with it.
-        const QString document = folders.application + action->property("document").toString();
+        const QString document = folders.shipped + action->property("document").toString();
         QFile file(document);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
         const QString text = QString::fromUtf8(file.readAll());
@@ -303,9 +303,9 @@ void TstMainWindow::shippedHelpDocumentsAreOffered() {
 
 void TstMainWindow::backgroundPictureShipsAndShows() {
     AppFolders folders = Folders();
-    folders.application = QStringLiteral(TARSELL_BIN_DIR "/");
+    folders.shipped = QStringLiteral(TARSELL_BIN_DIR "/");
     SetFolders(folders);
-    QVERIFY(!QImage(folders.application + QStringLiteral("bmp/fondo.bmp")).isNull());
+    QVERIFY(!QImage(folders.shipped + QStringLiteral("bmp/fondo.bmp")).isNull());
     const auto window = makeWindow();
     window->resize(1200, 900);
     window->show();
