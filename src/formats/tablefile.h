@@ -46,6 +46,11 @@ public:
     // 1-based number of the last row read, as the user would find it in the file (for
     // spreadsheets, the sheet's row number).
     virtual int rowNumber() const = 0;
+    // How messages name a row: "Fila 3", or "Línea 3" in text files.
+    virtual QString rowLabel() const { return QStringLiteral("Fila"); }
+    // The row that holds the column names, for messages about a column name; 0 when the
+    // names are not in a row of data (database tables keep them in their structure).
+    virtual int headerRowNumber() const { return 0; }
 };
 
 // Writes one table file atomically: rows go to a temporary file beside the target, which
