@@ -207,7 +207,7 @@ void TestRegisterImport::namesMatchWithoutCaseOrAccentsAndMappingOverrides() {
     // takes the field from the column of the same name.
     writeBytes(file,
                "CODNIN;A\xD1O;NOMBREN;Nombre del ni\xF1o;Observaciones\r\n"
-               "1;2024;no;Luc\xEDa;x\r\n");
+               "1;2024;no;Luc\xED" "a;x\r\n");
     const auto reader = OpenTableReader(QStringLiteral("texto"), file);
     RegisterImportOptions options;
     options.mapping = {{QStringLiteral("nombren"), QStringLiteral(u"nombre del niño")}};
