@@ -2,20 +2,35 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace tarsell {
 
 namespace {
 
-// Numbers as the file carries them: "." for decimals and no grouping at all.
-const QLocale& strictNumbers() {
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        return c;
-    }();
-    return locale;
+// A number with "." for decimals and no grouping, as the C library writes it: an optional
+// sign, digits, decimals, an exponent, or "nan" and "inf". Parsed without QLocale, which costs
+// more than the rest of an import row.
+std::optional<double> plainNumber(QStringView text) {
+    char bytes[64];
+    if (text.isEmpty() || text.size() >= static_cast<qsizetype>(sizeof bytes))
+        return std::nullopt;
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        bytes[n++] = static_cast<char>(c.unicode());
+    }
+    const char* begin = bytes;
+    const char* end = bytes + n;
+    if (*begin == '+' && n > 1 && (begin[1] == '.' || (begin[1] >= '0' && begin[1] <= '9')))
+        ++begin;  // from_chars takes no plus sign
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
 bool isThousandsSpace(QChar c) {
@@ -48,8 +63,6 @@ std::optional<double> ParseImportNumber(QStringView text) {
     QStringView number = withoutCurrency(text);
     if (number.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    double value = 0;
     // A non-breaking space counts as thousands separator only between digits.
     if (number.contains(QChar(0x00A0)) || number.contains(QChar(0x202F))) {
         QString plain;
@@ -64,17 +77,32 @@ std::optional<double> ParseImportNumber(QStringView text) {
             }
             plain += c;
         }
-        value = strictNumbers().toDouble(plain, &ok);
-    } else {
-        value = strictNumbers().toDouble(number, &ok);
+        return plainNumber(plain);
     }
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return plainNumber(number);
 }
 
+// Day and month of one or two digits, year of four, parted by "/"; read by hand because
+// QDate::fromString is the slowest step of an import row.
 std::optional<QDate> ParseImportDate(QStringView text) {
-    const QDate date = QDate::fromString(text.toString(), QStringLiteral("d/M/yyyy"));
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar c : text) {
+        if (c == u'/') {
+            if (++part > 2)
+                return std::nullopt;
+        } else if (c >= u'0' && c <= u'9') {
+            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+            ++digits[part];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 ||
+        digits[2] != 4)
+        return std::nullopt;
+    const QDate date(parts[2], parts[1], parts[0]);
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -95,13 +123,13 @@ std::optional<QDateTime> ParseImportDateTime(QStringView text) {
     const qsizetype blank = text.indexOf(u' ');
     if (blank < 0) {
         const auto date = ParseImportDate(text);
-        return date ? std::optional(QDateTime(*date, QTime(0, 0))) : std::nullopt;
+        return date ? std::optional(QDateTime(*date, QTime(0, 0), Qt::UTC)) : std::nullopt;
     }
     const auto date = ParseImportDate(text.first(blank));
     const auto time = ParseImportTime(text.sliced(blank + 1));
     if (!date || !time)
         return std::nullopt;
-    return QDateTime(*date, *time);
+    return QDateTime(*date, *time, Qt::UTC);
 }
 
 std::optional<bool> ParseImportBoolean(QStringView text) {

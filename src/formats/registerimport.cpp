@@ -195,7 +195,9 @@ void applyDate(DeclarationRecord& record, const Column& column, const QVariant& 
             break;
         case QMetaType::QString: {
             const QString text = cell.toString();
-            if (const auto parsed = ParseImportDateTime(text))
+            if (const auto day = ParseImportDate(text))
+                date = *day;
+            else if (const auto parsed = ParseImportDateTime(text))
                 date = parsed->date();
             if (!date.isValid()) {
                 error(QStringLiteral("«%1» no es una fecha válida (dd/mm/aaaa).")
