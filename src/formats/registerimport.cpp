@@ -147,6 +147,11 @@ std::vector<Column> resolveColumns(const TableReader& reader, const RegisterImpo
     return columns;
 }
 
+// The text of a text cell, without the copy QVariant::toString() makes through its conversions.
+const QString& textOf(const QVariant& cell) {
+    return *static_cast<const QString*>(cell.constData());
+}
+
 QString numberText(double value) {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
@@ -156,7 +161,7 @@ void applyNumber(DeclarationRecord& record, const Column& column, const QVariant
     double value = 0;
     switch (cell.typeId()) {
         case QMetaType::QString: {
-            const QString text = cell.toString();
+            const QString& text = textOf(cell);
             const auto parsed = ParseImportNumber(text);
             if (!parsed) {
                 error(QStringLiteral("«%1» no es un número válido (use «.» como separador "
@@ -194,7 +199,7 @@ void applyDate(DeclarationRecord& record, const Column& column, const QVariant& 
             date = cell.toDateTime().date();
             break;
         case QMetaType::QString: {
-            const QString text = cell.toString();
+            const QString& text = textOf(cell);
             if (const auto day = ParseImportDate(text))
                 date = *day;
             else if (const auto parsed = ParseImportDateTime(text))
@@ -221,7 +226,7 @@ void applyText(DeclarationRecord& record, const Column& column, const QVariant& 
     switch (cell.typeId()) {
         case QMetaType::QString:
             // Stored composed, so that a decomposed "é" counts, shows and encodes as one.
-            text = ComposedText(cell.toString());
+            text = ComposedText(textOf(cell));
             break;
         case QMetaType::Bool:
             // A yes/no column lands in the one-letter S/N flags as the register writes them.
@@ -251,7 +256,7 @@ void applyText(DeclarationRecord& record, const Column& column, const QVariant& 
 void applyCell(DeclarationRecord& record, const Column& column, const QVariant& cell,
                const TableReader& reader) {
     if (!cell.isValid() || cell.isNull() ||
-        (cell.typeId() == QMetaType::QString && cell.toString().isEmpty())) {
+        (cell.typeId() == QMetaType::QString && textOf(cell).isEmpty())) {
         record.clear(column.id);
         return;
     }
