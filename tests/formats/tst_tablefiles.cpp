@@ -464,7 +464,11 @@ void TestTableFiles::dbaseWriterReadsBack() {
 }
 
 void TestTableFiles::dbaseWriterReadByDbfread() {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // Debian's python3-dbfread goes with the system's Python, which a user's PATH may hide.
+    QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty() ||
         QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import dbfread")}) != 0)
         QSKIP("python3-dbfread no está instalado");
