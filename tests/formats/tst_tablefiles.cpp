@@ -486,7 +486,7 @@ void TestTableFiles::dbaseWriterReadByDbfread() {
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
              QStringLiteral(u"1|Lucía <\"O'Neil\"> & Cía|1234.5|2023-03-05|True\n"
                             u"2|Íker Núñez|0.25|None|False\n"
-                            u"3|None|None|2024-02-29|None\n"));
+                            u"3||None|2024-02-29|None\n"));
 }
 
 void TestTableFiles::paradoxReaderReadsEveryVersion_data() {
