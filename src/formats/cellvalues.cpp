@@ -144,7 +144,7 @@ std::optional<bool> ParseImportBoolean(QStringView text) {
     return std::nullopt;
 }
 
-QString SpanishNumberText(double value, int decimals) {
+QString SpanishNumberText(double value, int decimals, bool grouping) {
     if (!std::isfinite(value))
         return QString::number(value);
     QString plain = decimals >= 0 ? QString::number(value, 'f', decimals)
@@ -160,7 +160,7 @@ QString SpanishNumberText(double value, int decimals) {
     QString grouped;
     grouped.reserve(whole.size() + whole.size() / 3);
     for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
+        if (grouping && i > 0 && (whole.size() - i) % 3 == 0)
             grouped += u'.';
         grouped += whole[i];
     }

@@ -22,8 +22,8 @@ std::optional<QDateTime> ParseImportDateTime(QStringView text);
 std::optional<bool> ParseImportBoolean(QStringView text);
 
 // A number as Spanish exports write it: "." between every group of three digits (also below
-// 10 000, where Qt's Spanish locale does not group), "," before the decimals; `decimals` < 0
-// writes as many as the value needs.
-QString SpanishNumberText(double value, int decimals);
+// 10 000, where Qt's Spanish locale does not group; none when `grouping` is false), "," before
+// the decimals; `decimals` < 0 writes as many as the value needs.
+QString SpanishNumberText(double value, int decimals, bool grouping = true);
 
 }  // namespace tarsell

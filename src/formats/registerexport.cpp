@@ -26,6 +26,7 @@ TableColumn columnOf(FieldId id) {
                 column.decimals = 2;
             } else {
                 column.width = id == FieldId::Ano ? 4 : 10;
+                column.grouping = false;  // a code or a year, not a quantity
             }
             break;
         case FieldType::Date:

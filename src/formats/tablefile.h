@@ -23,6 +23,8 @@ struct TableColumn {
     // (0 = the format's default) and digits after the decimal mark.
     int width = 0;
     int decimals = 0;
+    // Number: "." between thousands in text exports; codes and years go without.
+    bool grouping = true;
 };
 
 using TableRow = std::vector<QVariant>;
@@ -65,7 +67,8 @@ public:
 };
 
 // A value as exports that carry text show it: dates day/month/year with "/" and a four-digit
-// year, times with ":", numbers with "." for thousands and "," for decimals (the column's
+// year, times with ":", numbers with "." for thousands (unless the column has no grouping)
+// and "," for decimals (the column's
 // decimals, or as many as the value needs), booleans "Verdadero" and "Falso", empty as "".
 QString ExportText(const QVariant& value, const TableColumn& column);
 

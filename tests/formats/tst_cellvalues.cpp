@@ -84,29 +84,37 @@ void TestCellValues::exportText_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("grouping");
     QTest::newRow("thousands below ten thousand")
-        << QVariant(1234.5) << 2 << QStringLiteral("1.234,50");
-    QTest::newRow("millions") << QVariant(1234567.891) << 2 << QStringLiteral("1.234.567,89");
-    QTest::newRow("hundreds") << QVariant(999.0) << 2 << QStringLiteral("999,00");
-    QTest::newRow("negative thousands") << QVariant(-1234.0) << 0 << QStringLiteral("-1.234");
+        << QVariant(1234.5) << 2 << QStringLiteral("1.234,50") << true;
+    QTest::newRow("millions") << QVariant(1234567.891) << 2 << QStringLiteral("1.234.567,89")
+                              << true;
+    QTest::newRow("hundreds") << QVariant(999.0) << 2 << QStringLiteral("999,00") << true;
+    QTest::newRow("negative thousands")
+        << QVariant(-1234.0) << 0 << QStringLiteral("-1.234") << true;
     QTest::newRow("as many decimals as needed")
-        << QVariant(1234.125) << 0 << QStringLiteral("1.234,125");
-    QTest::newRow("negative zero") << QVariant(-0.001) << 2 << QStringLiteral("0,00");
-    QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << 0 << QStringLiteral("05/03/2024");
+        << QVariant(1234.125) << 0 << QStringLiteral("1.234,125") << true;
+    QTest::newRow("negative zero") << QVariant(-0.001) << 2 << QStringLiteral("0,00") << true;
+    QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << 0 << QStringLiteral("05/03/2024")
+                          << true;
     QTest::newRow("year with leading zeros")
-        << QVariant(QDate(987, 1, 2)) << 0 << QStringLiteral("02/01/0987");
-    QTest::newRow("time") << QVariant(QTime(9, 5, 7)) << 0 << QStringLiteral("09:05:07");
-    QTest::newRow("true") << QVariant(true) << 0 << QStringLiteral("Verdadero");
-    QTest::newRow("false") << QVariant(false) << 0 << QStringLiteral("Falso");
-    QTest::newRow("empty") << QVariant() << 0 << QString();
+        << QVariant(QDate(987, 1, 2)) << 0 << QStringLiteral("02/01/0987") << true;
+    QTest::newRow("time") << QVariant(QTime(9, 5, 7)) << 0 << QStringLiteral("09:05:07") << true;
+    QTest::newRow("true") << QVariant(true) << 0 << QStringLiteral("Verdadero") << true;
+    QTest::newRow("false") << QVariant(false) << 0 << QStringLiteral("Falso") << true;
+    QTest::newRow("year without grouping")
+        << QVariant(2024.0) << 0 << QStringLiteral("2024") << false;
+    QTest::newRow("empty") << QVariant() << 0 << QString() << true;
 }
 
 void TestCellValues::exportText() {
     QFETCH(QVariant, value);
     QFETCH(int, decimals);
     QFETCH(QString, text);
+    QFETCH(bool, grouping);
     TableColumn column;
     column.decimals = decimals;
+    column.grouping = grouping;
     QCOMPARE(ExportText(value, column), text);
 }
 
