@@ -175,7 +175,7 @@ void TestRegisterImport::exportedTablesImportBack() {
     QFETCH(QString, name);
     writeBytes(path(QStringLiteral("in.csv")),
                "Codnin,Ano,Baseimponible,nombren,1apell,fecnac,Mens,Dic,Ene1\r\n"
-               "1,2024,12.5,Luc\xC3\xADa,P\xC3\xA9rez,05/03/2023,1200.25,-3.5,S\r\n"
+               "1,2024,12.5,Luc\xC3\xAD" "a,P\xC3\xA9rez,05/03/2023,1200.25,-3.5,S\r\n"
                "2,2023,,,,,,,\r\n");
     {
         QFile csv(path(QStringLiteral("in.csv")));
