@@ -108,28 +108,30 @@ const std::vector<TableFormat>& TableFormats() {
     return formats;
 }
 
-QString ExportText(const QVariant& value, const TableColumn& column) {
+QString ExportText(const QVariant& value, const TableColumn& column)
+{
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-        case QMetaType::QDate:
-            return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        case QMetaType::QTime:
-            return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-        case QMetaType::QDateTime:
-            return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        case QMetaType::Bool:
-            return value.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            return SpanishNumberText(value.toDouble(), column.decimals > 0 ? column.decimals : -1,
-                                     column.grouping);
-        default:
-            return value.toString();
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        // Qt's Spanish locale leaves numbers below 10 000 ungrouped; exports group them all.
+        return SpanishNumberText(value.toDouble(), column.decimals > 0 ? column.decimals : -1,
+                                 column.grouping);
+    default:
+        return value.toString();
     }
 }
 
