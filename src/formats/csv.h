@@ -10,8 +10,8 @@ class QIODevice;
 namespace tarsell {
 
 // Streaming RFC 4180 reader (comma separator unless told another, UTF-8 with or without BOM,
-// or Windows-1252 when told so). Records end with
-// CR LF, LF or a lone CR; quoted fields may hold commas, quotes (doubled) and line breaks.
+// or Windows-1252 when told so). Records end with CR LF, LF or a lone CR; quoted fields may
+// hold separators, quotes (doubled) and line breaks.
 // Blank lines between records are records with one empty field; blank lines at the end of
 // the input are ignored. Malformed input throws TarsellError naming the physical line, and so
 // does a record beyond the bounds below (a file that is not a table must not eat the memory).

@@ -68,8 +68,8 @@ public:
 
 // A value as exports that carry text show it: dates day/month/year with "/" and a four-digit
 // year, times with ":", numbers with "." for thousands (unless the column has no grouping)
-// and "," for decimals (the column's
-// decimals, or as many as the value needs), booleans "Verdadero" and "Falso", empty as "".
+// and "," for decimals (the column's decimals, or as many as the value needs), booleans
+// "Verdadero" and "Falso", empty as "".
 QString ExportText(const QVariant& value, const TableColumn& column);
 
 // How a format is named and what can be done with it.
