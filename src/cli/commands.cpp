@@ -13,6 +13,10 @@
 #include "declaration/presentationfile.h"
 #include "declaration/yearcheck.h"
 #include "formats/declarationcsv.h"
+#include "formats/registerexport.h"
+#include "formats/registerimport.h"
+#include "formats/tablefile.h"
+#include "formats/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -204,9 +208,14 @@ QString Usage() {
         "  (también en la variable TARSELL_BD; la contraseña, en ~/.pgpass o PGPASSWORD)\n"
         "  nif [NIF ...]                    comprueba identificadores (o uno por línea de la "
         "entrada)\n"
-        "  importar FICHERO [--claves CAMPO[,CAMPO...]]\n"
-        "                                   importa un CSV en la tabla de declaraciones\n"
-        "  exportar FICHERO                 exporta la tabla a CSV\n"
+        "  importar FICHERO [--formato F] [--hoja NOMBRE|--tabla NOMBRE] [--claves "
+        "CAMPO[,CAMPO...]]\n"
+        "           [--mapa CAMPO=COLUMNA[,...]]\n"
+        "                                   importa un fichero en la tabla de declaraciones\n"
+        "                                   (el formato, por la extensión si no se indica)\n"
+        "  exportar FICHERO [--formato F]   exporta la tabla (un .csv, al CSV propio del "
+        "programa)\n"
+        "  formatos                         lista los formatos que se pueden leer y escribir\n"
         "  listar                           lista la tabla separada por tabuladores\n"
         "  modelo233 --ejercicio AÑO [--fichero NOMBRE] [--codauto CÓDIGO] [--ccaa NN] "
         "[--ffa dd/mm/aaaa]\n"
@@ -241,43 +250,165 @@ void RunNif(Context& context, const QStringList& args) {
     write(context.out, output);
 }
 
+// The format of a file: --formato when given, else the file's extension; a name without
+// extension is text, as the register's CSV always was.
+TableFormat tableFormat(const ParsedArgs& parsed, const QString& fileName) {
+    const auto option = parsed.options.find(QStringLiteral("formato"));
+    QString key = option == parsed.options.end() ? QString() : option->second;
+    if (key.isEmpty() && QFileInfo(fileName).suffix().isEmpty()) {
+        key = QStringLiteral("texto");
+    }
+    const auto format = FindTableFormat(key, fileName);
+    if (!format) {
+        if (!key.isEmpty()) {
+            throw TarsellError(QStringLiteral("«%1» no es un formato conocido (vea «tarsell-cli "
+                                              "formatos»).")
+                                   .arg(key));
+        }
+        throw TarsellError(QStringLiteral("No se reconoce el formato de %1 por su extensión: "
+                                          "indíquelo con --formato (vea «tarsell-cli formatos»).")
+                               .arg(nativePath(fileName)));
+    }
+    return *format;
+}
+
+// "--mapa CAMPO=COLUMNA,CAMPO=COLUMNA".
+std::vector<std::pair<QString, QString>> parseMapping(const QString& text) {
+    std::vector<std::pair<QString, QString>> mapping;
+    for (const QString& pair : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals <= 0 || equals == pair.size() - 1) {
+            throw TarsellError(
+                QStringLiteral("«%1» no es una correspondencia CAMPO=COLUMNA de --mapa.")
+                    .arg(pair));
+        }
+        mapping.emplace_back(pair.first(equals).trimmed(), pair.sliced(equals + 1).trimmed());
+    }
+    if (mapping.empty()) {
+        throw TarsellError(
+            QStringLiteral("--mapa necesita al menos una correspondencia "
+                           "CAMPO=COLUMNA."));
+    }
+    return mapping;
+}
+
 void RunImportar(Context& context, const QStringList& args) {
-    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("claves")});
-    expectPositional(parsed, 1, QStringLiteral("importar necesita un fichero CSV."));
-    QStringList keys;
+    const ParsedArgs parsed =
+        parseArgs(args, {QStringLiteral("claves"), QStringLiteral("formato"),
+                         QStringLiteral("hoja"), QStringLiteral("tabla"), QStringLiteral("mapa")});
+    expectPositional(parsed, 1, QStringLiteral("importar necesita un fichero."));
+    RegisterImportOptions options;
     if (const auto found = parsed.options.find(QStringLiteral("claves"));
         found != parsed.options.end()) {
-        keys = found->second.split(u',', Qt::SkipEmptyParts);
-        if (keys.isEmpty()) {
+        options.keyFields = found->second.split(u',', Qt::SkipEmptyParts);
+        if (options.keyFields.isEmpty()) {
             throw TarsellError(QStringLiteral("--claves necesita al menos un campo."));
         }
     }
+    if (const auto found = parsed.options.find(QStringLiteral("mapa"));
+        found != parsed.options.end()) {
+        options.mapping = parseMapping(found->second);
+    }
+    const auto sheet = parsed.options.find(QStringLiteral("hoja"));
+    const auto table = parsed.options.find(QStringLiteral("tabla"));
+    if (sheet != parsed.options.end() && table != parsed.options.end()) {
+        throw TarsellError(QStringLiteral("Indique --hoja o --tabla, no las dos."));
+    }
+    const QString tableName = sheet != parsed.options.end()   ? sheet->second
+                              : table != parsed.options.end() ? table->second
+                                                              : QString();
+
     QFile file(parsed.positional.first());
     requireReadableFile(file);
+    const TableFormat format = tableFormat(parsed, file.fileName());
+    if (!format.canRead) {
+        throw TarsellError(
+            QStringLiteral("No se pueden leer ficheros %1.").arg(format.description));
+    }
+    // The register's own text files: a column that is not a field stops the import, unless the
+    // user maps the columns. Other programs' tables bring columns of their own, left out.
+    std::unique_ptr<TableReader> reader;
+    if (format.key == u"texto") {
+        reader = std::make_unique<TextTableReader>(file);
+        if (!options.mapping.empty()) {
+            options.unmatched = RegisterImportOptions::Unmatched::Skip;
+        }
+    } else {
+        file.close();
+        reader = OpenTableReader(format.key, file.fileName());
+        options.unmatched = RegisterImportOptions::Unmatched::Skip;
+    }
+    if (!tableName.isEmpty()) {
+        if (!reader->tables().contains(tableName)) {
+            throw TarsellError(QStringLiteral("%1 no tiene ninguna hoja o tabla «%2»; tiene: %3.")
+                                   .arg(nativePath(file.fileName()), tableName,
+                                        reader->tables().isEmpty()
+                                            ? QStringLiteral("ninguna")
+                                            : reader->tables().join(QStringLiteral(", "))));
+        }
+        reader->selectTable(tableName);
+    }
     const auto data = openData(context, SqlDeclarationStore::Access::ReadWrite);
-    const CsvImportSummary summary = ImportDeclarationCsv(file, data->store(), keys);
-    write(context.out, QStringLiteral("Registros añadidos: %1; actualizados: %2.\n")
-                           .arg(summary.appended)
-                           .arg(summary.updated)
-                           .toUtf8());
+    const RegisterImportSummary summary = ImportIntoRegister(*reader, data->store(), options);
+    QString report = QStringLiteral("Registros añadidos: %1; actualizados: %2.\n")
+                         .arg(summary.appended)
+                         .arg(summary.updated);
+    if (!summary.skippedColumns.isEmpty()) {
+        report += QStringLiteral("Columnas sin importar: %1.\n")
+                      .arg(summary.skippedColumns.join(QStringLiteral(", ")));
+    }
+    write(context.out, report.toUtf8());
 }
 
 void RunExportar(Context& context, const QStringList& args) {
-    const ParsedArgs parsed = parseArgs(args, {});
-    expectPositional(parsed, 1, QStringLiteral("exportar necesita el nombre del fichero CSV."));
-    requireWritablePlace(parsed.positional.first());
-    const auto data = openData(context, SqlDeclarationStore::Access::ReadOnly);
-    QSaveFile file(parsed.positional.first());
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                               .arg(nativePath(file.fileName()), writeProblem(file)));
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("formato")});
+    expectPositional(parsed, 1, QStringLiteral("exportar necesita el nombre del fichero."));
+    const QString path = parsed.positional.first();
+    const TableFormat format = tableFormat(parsed, path);
+    if (!format.canWrite) {
+        throw TarsellError(QStringLiteral("No se pueden escribir ficheros %1.%2")
+                               .arg(format.description, format.whyNotWritable.isEmpty()
+                                                            ? QString()
+                                                            : u' ' + format.whyNotWritable));
     }
-    const int count = ExportDeclarationCsv(data->hacienda(), file);
-    if (!file.commit()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(nativePath(file.fileName()), writeProblem(file)));
+    requireWritablePlace(path);
+    const auto data = openData(context, SqlDeclarationStore::Access::ReadOnly);
+    int count = 0;
+    // A .csv (or a name without extension) and no --formato is the register's own CSV, which
+    // imports back as it is.
+    const QString suffix = QFileInfo(path).suffix();
+    if (!parsed.options.contains(QStringLiteral("formato")) &&
+        (suffix.isEmpty() || suffix.compare(u"csv", Qt::CaseInsensitive) == 0)) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
+                                   .arg(nativePath(file.fileName()), writeProblem(file)));
+        }
+        count = ExportDeclarationCsv(data->hacienda(), file);
+        if (!file.commit()) {
+            throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
+                                   .arg(nativePath(file.fileName()), writeProblem(file)));
+        }
+    } else {
+        count = ExportRegister(data->hacienda(), format.key, path, QStringLiteral("Modelo 233"));
     }
     write(context.out, QStringLiteral("Registros exportados: %1.\n").arg(count).toUtf8());
+}
+
+void RunFormatos(Context& context, const QStringList& args) {
+    const ParsedArgs parsed = parseArgs(args, {});
+    expectPositional(parsed, 0, QStringLiteral("formatos no admite argumentos."));
+    const auto yesNo = [](bool yes) { return yes ? QStringLiteral("sí") : QStringLiteral("no"); };
+    QString output = QStringLiteral("FORMATO\tLEER\tESCRIBIR\tDESCRIPCIÓN\n");
+    for (const TableFormat& format : TableFormats()) {
+        QString line = format.key + u'\t' + yesNo(format.canRead) + u'\t' + yesNo(format.canWrite) +
+                       u'\t' + format.description;
+        if (!format.canWrite && !format.whyNotWritable.isEmpty()) {
+            line += QStringLiteral(" (") + format.whyNotWritable + u')';
+        }
+        output += line + u'\n';
+    }
+    write(context.out, output.toUtf8());
 }
 
 void RunListar(Context& context, const QStringList& args) {

@@ -20,6 +20,8 @@ struct Context {
 void RunNif(Context& context, const QStringList& args);
 void RunImportar(Context& context, const QStringList& args);
 void RunExportar(Context& context, const QStringList& args);
+// Lists the table-file formats and whether each can be read and written.
+void RunFormatos(Context& context, const QStringList& args);
 void RunListar(Context& context, const QStringList& args);
 void RunModelo233(Context& context, const QStringList& args);
 void RunCopiar(Context& context, const QStringList& args);

@@ -69,6 +69,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("nif"), tarsell::cli::RunNif},
         {QStringLiteral("importar"), tarsell::cli::RunImportar},
         {QStringLiteral("exportar"), tarsell::cli::RunExportar},
+        {QStringLiteral("formatos"), tarsell::cli::RunFormatos},
         {QStringLiteral("listar"), tarsell::cli::RunListar},
         {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
         {QStringLiteral("copiar"), tarsell::cli::RunCopiar},

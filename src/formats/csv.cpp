@@ -1,6 +1,7 @@
 #include "formats/csv.h"
 
 #include "data/error.h"
+#include "formats/windows1252.h"
 
 #include <QIODevice>
 #include <QStringDecoder>
@@ -17,9 +18,6 @@ bool isLineBreak(int c) {
 }
 
 // Lambdas rather than functions so that the scanning loop inlines them.
-constexpr auto endsUnquotedField = [](char c) {
-    return c == ',' || c == '\n' || c == '\r' || c == '"';
-};
 
 constexpr auto endsQuotedRun = [](char c) { return c == '"' || c == '\n' || c == '\r'; };
 
@@ -77,7 +75,8 @@ bool needsQuoting(QStringView field) {
 
 }  // namespace
 
-CsvReader::CsvReader(QIODevice& device) : device_(device) {}
+CsvReader::CsvReader(QIODevice& device, char separator, Encoding encoding)
+    : device_(device), separator_(separator), encoding_(encoding) {}
 
 // Appends bytes to field_ up to the first stop byte, which is returned (not consumed).
 template <typename IsStop>
@@ -114,6 +113,10 @@ bool CsvReader::readRecord(QStringList& fields) {
     }
     recordLine_ = currentLine_;
     recordBytes_ = 0;
+    const char separator = separator_;
+    const auto endsUnquotedField = [separator](char c) {
+        return c == separator || c == '\n' || c == '\r' || c == '"';
+    };
     for (;;) {
         if (fields.size() == kMaxFields) {
             fail(currentLine_, QStringLiteral("tiene más de %1 valores; el fichero no parece una "
@@ -127,7 +130,7 @@ bool CsvReader::readRecord(QStringList& fields) {
             advance();
             readQuotedField(fieldLine);
             next = peek();
-            if (next != ',' && next != kEnd && !isLineBreak(next)) {
+            if (next != separator && next != kEnd && !isLineBreak(next)) {
                 fail(currentLine_, QStringLiteral("texto después de las comillas de cierre"));
             }
         } else {
@@ -137,7 +140,7 @@ bool CsvReader::readRecord(QStringList& fields) {
             }
         }
         fields.append(decodeField(fieldLine));
-        if (next != ',') {
+        if (next != separator) {
             consumeLineEnd();
             return true;
         }
@@ -253,6 +256,9 @@ void CsvReader::skipBom() {
 QString CsvReader::decodeField(int fieldLine) const {
     if (isAscii(field_)) {
         return QString::fromLatin1(field_);
+    }
+    if (encoding_ == Encoding::Windows1252) {
+        return Windows1252::decode(field_);
     }
     // Stateless: a sequence cut at the end of the field is an error, not a pending state.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |

@@ -9,8 +9,9 @@ class QIODevice;
 
 namespace tarsell {
 
-// Streaming RFC 4180 reader (comma separator, UTF-8 with or without BOM). Records end with
-// CR LF, LF or a lone CR; quoted fields may hold commas, quotes (doubled) and line breaks.
+// Streaming RFC 4180 reader (comma separator unless told another, UTF-8 with or without BOM,
+// or Windows-1252 when told so). Records end with CR LF, LF or a lone CR; quoted fields may
+// hold separators, quotes (doubled) and line breaks.
 // Blank lines between records are records with one empty field; blank lines at the end of
 // the input are ignored. Malformed input throws TarsellError naming the physical line, and so
 // does a record beyond the bounds below (a file that is not a table must not eat the memory).
@@ -20,8 +21,10 @@ public:
     static constexpr qsizetype kMaxRecordBytes = 16 << 20;  // one record: 16 MiB
     static constexpr qsizetype kMaxFields = 10000;          // values in one record
 
+    enum class Encoding { Utf8, Windows1252 };
+
     // `device` must be open for reading and outlive the reader.
-    explicit CsvReader(QIODevice& device);
+    explicit CsvReader(QIODevice& device, char separator = ',', Encoding encoding = Encoding::Utf8);
 
     // Replaces `fields` with the next record; returns false at the end of the input.
     bool readRecord(QStringList& fields);
@@ -45,6 +48,8 @@ private:
     QString decodeField(int fieldLine) const;
 
     QIODevice& device_;
+    char separator_;
+    Encoding encoding_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
     bool bomChecked_ = false;

@@ -1,6 +1,15 @@
 #include "formats/tablefile.h"
 
 #include "data/error.h"
+#include "formats/accessfile.h"
+#include "formats/cellvalues.h"
+#include "formats/dbasefile.h"
+#include "formats/htmlfile.h"
+#include "formats/paradoxfile.h"
+#include "formats/sqlitefile.h"
+#include "formats/sqlscriptfile.h"
+#include "formats/textfile.h"
+#include "formats/xmlfile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -31,45 +40,45 @@ const std::vector<TableFormat>& TableFormats() {
         {QStringLiteral("paradox"),
          QStringLiteral("Paradox (*.db)"),
          {QStringLiteral("db")},
-         false,
-         false,
+         true,
+         true,
          {}},
         {QStringLiteral("dbase"),
          QStringLiteral("dBase (*.dbf)"),
          {QStringLiteral("dbf")},
-         false,
-         false,
+         true,
+         true,
          {}},
         {QStringLiteral("access"),
          QStringLiteral("Access (*.mdb *.accdb)"),
          {QStringLiteral("mdb"), QStringLiteral("accdb")},
-         false,
+         true,
          false,
          QStringLiteral(
              "Ningún programa libre escribe ficheros de Access: exporte a Excel o a SQLite.")},
         {QStringLiteral("xml"),
          QStringLiteral("XML (*.xml)"),
          {QStringLiteral("xml")},
-         false,
-         false,
+         true,
+         true,
          {}},
         {QStringLiteral("texto"),
          QStringLiteral("Texto (*.txt *.csv)"),
          {QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("tab")},
-         false,
-         false,
+         true,
+         true,
          {}},
         {QStringLiteral("html"),
          QStringLiteral("HTML (*.html)"),
          {QStringLiteral("html"), QStringLiteral("htm")},
          false,
-         false,
+         true,
          {}},
         {QStringLiteral("sql"),
          QStringLiteral("Guion SQL (*.sql)"),
          {QStringLiteral("sql")},
          false,
-         false,
+         true,
          {}},
         {QStringLiteral("docx"),
          QStringLiteral("Word (*.docx)"),
@@ -92,8 +101,8 @@ const std::vector<TableFormat>& TableFormats() {
         {QStringLiteral("sqlite"),
          QStringLiteral("Base de datos SQLite (*.sqlite *.db3)"),
          {QStringLiteral("sqlite"), QStringLiteral("db3"), QStringLiteral("sqlite3")},
-         false,
-         false,
+         true,
+         true,
          {}},
     };
     return formats;
@@ -117,14 +126,10 @@ QString ExportText(const QVariant& value, const TableColumn& column)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: {
-        static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
-        const double number = value.toDouble();
-        if (column.decimals > 0)
-            return spanish.toString(number, 'f', column.decimals);
-        QString text = spanish.toString(number, 'f', QLocale::FloatingPointShortest);
-        return text;
-    }
+    case QMetaType::ULongLong:
+        // Qt's Spanish locale leaves numbers below 10 000 ungrouped; exports group them all.
+        return SpanishNumberText(value.toDouble(), column.decimals > 0 ? column.decimals : -1,
+                                 column.grouping);
     default:
         return value.toString();
     }
@@ -148,6 +153,18 @@ std::optional<TableFormat> FindTableFormat(const QString& key, const QString& fi
 
 std::unique_ptr<TableReader> OpenTableReader(const QString& format, const QString& fileName) {
     // Readers are added here one per format.
+    if (format == u"texto")
+        return std::make_unique<TextTableReader>(fileName);
+    if (format == u"xml")
+        return std::make_unique<XmlTableReader>(fileName);
+    if (format == u"sqlite")
+        return std::make_unique<SqliteTableReader>(fileName);
+    if (format == u"dbase")
+        return std::make_unique<DbaseTableReader>(fileName);
+    if (format == u"paradox")
+        return std::make_unique<ParadoxTableReader>(fileName);
+    if (format == u"access")
+        return std::make_unique<AccessTableReader>(fileName);
     throw TarsellError(QStringLiteral("No se pueden leer ficheros con el formato «%1»: %2")
                            .arg(format, QFileInfo(fileName).fileName()));
 }
@@ -155,9 +172,21 @@ std::unique_ptr<TableReader> OpenTableReader(const QString& format, const QStrin
 std::unique_ptr<TableWriter> CreateTableWriter(const QString& format, const QString& fileName,
                                                const std::vector<TableColumn>& columns,
                                                const QString& title) {
-    Q_UNUSED(columns);
-    Q_UNUSED(title);
     // Writers are added here one per format.
+    if (format == u"texto")
+        return std::make_unique<TextTableWriter>(fileName, columns, title);
+    if (format == u"xml")
+        return std::make_unique<XmlTableWriter>(fileName, columns);
+    if (format == u"html")
+        return std::make_unique<HtmlTableWriter>(fileName, columns, title);
+    if (format == u"sql")
+        return std::make_unique<SqlScriptWriter>(fileName, columns);
+    if (format == u"sqlite")
+        return std::make_unique<SqliteTableWriter>(fileName, columns);
+    if (format == u"dbase")
+        return std::make_unique<DbaseTableWriter>(fileName, columns);
+    if (format == u"paradox")
+        return std::make_unique<ParadoxTableWriter>(fileName, columns);
     throw TarsellError(QStringLiteral("No se pueden escribir ficheros con el formato «%1»: %2")
                            .arg(format, QFileInfo(fileName).fileName()));
 }

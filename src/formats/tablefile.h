@@ -23,6 +23,8 @@ struct TableColumn {
     // (0 = the format's default) and digits after the decimal mark.
     int width = 0;
     int decimals = 0;
+    // Number: "." between thousands in text exports; codes and years go without.
+    bool grouping = true;
 };
 
 using TableRow = std::vector<QVariant>;
@@ -46,6 +48,11 @@ public:
     // 1-based number of the last row read, as the user would find it in the file (for
     // spreadsheets, the sheet's row number).
     virtual int rowNumber() const = 0;
+    // How messages name a row: "Fila 3", or "Línea 3" in text files.
+    virtual QString rowLabel() const { return QStringLiteral("Fila"); }
+    // The row that holds the column names, for messages about a column name; 0 when the
+    // names are not in a row of data (database tables keep them in their structure).
+    virtual int headerRowNumber() const { return 0; }
 };
 
 // Writes one table file atomically: rows go to a temporary file beside the target, which
@@ -60,8 +67,9 @@ public:
 };
 
 // A value as exports that carry text show it: dates day/month/year with "/" and a four-digit
-// year, times with ":", numbers with "." for thousands and "," for decimals (the column's
-// decimals, or as many as the value needs), booleans "Verdadero" and "Falso", empty as "".
+// year, times with ":", numbers with "." for thousands (unless the column has no grouping)
+// and "," for decimals (the column's decimals, or as many as the value needs), booleans
+// "Verdadero" and "Falso", empty as "".
 QString ExportText(const QVariant& value, const TableColumn& column);
 
 // How a format is named and what can be done with it.

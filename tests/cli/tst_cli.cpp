@@ -196,6 +196,11 @@ private Q_SLOTS:
 
     void exportThenImportGivesSameRecords();
     void keysUpdateMatchingRecordsAndAppendOthers();
+    void tableFilesExportAndImportBack_data();
+    void tableFilesExportAndImportBack();
+    void formatsListWhatCanBeReadAndWritten();
+    void tableFileOptionsAreChecked_data();
+    void tableFileOptionsAreChecked();
     void importErrorLeavesTableUnchanged_data();
     void importErrorLeavesTableUnchanged();
 
@@ -606,6 +611,100 @@ void TestCli::keysUpdateMatchingRecordsAndAppendOthers() {
     QCOMPARE(summary(records[0]), (QStringList{"1", "1", "UNO", "10.00", "1.00"}));
     QCOMPARE(summary(records[1]), (QStringList{"2", "2", "DOS BIS", "", "2.00"}));
     QCOMPARE(summary(records[2]), (QStringList{"3", "3", "TRES BIS", "31.00", ""}));
+}
+
+void TestCli::tableFilesExportAndImportBack_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("importReport");
+    QTest::newRow("Paradox") << QStringLiteral("aeat2018.db") << QStringList() << QByteArray();
+    QTest::newRow("dBase") << QStringLiteral("tarsell.dbf") << QStringList() << QByteArray();
+    QTest::newRow("SQLite, table named")
+        << QStringLiteral("tarsell.sqlite") << QStringList{"--tabla", "tarsell"} << QByteArray();
+    QTest::newRow("format given") << QStringLiteral("copia.bin")
+                                  << QStringList{"--formato", "paradox"} << QByteArray();
+}
+
+// The register's own fields under their own names: a table written by `exportar` imports back
+// with no mapping and gives the same records.
+void TestCli::tableFilesExportAndImportBack() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    AppFolder original;
+    QCOMPARE(outputOf(original.import(
+                 "Codnin,Ano,nombren,1apell,fecnac,Mens,Dic,Ene1,Nifm\r\n"
+                 "1,2024,Luc\xC3\xAD" "a,P\xC3\xA9rez,05/03/2023,1234.5,-2.25,S,12345678Z\r\n"
+                 "2,2023,,,,,,,\r\n")),
+             importSummary(2, 0));
+    const QString file = original.filePath(name);
+    QStringList exportArgs{QStringLiteral("exportar"), file};
+    if (options.contains(QStringLiteral("--formato")))
+        exportArgs << options;
+    QCOMPARE(outputOf(original.run(exportArgs)), QByteArray("Registros exportados: 2.\n"));
+
+    AppFolder copy;
+    const CliRun run = copy.run(QStringList{QStringLiteral("importar"), file} + options);
+    QCOMPARE(outputOf(run), importSummary(2, 0));
+    QCOMPARE(withoutAutoColumn(copy.listing()), withoutAutoColumn(original.listing()));
+}
+
+void TestCli::formatsListWhatCanBeReadAndWritten() {
+    const CliRun run = AppFolder::runTool({QStringLiteral("formatos")});
+    QCOMPARE(run.exitCode, 0);
+    const QString listing = QString::fromUtf8(run.out);
+    QVERIFY(listing.startsWith(QStringLiteral(u"FORMATO\tLEER\tESCRIBIR\tDESCRIPCIÓN\n")));
+    QVERIFY(listing.contains(QStringLiteral(u"\nparadox\tsí\tsí\tParadox (*.db)\n")));
+    QVERIFY(listing.contains(QStringLiteral(u"\nhtml\tno\tsí\t")));
+    QVERIFY(
+        listing.contains(QStringLiteral(u"\naccess\tsí\tno\tAccess (*.mdb *.accdb) (Ningún "
+                                        u"programa libre escribe ficheros de Access")));
+}
+
+void TestCli::tableFileOptionsAreChecked_data() {
+    QTest::addColumn<QStringList>("args");  // FICHERO stands for a file in the folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown extension")
+        << QStringList{"importar", "FICHERO.abc"}
+        << QStringLiteral(
+               u"No se reconoce el formato de FICHERO.abc por su extensión: "
+               u"indíquelo con --formato (vea «tarsell-cli formatos»).");
+    QTest::newRow("unknown format")
+        << QStringList{"exportar", "FICHERO.txt", "--formato", "lotus"}
+        << QStringLiteral(u"«lotus» no es un formato conocido (vea «tarsell-cli formatos»).");
+    QTest::newRow("Access is not written")
+        << QStringList{"exportar", "FICHERO.mdb"}
+        << QStringLiteral(
+               u"No se pueden escribir ficheros Access (*.mdb *.accdb). Ningún programa "
+               u"libre escribe ficheros de Access: exporte a Excel o a SQLite.");
+    QTest::newRow("HTML is not read")
+        << QStringList{"importar", "FICHERO.html"}
+        << QStringLiteral(u"No se pueden leer ficheros HTML (*.html).");
+    QTest::newRow("bad mapping") << QStringList{"importar", "FICHERO.csv", "--mapa", "nombren"}
+                                 << QStringLiteral(
+                                        u"«nombren» no es una correspondencia "
+                                        u"CAMPO=COLUMNA de --mapa.");
+    QTest::newRow("sheet and table")
+        << QStringList{"importar", "FICHERO.csv", "--hoja", "a", "--tabla", "b"}
+        << QStringLiteral(u"Indique --hoja o --tabla, no las dos.");
+    QTest::newRow("missing table")
+        << QStringList{"importar", "FICHERO.csv", "--tabla", "alumnos"}
+        << QStringLiteral(u"FICHERO.csv no tiene ninguna hoja o tabla «alumnos»; tiene: ninguna.");
+}
+
+void TestCli::tableFileOptionsAreChecked() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    AppFolder folder;
+    for (QString& arg : args) {
+        if (arg.startsWith(u"FICHERO")) {
+            arg = folder.filePath(arg);
+            writeBytes(arg, "Codnin\r\n1\r\n");
+            message.replace(QFileInfo(arg).fileName(), QDir::toNativeSeparators(arg));
+        }
+    }
+    const CliRun run = folder.run(args);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("tarsell-cli: ") + message + u'\n');
 }
 
 void TestCli::importErrorLeavesTableUnchanged_data() {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/dataset.h"
+#include "formats/tablefile.h"
+
+#include <QString>
+#include <vector>
+
+namespace tarsell {
+
+// The declaration table's columns as table files carry them: every stored field but the
+// counter, by field name, with its type, length and decimals.
+std::vector<TableColumn> RegisterExportColumns();
+
+// Writes every record, in the table's order, to `fileName` as `format` (a key of
+// TableFormats()), reading in one read transaction without moving the shared cursor; the file
+// appears only when complete. Answers the number of records written.
+int ExportRegister(DeclarationDataset& dataset, const QString& format, const QString& fileName,
+                   const QString& title = {});
+
+}  // namespace tarsell

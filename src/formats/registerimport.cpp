@@ -1,0 +1,408 @@
+#include "formats/registerimport.h"
+
+#include "data/error.h"
+#include "data/faultpoint.h"
+#include "data/registercheck.h"
+#include "formats/cellvalues.h"
+
+#include <QHash>
+#include <optional>
+
+namespace tarsell {
+
+namespace {
+
+// dBase keeps at most 10 characters of a column name.
+constexpr qsizetype kDbaseNameLength = 10;
+
+struct Column {
+    std::size_t source;  // index in the reader's row
+    FieldId id;
+    QString header;  // as the file names it, for messages
+};
+
+class CellError {
+public:
+    CellError(const TableReader& reader, const QString& header)
+        : reader_(reader), header_(header) {}
+    [[noreturn]] void operator()(const QString& problem) const {
+        throw TarsellError(QStringLiteral("%1 %2, columna «%3»: %4")
+                               .arg(reader_.rowLabel())
+                               .arg(reader_.rowNumber())
+                               .arg(ValueForMessage(header_), problem));
+    }
+
+private:
+    const TableReader& reader_;
+    const QString& header_;
+};
+
+[[noreturn]] void headerError(const TableReader& reader, const QString& column,
+                              const QString& problem) {
+    if (reader.headerRowNumber() > 0) {
+        throw TarsellError(QStringLiteral("%1 %2, columna «%3»: %4")
+                               .arg(reader.rowLabel())
+                               .arg(reader.headerRowNumber())
+                               .arg(ValueForMessage(column), problem));
+    }
+    throw TarsellError(QStringLiteral("Columna «%1»: %2").arg(ValueForMessage(column), problem));
+}
+
+std::optional<FieldId> fieldForColumn(const QString& name) {
+    const QString key = ColumnMatchKey(name.trimmed());
+    if (key.isEmpty())
+        return std::nullopt;
+    for (const FieldDef& f : Fields()) {
+        if (ColumnMatchKey(QString::fromUtf16(f.name)) == key)
+            return f.id;
+    }
+    if (key.size() == kDbaseNameLength) {
+        for (const FieldDef& f : Fields()) {
+            if (ColumnMatchKey(QString::fromUtf16(f.name)).startsWith(key))
+                return f.id;
+        }
+    }
+    return std::nullopt;
+}
+
+// Why a field takes no imported values, or nothing when it does.
+std::optional<QString> notImportable(FieldId id) {
+    if (id == FieldId::Auto) {
+        return QStringLiteral(
+            "el número lo asigna la tabla al añadir cada registro y no se puede importar.");
+    }
+    if (Field(id).calculated) {
+        return QStringLiteral("es un campo calculado a partir de otros y no se puede importar.");
+    }
+    return std::nullopt;
+}
+
+std::vector<Column> resolveColumns(const TableReader& reader, const RegisterImportOptions& options,
+                                   QStringList& skipped) {
+    const std::vector<TableColumn> source = reader.columns();
+    std::vector<Column> columns;
+    std::vector<bool> used(source.size(), false);
+    const auto taken = [&](FieldId id) {
+        for (const Column& c : columns) {
+            if (c.id == id)
+                return true;
+        }
+        return false;
+    };
+
+    for (const auto& [fieldName, columnName] : options.mapping) {
+        const auto id = FindField(fieldName.trimmed());
+        if (!id) {
+            throw TarsellError(
+                QStringLiteral("«%1» no es un campo de la tabla de declaraciones.").arg(fieldName));
+        }
+        if (const auto why = notImportable(*id)) {
+            throw TarsellError(QStringLiteral("El campo «%1» %2").arg(fieldName, *why));
+        }
+        std::optional<std::size_t> index;
+        for (std::size_t i = 0; i < source.size() && !index; ++i) {
+            if (ColumnMatchKey(source[i].name.trimmed()) == ColumnMatchKey(columnName.trimmed()))
+                index = i;
+        }
+        if (!index) {
+            throw TarsellError(QStringLiteral("El fichero no tiene la columna «%1».")
+                                   .arg(ValueForMessage(columnName)));
+        }
+        if (taken(*id)) {
+            throw TarsellError(
+                QStringLiteral("El campo «%1» tiene más de una columna asignada.").arg(fieldName));
+        }
+        used[*index] = true;
+        columns.push_back({*index, *id, source[*index].name});
+    }
+
+    const bool refuse = options.unmatched == RegisterImportOptions::Unmatched::Refuse;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (used[i])
+            continue;
+        const QString& name = source[i].name;
+        const auto id = fieldForColumn(name);
+        if (!id) {
+            if (refuse) {
+                headerError(reader, name,
+                            QStringLiteral("no es un campo de la tabla de declaraciones."));
+            }
+            skipped << name;
+            continue;
+        }
+        if (const auto why = notImportable(*id)) {
+            if (refuse)
+                headerError(reader, name, *why);
+            skipped << name;
+            continue;
+        }
+        if (taken(*id)) {
+            if (refuse)
+                headerError(reader, name, QStringLiteral("la columna está repetida."));
+            skipped << name;
+            continue;
+        }
+        columns.push_back({i, *id, name});
+    }
+    return columns;
+}
+
+// The text of a text cell, without the copy QVariant::toString() makes through its conversions.
+const QString& textOf(const QVariant& cell) {
+    return *static_cast<const QString*>(cell.constData());
+}
+
+QString numberText(double value) {
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+void applyNumber(DeclarationRecord& record, const Column& column, const QVariant& cell,
+                 const CellError& error) {
+    double value = 0;
+    switch (cell.typeId()) {
+        case QMetaType::QString: {
+            const QString& text = textOf(cell);
+            const auto parsed = ParseImportNumber(text);
+            if (!parsed) {
+                error(QStringLiteral("«%1» no es un número válido (use «.» como separador "
+                                     "decimal, sin separador de miles).")
+                          .arg(ValueForMessage(text)));
+            }
+            value = *parsed;
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            value = cell.toDouble();
+            break;
+        default:
+            error(QStringLiteral("«%1» no es un número.")
+                      .arg(ValueForMessage(ExportText(cell, TableColumn{}))));
+    }
+    if (const QString problem = NumberProblem(column.id, value); !problem.isEmpty())
+        error(problem + u'.');
+    record.setNumber(column.id, value);
+}
+
+void applyDate(DeclarationRecord& record, const Column& column, const QVariant& cell,
+               const CellError& error) {
+    QDate date;
+    switch (cell.typeId()) {
+        case QMetaType::QDate:
+            date = cell.toDate();
+            break;
+        case QMetaType::QDateTime:
+            date = cell.toDateTime().date();
+            break;
+        case QMetaType::QString: {
+            const QString& text = textOf(cell);
+            if (const auto day = ParseImportDate(text))
+                date = *day;
+            else if (const auto parsed = ParseImportDateTime(text))
+                date = parsed->date();
+            if (!date.isValid()) {
+                error(QStringLiteral("«%1» no es una fecha válida (dd/mm/aaaa).")
+                          .arg(ValueForMessage(text)));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (!date.isValid()) {
+        error(QStringLiteral("«%1» no es una fecha.")
+                  .arg(ValueForMessage(ExportText(cell, TableColumn{}))));
+    }
+    record.setDate(column.id, DateValue::fromDate(date));
+}
+
+void applyText(DeclarationRecord& record, const Column& column, const QVariant& cell,
+               const CellError& error) {
+    QString text;
+    switch (cell.typeId()) {
+        case QMetaType::QString:
+            // Stored composed, so that a decomposed "é" counts, shows and encodes as one.
+            text = ComposedText(textOf(cell));
+            break;
+        case QMetaType::Bool:
+            // A yes/no column lands in the one-letter S/N flags as the register writes them.
+            if (Field(column.id).size == 1)
+                text = cell.toBool() ? QStringLiteral("S") : QStringLiteral("N");
+            else
+                text = ExportText(cell, TableColumn{});
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            text = numberText(cell.toDouble());
+            break;
+        default:
+            text = ExportText(cell, TableColumn{});
+            break;
+    }
+    if (const QString problem = TextProblem(column.id, text); !problem.isEmpty())
+        error(problem + u'.');
+    record.setText(column.id, text);
+}
+
+// Sets one field of `record` from a cell; an empty cell empties the field.
+void applyCell(DeclarationRecord& record, const Column& column, const QVariant& cell,
+               const TableReader& reader) {
+    if (!cell.isValid() || cell.isNull() ||
+        (cell.typeId() == QMetaType::QString && textOf(cell).isEmpty())) {
+        record.clear(column.id);
+        return;
+    }
+    const CellError error(reader, column.header);
+    switch (Field(column.id).type) {
+        case FieldType::Number:
+            applyNumber(record, column, cell, error);
+            break;
+        case FieldType::Date:
+            applyDate(record, column, cell, error);
+            break;
+        case FieldType::Text:
+            applyText(record, column, cell, error);
+            break;
+        case FieldType::Counter:
+            break;
+    }
+}
+
+// The key fields' values of a record as one comparable text.
+QString keyOf(const DeclarationRecord& record, const std::vector<FieldId>& keys) {
+    QString key;
+    for (FieldId id : keys) {
+        if (record.isNull(id)) {
+            key += QChar(u'\x01');
+        } else {
+            switch (Field(id).type) {
+                case FieldType::Number:
+                    key += numberText(record.number(id));
+                    break;
+                case FieldType::Date:
+                    key += QString::number(record.dateValue(id).julianDay);
+                    break;
+                default:
+                    key += record.text(id);
+                    break;
+            }
+        }
+        key += QChar(u'\x1f');
+    }
+    return key;
+}
+
+std::vector<FieldId> resolveKeys(const QStringList& keyFields, const std::vector<Column>& columns) {
+    std::vector<FieldId> keys;
+    for (const QString& name : keyFields) {
+        const auto id = FindField(name.trimmed());
+        bool inFile = false;
+        for (const Column& c : columns) {
+            inFile = inFile || (id && c.id == *id);
+        }
+        if (!id || !inFile) {
+            throw TarsellError(
+                QStringLiteral("El campo clave «%1» no es una de las columnas del fichero.")
+                    .arg(name));
+        }
+        keys.push_back(*id);
+    }
+    return keys;
+}
+
+// Counters of the existing records by key, read a batch at a time.
+QHash<QString, std::int64_t> existingKeys(DeclarationStore& store,
+                                          const std::vector<FieldId>& keys) {
+    QHash<QString, std::int64_t> index;
+    const std::vector<std::int64_t> ids = store.loadOrder();
+    constexpr std::size_t kBatch = 1024;
+    std::vector<DeclarationRecord> batch;
+    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
+        const std::size_t count = std::min(kBatch, ids.size() - start);
+        store.fetch(std::span(ids).subspan(start, count), batch);
+        for (const DeclarationRecord& record : batch) {
+            if (record.autoId != 0) {
+                index.insert(keyOf(record, keys), record.autoId);
+            }
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+QString ColumnMatchKey(QStringView name) {
+    const QString decomposed = name.toString().normalized(QString::NormalizationForm_D);
+    QString key;
+    key.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            key += c;
+    }
+    return key.toCaseFolded();
+}
+
+RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& store,
+                                         const RegisterImportOptions& options) {
+    RegisterImportSummary summary;
+    const std::vector<Column> columns = resolveColumns(reader, options, summary.skippedColumns);
+    const std::vector<FieldId> keys = resolveKeys(options.keyFields, columns);
+
+    StoreTransaction transaction(store);
+    QHash<QString, std::int64_t> byKey;
+    if (!keys.empty()) {
+        byKey = existingKeys(store, keys);
+    }
+
+    TableRow row;
+    std::vector<DeclarationRecord> existing;
+    while (reader.readRow(row)) {
+        DeclarationRecord record;
+        std::int64_t matched = 0;
+        if (!keys.empty()) {
+            for (const Column& column : columns) {
+                applyCell(record, column, row[column.source], reader);
+            }
+            matched = byKey.value(keyOf(record, keys), 0);
+            if (matched != 0) {
+                const std::int64_t id[] = {matched};
+                store.fetch(id, existing);
+                record = existing.front();
+            }
+        }
+        for (const Column& column : columns) {
+            applyCell(record, column, row[column.source], reader);
+        }
+        try {
+            if (matched != 0) {
+                store.update(record);
+                ++summary.updated;
+            } else {
+                record.autoId = store.insert(record);
+                ++summary.appended;
+                if (!keys.empty()) {
+                    byKey.insert(keyOf(record, keys), record.autoId);
+                }
+            }
+        } catch (const TarsellError& error) {
+            throw TarsellError(QStringLiteral("%1 %2: %3")
+                                   .arg(reader.rowLabel())
+                                   .arg(reader.rowNumber())
+                                   .arg(error.message()));
+        }
+        FaultPoint("import-after-rows", summary.appended + summary.updated);
+    }
+    FaultPoint("import-before-commit");
+    transaction.commit();
+    return summary;
+}
+
+}  // namespace tarsell

@@ -1,0 +1,244 @@
+#include "formats/sqlitefile.h"
+
+#include "data/error.h"
+#include "formats/sqlscriptfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+#include <QUuid>
+#include <cstdio>
+
+namespace tarsell {
+
+namespace {
+
+QString newConnectionName(const char* role) {
+    return QStringLiteral("tarsell-%1-%2")
+        .arg(QLatin1String(role), QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+CellType typeOfDeclared(const QString& declared) {
+    const QString type = declared.toUpper();
+    if (type.contains(u"BOOL"))
+        return CellType::Boolean;
+    if (type.contains(u"DATETIME") || type.contains(u"TIMESTAMP"))
+        return CellType::DateTime;
+    if (type.contains(u"DATE"))
+        return CellType::Date;
+    if (type.contains(u"TIME"))
+        return CellType::Time;
+    for (const char16_t* number :
+         {u"INT", u"REAL", u"FLOA", u"DOUB", u"NUM", u"DEC", u"MONEY", u"CURRENCY"}) {
+        if (type.contains(QStringView(number)))
+            return CellType::Number;
+    }
+    return CellType::Text;
+}
+
+QVariant cellOf(const QVariant& stored, CellType type) {
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    const QString text = stored.toString();
+    switch (type) {
+        case CellType::Number: {
+            bool ok = false;
+            const double value = stored.toDouble(&ok);
+            return ok ? QVariant(value) : QVariant(text);
+        }
+        case CellType::Date: {
+            const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+            return date.isValid() ? QVariant(date) : QVariant(text);
+        }
+        case CellType::DateTime: {
+            const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+            return when.isValid() ? QVariant(when) : QVariant(text);
+        }
+        case CellType::Time: {
+            const QTime time = QTime::fromString(text, Qt::ISODate);
+            return time.isValid() ? QVariant(time) : QVariant(text);
+        }
+        case CellType::Boolean:
+            return QVariant(stored.toLongLong() != 0 ||
+                            text.compare(u"true", Qt::CaseInsensitive) == 0);
+        case CellType::Text:
+            break;
+    }
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant storedOf(const QVariant& cell) {
+    if (!cell.isValid() || cell.isNull())
+        return {};
+    switch (cell.typeId()) {
+        case QMetaType::QDate:
+            return cell.toDate().toString(Qt::ISODate);
+        case QMetaType::QTime:
+            return cell.toTime().toString(QStringLiteral("HH:mm:ss"));
+        case QMetaType::QDateTime:
+            return cell.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case QMetaType::Bool:
+            return cell.toBool() ? 1 : 0;
+        default:
+            return cell;
+    }
+}
+
+}  // namespace
+
+SqliteTableReader::SqliteTableReader(const QString& fileName)
+    : displayName_(QFileInfo(fileName).fileName()), connection_(newConnectionName("lectura")) {
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        throw TarsellError(QStringLiteral("No se pudo abrir el fichero %1: %2.")
+                               .arg(displayName_, probe.errorString()));
+    }
+    if (probe.read(16) != QByteArray("SQLite format 3\0", 16))
+        fail(QStringLiteral("no es una base de datos SQLite."));
+    probe.close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            fail(QStringLiteral("no se pudo abrir la base de datos."));
+        QSqlQuery list(db);
+        if (!list.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
+                                      "('table','view') AND name NOT LIKE 'sqlite_%' ORDER BY "
+                                      "rowid")))
+            fail(QStringLiteral("la base de datos está dañada o no se puede leer."));
+        while (list.next())
+            tables_ << list.value(0).toString();
+    }
+    if (!tables_.isEmpty())
+        selectTable(tables_.first());
+}
+
+SqliteTableReader::~SqliteTableReader() {
+    query_.reset();
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+void SqliteTableReader::fail(const QString& problem) const {
+    throw TarsellError(QStringLiteral("%1: %2").arg(displayName_, problem));
+}
+
+void SqliteTableReader::selectTable(const QString& name) {
+    if (!tables_.contains(name))
+        fail(QStringLiteral("no tiene ninguna tabla «%1».").arg(name));
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    columns_.clear();
+    QSqlQuery info(db);
+    if (!info.exec(
+            QStringLiteral("SELECT name, type FROM pragma_table_info(%1)").arg(SqlLiteral(name))))
+        fail(QStringLiteral("no se pudo leer la tabla «%1».").arg(name));
+    while (info.next())
+        columns_.push_back(
+            {info.value(0).toString(), typeOfDeclared(info.value(1).toString()), 0, 0});
+    query_ = std::make_unique<QSqlQuery>(db);
+    query_->setForwardOnly(true);
+    if (!query_->exec(QStringLiteral("SELECT * FROM %1").arg(SqlIdentifier(name))))
+        fail(QStringLiteral("no se pudo leer la tabla «%1».").arg(name));
+    rowNumber_ = 0;
+}
+
+bool SqliteTableReader::readRow(TableRow& row) {
+    if (!query_ || !query_->next()) {
+        if (query_ && query_->lastError().isValid())
+            fail(QStringLiteral("la base de datos está dañada después de la fila %1.")
+                     .arg(rowNumber_));
+        return false;
+    }
+    ++rowNumber_;
+    row.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        row[i] = cellOf(query_->value(static_cast<int>(i)), columns_[i].type);
+    return true;
+}
+
+SqliteTableWriter::SqliteTableWriter(const QString& fileName,
+                                     const std::vector<TableColumn>& columns)
+    : fileName_(fileName), connection_(newConnectionName("escritura")), columns_(columns) {
+    {
+        // A unique name beside the target, so that the rename stays on one file system.
+        QTemporaryFile temp(QFileInfo(fileName).absolutePath() +
+                            QStringLiteral("/.tarsell-XXXXXX.tmp"));
+        temp.setAutoRemove(false);
+        if (!temp.open()) {
+            throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
+                                   .arg(QFileInfo(fileName).fileName(), temp.errorString()));
+        }
+        tempName_ = temp.fileName();
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(tempName_);
+    if (!db.open())
+        fail(db.lastError().text());
+    QSqlQuery setup(db);
+    setup.exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+    setup.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    const QString table = SqlIdentifier(QFileInfo(fileName).completeBaseName());
+    QStringList definitions;
+    QStringList names;
+    QStringList marks;
+    for (const TableColumn& column : columns_) {
+        names << SqlIdentifier(column.name);
+        definitions << names.last() + u' ' + SqlType(column);
+        marks << QStringLiteral("?");
+    }
+    if (!setup.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(u", "))))
+        fail(setup.lastError().text());
+    if (!db.transaction())
+        fail(db.lastError().text());
+    insert_ = std::make_unique<QSqlQuery>(db);
+    if (!insert_->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, names.join(u", "), marks.join(u", "))))
+        fail(insert_->lastError().text());
+}
+
+SqliteTableWriter::~SqliteTableWriter() {
+    close();
+    if (!finished_)
+        QFile::remove(tempName_);
+}
+
+void SqliteTableWriter::close() {
+    insert_.reset();
+    if (QSqlDatabase::contains(connection_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection_);
+    }
+}
+
+void SqliteTableWriter::fail(const QString& problem) const {
+    throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
+                           .arg(QFileInfo(fileName_).fileName(), problem));
+}
+
+void SqliteTableWriter::writeRow(const TableRow& row) {
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        insert_->bindValue(static_cast<int>(i), storedOf(i < row.size() ? row[i] : QVariant()));
+    if (!insert_->exec())
+        fail(insert_->lastError().text());
+}
+
+void SqliteTableWriter::finish() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        insert_.reset();
+        if (!db.commit())
+            fail(db.lastError().text());
+    }
+    close();
+    if (std::rename(QFile::encodeName(tempName_).constData(),
+                    QFile::encodeName(fileName_).constData()) != 0)
+        fail(QStringLiteral("no se pudo poner en su sitio"));
+    finished_ = true;
+}
+
+}  // namespace tarsell

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "formats/tablefile.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
+
+namespace tarsell {
+
+// Reads the tables of an SQLite database, opened read-only on a connection of its own. Column
+// types come from the declared types (INTEGER, REAL, NUMERIC... numbers; DATE, TIME,
+// DATETIME/TIMESTAMP; BOOLEAN; anything else text).
+class SqliteTableReader : public TableReader {
+public:
+    explicit SqliteTableReader(const QString& fileName);
+    ~SqliteTableReader() override;
+
+    QStringList tables() const override { return tables_; }
+    void selectTable(const QString& name) override;
+    std::vector<TableColumn> columns() const override { return columns_; }
+    bool readRow(TableRow& row) override;
+    int rowNumber() const override { return rowNumber_; }
+
+private:
+    [[noreturn]] void fail(const QString& problem) const;
+
+    QString displayName_;
+    QString connection_;
+    std::unique_ptr<QSqlQuery> query_;
+    QStringList tables_;
+    std::vector<TableColumn> columns_;
+    int rowNumber_ = 0;
+};
+
+// Writes one table, named after the file, into a new SQLite database: rows go to a temporary
+// database beside the target inside one transaction, and finish() renames it over the target.
+class SqliteTableWriter : public TableWriter {
+public:
+    SqliteTableWriter(const QString& fileName, const std::vector<TableColumn>& columns);
+    ~SqliteTableWriter() override;
+
+    void writeRow(const TableRow& row) override;
+    void finish() override;
+
+private:
+    [[noreturn]] void fail(const QString& problem) const;
+    void close();
+
+    QString fileName_;
+    QString tempName_;
+    QString connection_;
+    std::unique_ptr<QSqlQuery> insert_;
+    std::vector<TableColumn> columns_;
+    bool finished_ = false;
+};
+
+}  // namespace tarsell

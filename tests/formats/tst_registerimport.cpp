@@ -1,0 +1,303 @@
+// Importing table files into the declaration table: names matched without a mapping, explicit
+// mappings, key fields, and a failed import that leaves the table as it was.
+
+#include "data/datamodule.h"
+#include "data/error.h"
+#include "data/sqlstore.h"
+#include "formats/registerexport.h"
+#include "formats/registerimport.h"
+#include "formats/tablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarsell;
+
+namespace {
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const TarsellError& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void writeTable(const QString& format, const QString& path, const std::vector<TableColumn>& columns,
+                const std::vector<TableRow>& rows) {
+    const auto writer = CreateTableWriter(format, path, columns);
+    for (const TableRow& row : rows)
+        writer->writeRow(row);
+    writer->finish();
+}
+
+// Every record of the store, a line each: what a failed import must leave untouched.
+QStringList contents(DeclarationStore& store) {
+    QStringList lines;
+    std::vector<DeclarationRecord> records;
+    const std::vector<std::int64_t> ids = store.loadOrder();
+    store.fetch(ids, records);
+    for (const DeclarationRecord& record : records) {
+        QStringList cells;
+        for (const FieldDef& f : Fields()) {
+            if (!IsWritable(f.id) || record.isNull(f.id)) {
+                cells << QString();
+                continue;
+            }
+            switch (f.type) {
+                case FieldType::Number:
+                    cells << QString::number(record.number(f.id), 'g', 17);
+                    break;
+                case FieldType::Date:
+                    cells << record.dateValue(f.id).date().toString(Qt::ISODate);
+                    break;
+                default:
+                    cells << record.text(f.id);
+            }
+        }
+        lines << cells.join(u'|');
+    }
+    return lines;
+}
+
+DeclarationRecord recordWithCode(DeclarationStore& store, double code) {
+    std::vector<DeclarationRecord> records;
+    store.fetch(store.loadOrder(), records);
+    for (const DeclarationRecord& record : records) {
+        if (record.number(FieldId::Codnin) == code)
+            return record;
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestRegisterImport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void paradoxTableOfTheOldSystemNeedsNoMapping();
+    void exportedTablesImportBack_data();
+    void exportedTablesImportBack();
+    void namesMatchWithoutCaseOrAccentsAndMappingOverrides();
+    void keyFieldsUpdateInsteadOfAppending();
+    void failedImportLeavesTableUnchanged_data();
+    void failedImportLeavesTableUnchanged();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<SqlDeclarationStore> store_;
+    QString path(const QString& name) const { return dir_->filePath(name); }
+};
+
+void TestRegisterImport::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("db")));
+    store_ = SqlDeclarationStore::openSqlite(dir_->filePath(QStringLiteral("db")));
+}
+
+void TestRegisterImport::cleanup() {
+    store_.reset();
+    dir_.reset();
+}
+
+// The old system's table: every stored field under its own name, the counter among them.
+void TestRegisterImport::paradoxTableOfTheOldSystemNeedsNoMapping() {
+    std::vector<TableColumn> columns = RegisterExportColumns();
+    columns.insert(columns.begin() + 21, {QStringLiteral("Auto"), CellType::Number, 0, 0});
+    QCOMPARE(columns[21].name, QStringLiteral("Auto"));
+    QCOMPARE(columns[22].name, QStringLiteral("Ene"));
+    const auto column = [&](const char* name) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].name == QLatin1String(name))
+                return i;
+        }
+        return columns.size();
+    };
+    std::vector<TableRow> rows(2, TableRow(columns.size()));
+    rows[0][column("Codnin")] = 7.0;
+    rows[0][column("Ano")] = 2018.0;
+    rows[0][column("Auto")] = 7.0;
+    rows[0][column("nombren")] = QStringLiteral(u"Lucía");
+    rows[0][column("1apell")] = QStringLiteral(u"Núñez");
+    rows[0][column("fecnac")] = QDate(2016, 5, 4);
+    rows[0][column("Mens")] = 1234.56;
+    rows[0][column("Ene1")] = QStringLiteral("S");
+    rows[1][column("Codnin")] = 8.0;
+    rows[1][column("Auto")] = 8.0;
+    rows[1][column("Nif")] = QStringLiteral("12345678Z");
+    const QString file = path(QStringLiteral("aeat2018.DB"));
+    writeTable(QStringLiteral("paradox"), file, columns, rows);
+
+    const auto reader = OpenTableReader(QStringLiteral("paradox"), file);
+    RegisterImportOptions options;
+    options.unmatched = RegisterImportOptions::Unmatched::Skip;
+    const RegisterImportSummary summary = ImportIntoRegister(*reader, *store_, options);
+    QCOMPARE(summary.appended, 2);
+    QCOMPARE(summary.skippedColumns, QStringList{QStringLiteral("Auto")});
+
+    const DeclarationRecord first = recordWithCode(*store_, 7);
+    QCOMPARE(first.number(FieldId::Ano), 2018.0);
+    QCOMPARE(first.text(FieldId::nombren), QStringLiteral(u"Lucía"));
+    QCOMPARE(first.text(FieldId::apell1), QStringLiteral(u"Núñez"));
+    QCOMPARE(first.dateValue(FieldId::fecnac).date(), QDate(2016, 5, 4));
+    QCOMPARE(first.number(FieldId::Mens), 1234.56);
+    QCOMPARE(first.text(FieldId::Ene1), QStringLiteral("S"));
+    QVERIFY(first.isNull(FieldId::Nif));
+    QCOMPARE(recordWithCode(*store_, 8).text(FieldId::Nif), QStringLiteral("12345678Z"));
+}
+
+void TestRegisterImport::exportedTablesImportBack_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("paradox") << "paradox"
+                             << "tarsell.db";
+    QTest::newRow("dbase") << "dbase"
+                           << "tarsell.dbf";
+    QTest::newRow("sqlite") << "sqlite"
+                            << "tarsell.sqlite";
+}
+
+void TestRegisterImport::exportedTablesImportBack() {
+    QFETCH(QString, format);
+    QFETCH(QString, name);
+    writeBytes(path(QStringLiteral("in.csv")),
+               "Codnin,Ano,Baseimponible,nombren,1apell,fecnac,Mens,Dic,Ene1\r\n"
+               "1,2024,12.5,Luc\xC3\xAD" "a,P\xC3\xA9rez,05/03/2023,1200.25,-3.5,S\r\n"
+               "2,2023,,,,,,,\r\n");
+    {
+        QFile csv(path(QStringLiteral("in.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const auto reader = OpenTableReader(QStringLiteral("texto"), csv.fileName());
+        ImportIntoRegister(*reader, *store_);
+    }
+    const QStringList before = contents(*store_);
+    QCOMPARE(before.size(), 2);
+
+    DataModule module(SqlDeclarationStore::openSqlite(dir_->filePath(QStringLiteral("db"))));
+    QCOMPARE(ExportRegister(module.hacienda(), format, path(name)), 2);
+
+    QTemporaryDir other;
+    QVERIFY(QDir(other.path()).mkdir(QStringLiteral("db")));
+    const auto copy = SqlDeclarationStore::openSqlite(other.filePath(QStringLiteral("db")));
+    const auto reader = OpenTableReader(format, path(name));
+    RegisterImportOptions options;
+    options.unmatched = RegisterImportOptions::Unmatched::Skip;
+    const RegisterImportSummary summary = ImportIntoRegister(*reader, *copy, options);
+    QCOMPARE(summary.appended, 2);
+    QCOMPARE(summary.skippedColumns, QStringList());
+    QCOMPARE(contents(*copy), before);
+}
+
+void TestRegisterImport::namesMatchWithoutCaseOrAccentsAndMappingOverrides() {
+    const QString file = path(QStringLiteral("alumnos.txt"));
+    // "AÑO" is Ano, "NOMBREN" nombren; "Nombre del niño" goes to nombren by the mapping, which
+    // takes the field from the column of the same name.
+    writeBytes(file,
+               "CODNIN;A\xD1O;NOMBREN;Nombre del ni\xF1o;Observaciones\r\n"
+               "1;2024;no;Luc\xED" "a;x\r\n");
+    const auto reader = OpenTableReader(QStringLiteral("texto"), file);
+    RegisterImportOptions options;
+    options.mapping = {{QStringLiteral("nombren"), QStringLiteral(u"nombre del niño")}};
+    options.unmatched = RegisterImportOptions::Unmatched::Skip;
+    const RegisterImportSummary summary = ImportIntoRegister(*reader, *store_, options);
+    QCOMPARE(summary.appended, 1);
+    QCOMPARE(summary.skippedColumns, (QStringList{"NOMBREN", "Observaciones"}));
+    const DeclarationRecord record = recordWithCode(*store_, 1);
+    QCOMPARE(record.number(FieldId::Ano), 2024.0);
+    QCOMPARE(record.text(FieldId::nombren), QStringLiteral(u"Lucía"));
+}
+
+void TestRegisterImport::keyFieldsUpdateInsteadOfAppending() {
+    const QString first = path(QStringLiteral("primero.csv"));
+    writeBytes(first, "Codnin,nombren,Mens\r\n1,ANA,10\r\n2,LUIS,20\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), first), *store_);
+
+    const QString second = path(QStringLiteral("segundo.dbf"));
+    writeTable(QStringLiteral("dbase"), second,
+               {{QStringLiteral("Codnin"), CellType::Number, 10, 0},
+                {QStringLiteral("Mens"), CellType::Number, 15, 2}},
+               {{2.0, 25.5}, {3.0, 30.0}});
+    RegisterImportOptions options;
+    options.keyFields = {QStringLiteral("Codnin")};
+    const RegisterImportSummary summary =
+        ImportIntoRegister(*OpenTableReader(QStringLiteral("dbase"), second), *store_, options);
+    QCOMPARE(summary.appended, 1);
+    QCOMPARE(summary.updated, 1);
+    QCOMPARE(recordWithCode(*store_, 2).number(FieldId::Mens), 25.5);
+    QCOMPARE(recordWithCode(*store_, 2).text(FieldId::nombren), QStringLiteral("LUIS"));
+    QCOMPARE(store_->loadOrder().size(), std::size_t(3));
+}
+
+void TestRegisterImport::failedImportLeavesTableUnchanged_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bytes");  // for text and XML
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a date")
+        << "texto" << QByteArray("Codnin,fecnac\r\n5,01/01/2020\r\n6,2020-01-31\r\n")
+        << QStringLiteral(
+               u"Línea 3, columna «fecnac»: «2020-01-31» no es una fecha válida (dd/mm/aaaa).");
+    QTest::newRow("not a number")
+        << "texto" << QByteArray("Codnin;Mens\r\n5;1.234,50\r\n")
+        << QStringLiteral(
+               u"Línea 2, columna «Mens»: «1.234,50» no es un número válido (use «.» "
+               u"como separador decimal, sin separador de miles).");
+    QTest::newRow("too long")
+        << "xml"
+        << QByteArray("<RECORDS><RECORD><Codnin>5</Codnin><Serie>AB</Serie></RECORD></RECORDS>")
+        << QStringLiteral(
+               u"Registro 1, columna «Serie»: «AB» no vale como «Serie»: tiene 2 "
+               u"caracteres y el campo admite como máximo 1.");
+    QTest::newRow("duplicate code")
+        << "xml" << QByteArray("<RECORDS><ROW Codnin=\"5\"/><ROW Codnin=\"1\"/></RECORDS>")
+        << QStringLiteral(
+               u"Registro 2: No se pudo añadir el registro: ya existe otro registro "
+               u"con el mismo código.");
+    QTest::newRow("typed date in a number field")
+        << "dbase" << QByteArray()
+        << QStringLiteral(u"Registro 2, columna «Mens»: «01/02/2024» no es un número.");
+}
+
+void TestRegisterImport::failedImportLeavesTableUnchanged() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren,Mens\r\n1,PRIMERO,5\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
+                       *store_);
+    const QStringList before = contents(*store_);
+
+    QString file;
+    if (format == u"dbase") {
+        file = path(QStringLiteral("mal.dbf"));
+        writeTable(format, file,
+                   {{QStringLiteral("Codnin"), CellType::Number, 10, 0},
+                    {QStringLiteral("Mens"), CellType::Date, 0, 0}},
+                   {{5.0, QVariant()}, {6.0, QDate(2024, 2, 1)}});
+    } else {
+        file = path(format == u"xml" ? QStringLiteral("mal.xml") : QStringLiteral("mal.csv"));
+        writeBytes(file, bytes);
+    }
+    const QString error = errorOf([&] {
+        RegisterImportOptions options;
+        options.unmatched = RegisterImportOptions::Unmatched::Skip;
+        ImportIntoRegister(*OpenTableReader(format, file), *store_, options);
+    });
+    QCOMPARE(error, message);
+    QCOMPARE(contents(*store_), before);
+}
+
+QTEST_GUILESS_MAIN(TestRegisterImport)
+#include "tst_registerimport.moc"
