@@ -6,6 +6,7 @@
 
 #include <xlsxwriter.h>
 #include <QFileInfo>
+#include <QHash>
 
 namespace tarsell {
 
@@ -31,12 +32,7 @@ public:
         formats_.reserve(columns_.size());
         for (size_t i = 0; i < columns_.size(); ++i) {
             const QString code = SpreadsheetNumberFormat(columns_[i]);
-            lxw_format* format = nullptr;
-            if (!code.isEmpty()) {
-                format = workbook_add_format(workbook_);
-                format_set_num_format(format, code.toUtf8().constData());
-            }
-            formats_.push_back(format);
+            formats_.push_back(code.isEmpty() ? nullptr : numberFormat(code));
             worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i), widthOf(columns_[i]), nullptr);
             check(worksheet_write_string(sheet_, 0, lxw_col_t(i),
                                          columns_[i].name.toUtf8().constData(), bold));
@@ -121,10 +117,16 @@ private:
         kind.type = value.typeId() == QMetaType::QDate   ? CellType::Date
                     : value.typeId() == QMetaType::QTime ? CellType::Time
                                                          : CellType::DateTime;
-        lxw_format*& format = extraDateFormats_[int(kind.type)];
+        return numberFormat(SpreadsheetNumberFormat(kind));
+    }
+
+    // One format object per number format: libxlsxwriter looks a duplicate up again on every
+    // cell written with it, which costs more than writing the cell.
+    lxw_format* numberFormat(const QString& code) {
+        lxw_format*& format = numberFormats_[code];
         if (format == nullptr) {
             format = workbook_add_format(workbook_);
-            format_set_num_format(format, SpreadsheetNumberFormat(kind).toUtf8().constData());
+            format_set_num_format(format, code.toUtf8().constData());
         }
         return format;
     }
@@ -149,7 +151,7 @@ private:
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::vector<lxw_format*> formats_;
-    lxw_format* extraDateFormats_[6] = {};
+    QHash<QString, lxw_format*> numberFormats_;
     lxw_row_t row_ = 0;
 };
 
