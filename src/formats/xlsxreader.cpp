@@ -3,11 +3,13 @@
 #include "data/error.h"
 #include "formats/excelserial.h"
 #include "formats/sheetreader.h"
+#include "formats/xmlscanner.h"
 #include "formats/ziparchive.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <charconv>
 
 namespace tarsell {
 
@@ -69,22 +71,22 @@ public:
         xml_.clear();
         device_.reset();
         device_ = zip_.open(paths_.at(index), kSheetLimit);
-        xml_.setDevice(device_.get());
+        scanner_ = std::make_unique<XmlScanner>(device_.get());
         lastRow_ = 0;
     }
 
     bool nextRow(SheetRow& row) override {
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            if (xml_.isStartElement() && xml_.name() == u"row") {
-                readRowElement(row);
+        XmlScanner::Tag tag;
+        while (scanner_->next(tag)) {
+            if (!tag.end && tag.name == "row") {
+                readRowElement(tag, row);
                 if (!row.cells.empty())
                     return true;
-            } else if (xml_.isEndElement() && xml_.name() == u"sheetData") {
+            } else if (tag.end && tag.name == "sheetData") {
                 return false;
             }
         }
-        checkXml(paths_.at(sheet_));
+        checkScanner(paths_.at(sheet_));
         return false;
     }
 
@@ -115,6 +117,25 @@ private:
                         .arg(part)
                         .arg(xml_.lineNumber()));
         }
+    }
+
+    void checkScanner(const QString& part) const {
+        if (device_ && device_->overLimit())
+            checkXml(part);
+        if (scanner_->failed() || (device_ && device_->failed())) {
+            if (sheet_ >= 0 && part == paths_.value(sheet_)) {
+                damaged(QStringLiteral("la hoja «%1» no se puede leer en la fila %2")
+                            .arg(names_.at(sheet_))
+                            .arg(lastRow_ + (inRow_ ? 0 : 1)));
+            }
+            damaged(QStringLiteral("su parte %1 no se puede leer").arg(part));
+        }
+    }
+
+    [[noreturn]] void brokenSheet() const {
+        damaged(QStringLiteral("la hoja «%1» no se puede leer en la fila %2")
+                    .arg(names_.at(sheet_))
+                    .arg(lastRow_));
     }
 
     void readWorkbook() {
@@ -172,34 +193,30 @@ private:
         if (!zip_.contains(part))
             return;
         device_ = zip_.open(part, kSharedStringsLimit);
-        xml_.setDevice(device_.get());
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            if (xml_.isStartElement() && xml_.name() == u"si")
-                shared_.push_back(readRichText());
+        scanner_ = std::make_unique<XmlScanner>(device_.get());
+        XmlScanner::Tag tag;
+        while (scanner_->next(tag)) {
+            if (!tag.end && tag.name == "si")
+                shared_.push_back(tag.empty ? QString() : QString::fromUtf8(readRichText("si")));
         }
-        checkXml(part);
-        xml_.clear();
+        if (device_->overLimit() || device_->failed() || scanner_->failed())
+            checkScanner(part);
+        scanner_.reset();
         device_.reset();
     }
 
     // The text of an <si> or <is>: its <t>, or the <t> of each run, without phonetic hints.
-    QString readRichText() {
-        const QString element = xml_.name().toString();
-        QString text;
-        int skipDepth = 0;
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            if (xml_.isStartElement()) {
-                if (xml_.name() == u"rPh" || skipDepth > 0)
-                    ++skipDepth;
-                else if (xml_.name() == u"t")
-                    text += xml_.readElementText();
-            } else if (xml_.isEndElement()) {
-                if (skipDepth > 0)
-                    --skipDepth;
-                else if (xml_.name() == element)
-                    break;
+    QByteArray readRichText(QByteArrayView element) {
+        QByteArray text;
+        XmlScanner::Tag tag;
+        while (scanner_->next(tag)) {
+            if (tag.end) {
+                if (tag.name == element)
+                    return text;
+            } else if (tag.name == "rPh") {
+                scanner_->skipElement(tag);
+            } else if (tag.name == "t" && !tag.empty) {
+                text += scanner_->text();
             }
         }
         return text;
@@ -235,51 +252,73 @@ private:
         xml_.clear();
     }
 
-    void readRowElement(SheetRow& row) {
+    void readRowElement(const XmlScanner::Tag& rowTag, SheetRow& row) {
         row.cells.clear();
         int number = 0;
-        ParseCellReference(xml_.attributes().value(QLatin1String("r")), lastColumn_, number);
+        ParseCellReference(QString::fromLatin1(XmlScanner::attribute(rowTag, "r")), lastColumn_,
+                           number);
         row.number = number > 0 ? number : lastRow_ + 1;
         lastRow_ = row.number;
         lastColumn_ = -1;
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            if (xml_.isStartElement() && xml_.name() == u"c") {
+        if (rowTag.empty)
+            return;
+        inRow_ = true;
+        XmlScanner::Tag tag;
+        while (scanner_->next(tag)) {
+            if (!tag.end && tag.name == "c") {
                 SheetCell cell;
-                if (readCell(cell))
+                if (readCell(tag, cell))
                     row.cells.push_back(std::move(cell));
-            } else if (xml_.isEndElement() && xml_.name() == u"row") {
-                break;
+            } else if (tag.end && tag.name == "row") {
+                inRow_ = false;
+                return;
+            } else if (tag.end) {
+                brokenSheet();
+            } else {
+                scanner_->skipElement(tag);
             }
         }
-        checkXml(paths_.at(sheet_));
+        checkScanner(paths_.at(sheet_));
+        brokenSheet();
     }
 
-    bool readCell(SheetCell& cell) {
-        const auto attributes = xml_.attributes();
+    bool readCell(const XmlScanner::Tag& cellTag, SheetCell& cell) {
         int column = -1;
         int unusedRow = -1;
-        ParseCellReference(attributes.value(QLatin1String("r")), column, unusedRow);
+        ParseCellReference(QString::fromLatin1(XmlScanner::attribute(cellTag, "r")), column,
+                           unusedRow);
         cell.column = column >= 0 ? column : lastColumn_ + 1;
         lastColumn_ = cell.column;
-        const QString type = attributes.value(QLatin1String("t")).toString();
-        const int style = attributes.value(QLatin1String("s")).toInt();
-        QString raw;
+        const QByteArray type = XmlScanner::attribute(cellTag, "t").toByteArray();
+        const int style = XmlScanner::attribute(cellTag, "s").toByteArray().toInt();
+        if (cellTag.empty)
+            return false;
+        QByteArray raw;
         bool hasValue = false;
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            if (xml_.isStartElement()) {
-                if (xml_.name() == u"v") {
-                    raw = xml_.readElementText();
-                    hasValue = true;
-                } else if (xml_.name() == u"is") {
-                    raw = readRichText();
-                    hasValue = true;
-                } else {
-                    xml_.skipCurrentElement();
-                }
-            } else if (xml_.isEndElement() && xml_.name() == u"c") {
+        XmlScanner::Tag tag;
+        for (;;) {
+            if (!scanner_->next(tag)) {
+                checkScanner(paths_.at(sheet_));
+                brokenSheet();
+            }
+            if (tag.end) {
+                if (tag.name != "c")
+                    brokenSheet();
                 break;
+            }
+            if (tag.name == "v") {
+                hasValue = true;
+                if (tag.empty)
+                    continue;
+                raw = scanner_->text();
+                if (!scanner_->next(tag) || !tag.end || tag.name != "v")
+                    brokenSheet();
+            } else if (tag.name == "is") {
+                hasValue = true;
+                if (!tag.empty)
+                    raw = readRichText("is");
+            } else {
+                scanner_->skipElement(tag);
             }
         }
         if (!hasValue)
@@ -300,20 +339,44 @@ private:
                 .arg(names_.at(sheet_), raw.left(40), why));
     }
 
-    QVariant cellValue(const QString& type, int style, const QString& raw, int column) const {
-        if (type == u"s") {
+    QVariant cellValue(const QByteArray& type, int style, const QByteArray& rawBytes,
+                       int column) const {
+        if (type.isEmpty() || type == "n") {
+            // The common case, kept off QString.
+            double number = 0;
+            const auto [end, error] = std::from_chars(
+                rawBytes.constData(), rawBytes.constData() + rawBytes.size(), number);
+            if (error != std::errc() || end != rawBytes.constData() + rawBytes.size()) {
+                bool ok = false;
+                number = QString::fromUtf8(rawBytes).trimmed().toDouble(&ok);
+                if (!ok) {
+                    badCell(column, QString::fromUtf8(rawBytes), QStringLiteral("no es un número"));
+                }
+            }
+            const CellType kind = style >= 0 && style < int(xfKinds_.size())
+                                      ? xfKinds_[size_t(style)]
+                                      : CellType::Number;
+            if (kind == CellType::Number)
+                return number;
+            const QVariant date = ExcelDateValue(number, kind, system_);
+            return date.isValid() ? date : QVariant(number);
+        }
+        if (type == "s") {
             bool ok = false;
-            const qsizetype index = raw.toLongLong(&ok);
-            if (!ok || index < 0 || index >= qsizetype(shared_.size()))
-                badCell(column, raw, QStringLiteral("no es un texto de la tabla de textos"));
+            const qsizetype index = rawBytes.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= qsizetype(shared_.size())) {
+                badCell(column, QString::fromUtf8(rawBytes),
+                        QStringLiteral("no es un texto de la tabla de textos"));
+            }
             return shared_[size_t(index)];
         }
-        if (type == u"inlineStr" || type == u"str" || type == u"e")
+        const QString raw = QString::fromUtf8(rawBytes);
+        if (type == "inlineStr" || type == "str" || type == "e")
             return raw;
-        if (type == u"b")
+        if (type == "b")
             return raw.trimmed() == u"1" ||
                    raw.trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
-        if (type == u"d") {
+        if (type == "d") {
             const QDateTime dateTime = QDateTime::fromString(raw, Qt::ISODateWithMs);
             if (dateTime.isValid())
                 return dateTime.time() == QTime(0, 0) ? QVariant(dateTime.date())
@@ -346,6 +409,8 @@ private:
     DateSystem system_ = DateSystem::Excel1900;
     std::unique_ptr<ZipEntryDevice> device_;
     QXmlStreamReader xml_;
+    std::unique_ptr<XmlScanner> scanner_;
+    bool inRow_ = false;
     int sheet_ = -1;
     int lastRow_ = 0;
     int lastColumn_ = -1;
