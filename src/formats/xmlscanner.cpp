@@ -138,7 +138,7 @@ bool XmlScanner::next(Tag& tag) {
                 }
                 end = buffer_.indexOf(closing, pos_);
             }
-            pos_ = end + 3;
+            pos_ = end + qsizetype(qstrlen(closing));
             continue;
         }
         qsizetype gt = tagEnd(pos_ + 1);
