@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace tarsell {
 
@@ -127,12 +129,20 @@ QString ExportText(const QVariant& value, const TableColumn& column)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong: {
-        static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+        // Amounts (columns with decimals) are grouped by hand: Qt's Spanish locale leaves
+        // four-digit numbers ungrouped ("1234,50"). Codes and years stay ungrouped.
         const double number = value.toDouble();
-        if (column.decimals > 0)
-            return spanish.toString(number, 'f', column.decimals);
-        QString text = spanish.toString(number, 'f', QLocale::FloatingPointShortest);
-        return text;
+        const QString plain = QString::number(
+            std::abs(number), 'f',
+            column.decimals > 0 ? column.decimals : QLocale::FloatingPointShortest);
+        const qsizetype point = plain.indexOf(u'.');
+        QString digits = plain.left(point < 0 ? plain.size() : point);
+        for (qsizetype at = digits.size() - 3; column.decimals > 0 && at > 0; at -= 3)
+            digits.insert(at, u'.');
+        const QString sign = number < 0 && plain.contains(QRegularExpression(QStringLiteral("[1-9]")))
+                                 ? QStringLiteral("-")
+                                 : QString();
+        return sign + digits + (point < 0 ? QString() : u',' + plain.mid(point + 1));
     }
     default:
         return value.toString();
