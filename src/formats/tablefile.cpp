@@ -139,9 +139,10 @@ QString ExportText(const QVariant& value, const TableColumn& column)
         QString digits = plain.left(point < 0 ? plain.size() : point);
         for (qsizetype at = digits.size() - 3; column.decimals > 0 && at > 0; at -= 3)
             digits.insert(at, u'.');
-        const QString sign = number < 0 && plain.contains(QRegularExpression(QStringLiteral("[1-9]")))
-                                 ? QStringLiteral("-")
-                                 : QString();
+        // No "-0,00": the sign shows only where a digit does.
+        static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+        const QString sign =
+            number < 0 && plain.contains(nonZero) ? QStringLiteral("-") : QString();
         return sign + digits + (point < 0 ? QString() : u',' + plain.mid(point + 1));
     }
     default:
