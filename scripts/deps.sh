@@ -10,6 +10,8 @@ packages=(
     libxlsxwriter-dev libfreexl-dev mdbtools-dev libshp-dev libzip-dev pxlib-dev
     libsqlite3-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
     python3-dbfread
+    # Independent readers the spreadsheet and PDF tests check our files with.
+    python3-openpyxl python3-xlrd poppler-utils
 )
 packages+=("$@")
 

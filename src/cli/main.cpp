@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -18,10 +20,36 @@ void writeError(const QString& message) {
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
 }
 
+// PDF pages are drawn with Qt's painting, which needs a graphical application; the other
+// orders start faster without one.
+bool drawsPages(int argc, char* argv[]) {
+    bool exporting = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = QByteArray(argv[i]).toLower();
+        exporting = exporting || arg == "exportar";
+        if (exporting && (arg.endsWith(".pdf") || arg == "pdf")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
+    if (!drawsPages(argc, argv)) {
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
+    // No window is shown: with no display, the offscreen platform draws the pages.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
 #ifdef TARSELL_FAULT_POINTS
     // Only the crash-test build of the tool listens to TARSELL_FAULT.
     tarsell::SetFaultHandler(tarsell::FaultHandlerFromEnvironment());

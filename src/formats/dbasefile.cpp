@@ -1,6 +1,7 @@
 #include "formats/dbasefile.h"
 
 #include "data/error.h"
+#include "formats/pendingfile.h"
 
 #include <shapefil.h>
 #include <QDir>
@@ -455,6 +456,7 @@ void DbaseTableWriter::finish() {
         DBFUpdateHeader(handle(dbf_));
     }
     close();
+    GiveNewFilePermissions(tempName_);
     if (std::rename(QFile::encodeName(tempName_).constData(),
                     QFile::encodeName(fileName_).constData()) != 0)
         fail(QStringLiteral("no se pudo poner en su sitio"));

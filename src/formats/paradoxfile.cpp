@@ -1,6 +1,7 @@
 #include "formats/paradoxfile.h"
 
 #include "data/error.h"
+#include "formats/pendingfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -466,6 +467,7 @@ void ParadoxTableWriter::writeRow(const TableRow& row) {
 
 void ParadoxTableWriter::finish() {
     close();
+    GiveNewFilePermissions(tempName_);
     if (std::rename(QFile::encodeName(tempName_).constData(),
                     QFile::encodeName(fileName_).constData()) != 0)
         fail(QStringLiteral("no se pudo poner en su sitio"));

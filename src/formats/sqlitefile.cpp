@@ -1,6 +1,7 @@
 #include "formats/sqlitefile.h"
 
 #include "data/error.h"
+#include "formats/pendingfile.h"
 #include "formats/sqlscriptfile.h"
 
 #include <QFile>
@@ -235,6 +236,7 @@ void SqliteTableWriter::finish() {
             fail(db.lastError().text());
     }
     close();
+    GiveNewFilePermissions(tempName_);
     if (std::rename(QFile::encodeName(tempName_).constData(),
                     QFile::encodeName(fileName_).constData()) != 0)
         fail(QStringLiteral("no se pudo poner en su sitio"));

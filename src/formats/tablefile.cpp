@@ -10,9 +10,20 @@
 #include "formats/sqlscriptfile.h"
 #include "formats/textfile.h"
 #include "formats/xmlfile.h"
+#include "formats/docxwriter.h"
+#include "formats/odsreader.h"
+#include "formats/odswriter.h"
+#include "formats/pdfwriter.h"
+#include "formats/rtfwriter.h"
+#include "formats/xlsreader.h"
+#include "formats/xlswriter.h"
+#include "formats/xlsxreader.h"
+#include "formats/xlsxwriter.h"
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace tarsell {
 
@@ -22,20 +33,20 @@ const std::vector<TableFormat>& TableFormats() {
         {QStringLiteral("xls"),
          QStringLiteral("Excel 97-2003 (*.xls)"),
          {QStringLiteral("xls")},
-         false,
-         false,
+         true,
+         true,
          {}},
         {QStringLiteral("xlsx"),
          QStringLiteral("Excel 2007 (*.xlsx)"),
          {QStringLiteral("xlsx")},
-         false,
-         false,
+         true,
+         true,
          {}},
         {QStringLiteral("ods"),
          QStringLiteral("Hoja de cálculo OpenDocument (*.ods)"),
          {QStringLiteral("ods")},
-         false,
-         false,
+         true,
+         true,
          {}},
         {QStringLiteral("paradox"),
          QStringLiteral("Paradox (*.db)"),
@@ -84,19 +95,19 @@ const std::vector<TableFormat>& TableFormats() {
          QStringLiteral("Word (*.docx)"),
          {QStringLiteral("docx")},
          false,
-         false,
+         true,
          {}},
         {QStringLiteral("rtf"),
          QStringLiteral("Texto enriquecido (*.rtf)"),
          {QStringLiteral("rtf")},
          false,
-         false,
+         true,
          {}},
         {QStringLiteral("pdf"),
          QStringLiteral("PDF (*.pdf)"),
          {QStringLiteral("pdf")},
          false,
-         false,
+         true,
          {}},
         {QStringLiteral("sqlite"),
          QStringLiteral("Base de datos SQLite (*.sqlite *.db3)"),
@@ -165,6 +176,12 @@ std::unique_ptr<TableReader> OpenTableReader(const QString& format, const QStrin
         return std::make_unique<ParadoxTableReader>(fileName);
     if (format == u"access")
         return std::make_unique<AccessTableReader>(fileName);
+    if (format == u"xls")
+        return OpenXlsReader(fileName);
+    if (format == u"xlsx")
+        return OpenXlsxReader(fileName);
+    if (format == u"ods")
+        return OpenOdsReader(fileName);
     throw TarsellError(QStringLiteral("No se pueden leer ficheros con el formato «%1»: %2")
                            .arg(format, QFileInfo(fileName).fileName()));
 }
@@ -187,6 +204,18 @@ std::unique_ptr<TableWriter> CreateTableWriter(const QString& format, const QStr
         return std::make_unique<DbaseTableWriter>(fileName, columns);
     if (format == u"paradox")
         return std::make_unique<ParadoxTableWriter>(fileName, columns);
+    if (format == u"xls")
+        return CreateXlsWriter(fileName, columns, title);
+    if (format == u"xlsx")
+        return CreateXlsxWriter(fileName, columns, title);
+    if (format == u"ods")
+        return CreateOdsWriter(fileName, columns, title);
+    if (format == u"docx")
+        return CreateDocxWriter(fileName, columns, title);
+    if (format == u"rtf")
+        return CreateRtfWriter(fileName, columns, title);
+    if (format == u"pdf")
+        return CreatePdfWriter(fileName, columns, title);
     throw TarsellError(QStringLiteral("No se pueden escribir ficheros con el formato «%1»: %2")
                            .arg(format, QFileInfo(fileName).fileName()));
 }

@@ -1,0 +1,190 @@
+#include "formats/pdfwriter.h"
+
+#include "data/error.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace tarsell {
+
+namespace {
+
+// Rows whose texts decide the columns' widths: enough to be representative, few enough to
+// keep long exports quick.
+constexpr int kMeasuredRows = 1000;
+
+class PdfTableWriter : public TableWriter {
+public:
+    PdfTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
+                   const QString& title)
+        : file_(fileName), columns_(columns), title_(title) {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+            fail(
+                QStringLiteral("los PDF solo se pueden crear desde la aplicación con "
+                               "ventanas"));
+        }
+        if (!file_.open(QIODevice::WriteOnly))
+            fail(file_.errorString());
+    }
+
+    void writeRow(const TableRow& row) override {
+        QStringList texts;
+        texts.reserve(qsizetype(columns_.size()));
+        for (size_t i = 0; i < columns_.size(); ++i)
+            texts.append(
+                ExportText(i < row.size() ? row[i] : QVariant(), columns_[i]).simplified());
+        rows_.push_back(std::move(texts));
+    }
+
+    // Pages are laid out only now: "de M" needs the number of rows.
+    void finish() override {
+        {
+            QPdfWriter pdf(&file_);
+            pdf.setTitle(title_);
+            pdf.setCreator(QStringLiteral("Tarsell"));
+            pdf.setResolution(300);
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                          QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+            QPainter painter;
+            if (!painter.begin(&pdf))
+                fail(QStringLiteral("no se puede preparar la página"));
+            draw(painter, pdf);
+            painter.end();
+        }
+        if (!file_.commit())
+            fail(file_.errorString());
+    }
+
+private:
+    void draw(QPainter& painter, QPdfWriter& pdf) {
+        const QRectF page = pdf.pageLayout().paintRectPixels(pdf.resolution());
+        const QRectF area(0, 0, page.width(), page.height());
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(7.5);
+        QFont bold = font;
+        bold.setBold(true);
+        QFont heading = font;
+        heading.setPointSizeF(11);
+        heading.setBold(true);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &pdf);
+        const QFontMetricsF boldMetrics(bold, &pdf);
+        const qreal padding = metrics.averageCharWidth() / 2;
+        const qreal rowHeight = metrics.height() * 1.35;
+        const qreal titleHeight =
+            title_.isEmpty() ? 0 : QFontMetricsF(heading, &pdf).height() * 1.6;
+        const qreal footerHeight = metrics.height() * 2;
+
+        const std::vector<qreal> widths = columnWidths(metrics, boldMetrics, padding, area.width());
+        const int rowsPerPage =
+            std::max(1, int((area.height() - titleHeight - footerHeight) / rowHeight) - 1);
+        const int pages = std::max<int>(1, int((rows_.size() + rowsPerPage - 1) / rowsPerPage));
+
+        size_t next = 0;
+        for (int pageNumber = 1; pageNumber <= pages; ++pageNumber) {
+            if (pageNumber > 1 && !pdf.newPage())
+                fail(QStringLiteral("no se puede añadir la página %1").arg(pageNumber));
+            qreal y = 0;
+            if (!title_.isEmpty()) {
+                painter.setFont(heading);
+                painter.drawText(QRectF(0, 0, area.width(), titleHeight),
+                                 Qt::AlignLeft | Qt::AlignTop, title_);
+                y = titleHeight;
+            }
+            painter.setFont(bold);
+            QStringList names;
+            for (const TableColumn& column : columns_)
+                names.append(column.name);
+            drawRow(painter, names, widths, y, rowHeight, padding, true);
+            y += rowHeight;
+            painter.setFont(font);
+            for (int i = 0; i < rowsPerPage && next < rows_.size(); ++i, ++next) {
+                drawRow(painter, rows_[next], widths, y, rowHeight, padding, false);
+                y += rowHeight;
+            }
+            painter.drawText(QRectF(0, area.height() - footerHeight, area.width(), footerHeight),
+                             Qt::AlignHCenter | Qt::AlignBottom,
+                             QStringLiteral("Página %1 de %2").arg(pageNumber).arg(pages));
+        }
+    }
+
+    // Each column as wide as its widest text (header included); when they do not fit the
+    // page, the wide ones give up room first.
+    std::vector<qreal> columnWidths(const QFontMetricsF& metrics, const QFontMetricsF& boldMetrics,
+                                    qreal padding, qreal available) const {
+        std::vector<qreal> widths(columns_.size(), 0);
+        for (size_t i = 0; i < columns_.size(); ++i)
+            widths[i] = boldMetrics.horizontalAdvance(columns_[i].name);
+        const size_t measured = std::min<size_t>(rows_.size(), kMeasuredRows);
+        for (size_t r = 0; r < measured; ++r) {
+            for (size_t i = 0; i < columns_.size(); ++i)
+                widths[i] = std::max(widths[i], metrics.horizontalAdvance(rows_[r][qsizetype(i)]));
+        }
+        qreal total = 0;
+        for (qreal& width : widths) {
+            width += 2 * padding;
+            total += width;
+        }
+        if (total <= available || widths.empty())
+            return widths;
+        // Lower a common cap until everything fits.
+        qreal low = 0;
+        qreal high = *std::max_element(widths.begin(), widths.end());
+        for (int step = 0; step < 40; ++step) {
+            const qreal cap = (low + high) / 2;
+            qreal sum = 0;
+            for (const qreal width : widths)
+                sum += std::min(width, cap);
+            (sum > available ? high : low) = cap;
+        }
+        for (qreal& width : widths)
+            width = std::min(width, low);
+        return widths;
+    }
+
+    void drawRow(QPainter& painter, const QStringList& texts, const std::vector<qreal>& widths,
+                 qreal y, qreal height, qreal padding, bool header) {
+        qreal x = 0;
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        for (size_t i = 0; i < widths.size(); ++i) {
+            const QRectF cell(x, y, widths[i], height);
+            if (header)
+                painter.fillRect(cell, QColor(230, 230, 230));
+            painter.setPen(QPen(QColor(150, 150, 150), 0));
+            painter.drawRect(cell);
+            painter.setPen(Qt::black);
+            const QString text = metrics.elidedText(texts.value(qsizetype(i)), Qt::ElideRight,
+                                                    widths[i] - 2 * padding);
+            const Qt::Alignment alignment =
+                (!header && columns_[i].type == CellType::Number ? Qt::AlignRight : Qt::AlignLeft) |
+                Qt::AlignVCenter;
+            painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment, text);
+            x += widths[i];
+        }
+    }
+
+    [[noreturn]] void fail(const QString& why) const {
+        throw TarsellError(QStringLiteral("No se puede escribir el fichero %1: %2.")
+                               .arg(QFileInfo(file_.fileName()).fileName(), why));
+    }
+
+    QSaveFile file_;
+    std::vector<TableColumn> columns_;
+    QString title_;
+    std::vector<QStringList> rows_;
+};
+
+}  // namespace
+
+std::unique_ptr<TableWriter> CreatePdfWriter(const QString& fileName,
+                                             const std::vector<TableColumn>& columns,
+                                             const QString& title) {
+    return std::make_unique<PdfTableWriter>(fileName, columns, title);
+}
+
+}  // namespace tarsell
