@@ -70,7 +70,16 @@ void RowLayout::compute() {
     rows_.clear();
     display_.clear();
     displayOfSource_.clear();
+    identity_ = false;
+    identityRows_ = 0;
     if (!source_) {
+        return;
+    }
+    const RowArrangement& a = arrangement_;
+    if ((!a.filterActive || a.filter.isEmpty()) && a.sortKeys.isEmpty() &&
+        a.groupColumns.isEmpty()) {
+        identity_ = true;
+        identityRows_ = source_->rowCount();
         return;
     }
     filterRows();
@@ -79,6 +88,14 @@ void RowLayout::compute() {
         buildGroups(0, 0, static_cast<int>(rows_.size()), -1, QString());
     }
     flatten();
+}
+
+const std::vector<int>& RowLayout::orderedRows() const {
+    if (identity_ && static_cast<int>(rows_.size()) != identityRows_) {
+        rows_.resize(at(identityRows_));
+        std::iota(rows_.begin(), rows_.end(), 0);
+    }
+    return rows_;
 }
 
 void RowLayout::relayRows() {
@@ -252,7 +269,7 @@ std::span<const int> RowLayout::groupRows(int group) const {
 }
 
 RowKind RowLayout::rowKind(int row) const {
-    if (row < 0 || row >= rowCount()) {
+    if (identity_ || row < 0 || row >= rowCount()) {
         return RowKind::Data;
     }
     const int entry = display_[at(row)];
@@ -266,12 +283,15 @@ int RowLayout::sourceRow(int row) const {
     if (row < 0 || row >= rowCount()) {
         return -1;
     }
+    if (identity_) {
+        return row;
+    }
     const int entry = display_[at(row)];
     return entry >= 0 ? entry : -1;
 }
 
 int RowLayout::groupOfRow(int row) const {
-    if (row < 0 || row >= rowCount()) {
+    if (identity_ || row < 0 || row >= rowCount()) {
         return -1;
     }
     const int entry = display_[at(row)];
@@ -285,6 +305,9 @@ int RowLayout::groupLevel(int row) const {
 }
 
 int RowLayout::rowOfSourceRow(int source) const {
+    if (identity_) {
+        return source >= 0 && source < identityRows_ ? source : -1;
+    }
     if (source < 0 || source >= static_cast<int>(displayOfSource_.size())) {
         return -1;
     }
@@ -404,7 +427,8 @@ QVariant RowLayout::summarize(int column, SummaryKind kind, int group) const {
     if (!source_ || !validColumn(column) || kind == SummaryKind::None) {
         return {};
     }
-    const std::span<const int> rows = group >= 0 ? groupRows(group) : std::span<const int>(rows_);
+    const std::span<const int> rows =
+        group >= 0 ? groupRows(group) : std::span<const int>(orderedRows());
     return Summarize(kind, keys(column), rows, *source_);
 }
 
@@ -455,7 +479,7 @@ int RowLayout::findPrefix(int column, const QString& prefix, int from) const {
     from = std::clamp(from, 0, count - 1);
     for (int i = 0; i < count; ++i) {
         const int row = (from + i) % count;
-        const int entry = display_[at(row)];
+        const int entry = sourceRow(row);
         if (entry >= 0 && k.displayText(entry).startsWith(folded)) {
             return row;
         }

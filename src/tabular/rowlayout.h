@@ -86,13 +86,16 @@ public:
     void relayRows();
 
     // Source rows that pass the filter, in order (inside collapsed groups too).
-    const std::vector<int>& orderedRows() const { return rows_; }
+    const std::vector<int>& orderedRows() const;
+    int passingRowCount() const {
+        return identity_ ? identityRows_ : static_cast<int>(rows_.size());
+    }
     const std::vector<Group>& groups() const { return groups_; }
     // The source rows of a group, in order.
     std::span<const int> groupRows(int group) const;
 
     // The rows on show.
-    int rowCount() const { return static_cast<int>(display_.size()); }
+    int rowCount() const { return identity_ ? identityRows_ : static_cast<int>(display_.size()); }
     RowKind rowKind(int row) const;
     int sourceRow(int row) const;          // -1 for group rows and footers
     int groupOfRow(int row) const;         // -1 for data rows
@@ -137,7 +140,12 @@ private:
     RowArrangement arrangement_;
     QSet<QString> expandedPaths_;
 
-    std::vector<int> rows_;
+    // With nothing to filter, sort or group, the rows on show are the source's rows as they
+    // are: nothing is computed or kept per row until someone asks for the ordered rows.
+    bool identity_ = false;
+    int identityRows_ = 0;
+
+    mutable std::vector<int> rows_;
     std::vector<Group> groups_;  // preorder
     // >= 0: source row; < 0: -(2 * group + 1) group row, -(2 * group + 2) its footer
     std::vector<int> display_;

@@ -67,7 +67,7 @@ public:
     // Lets the source read in one go the data rows among these rows (a view calls it before
     // painting them), when it reads rows from storage.
     void prepareRows(int first, int last) const;
-    int filteredRowCount() const { return static_cast<int>(layout_.orderedRows().size()); }
+    int filteredRowCount() const { return layout_.passingRowCount(); }
     // Source rows that pass the filter, in the grid's order (collapsed ones too).
     const std::vector<int>& orderedSourceRows() const { return layout_.orderedRows(); }
     // The arrangement itself, for reports and exports that lay rows out as the grid does.
