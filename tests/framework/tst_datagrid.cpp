@@ -661,15 +661,14 @@ private Q_SLOTS:
         QVERIFY(header->sectionViewportPosition(first) >= 0);
     }
 
-    void largeModelStaysResponsive() {
+    // How fast it goes is the benchmark's business (bench/grid_bench.sh); here, that a large
+    // model comes out arranged.
+    void largeModelIsArranged() {
         auto big = makeModel(20000);
-        QElapsedTimer timer;
-        timer.start();
         grid_->setSourceModel(big.get(), Codigo);
         grid_->sortByColumn(Nombre, Qt::AscendingOrder);
         grid_->groupByColumn(Ano);
         grid_->setColumnFilter({Importe, false, {{FilterOperator::NonBlank, {}, {}}}});
-        QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(grid_->gridModel()->filteredRowCount(), 15000);
         grid_->setSourceModel(model_.get(), Codigo);
     }
