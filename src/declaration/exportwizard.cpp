@@ -9,6 +9,7 @@
 #include "framework/messages.h"
 #include "framework/waitcursor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -212,8 +213,20 @@ void ExportWizard::showFilePage() {
          std::initializer_list<QWidget*>{fileLabel_, fileEdit_, browseButton_, openWhenDone_})
         widget->setVisible(toFile);
     clipboardNote_->setVisible(!toFile);
-    if (!toFile)
+    QWizardPage* filePage = page(FilePage);
+    filePage->setTitle(toFile ? QStringLiteral("Fichero") : QStringLiteral("Portapapeles"));
+    int columns = 0;
+    for (int column = 0; column < grid_.columnCount(); ++column)
+        columns += grid_.isColumnVisible(column) ? 1 : 0;
+    const int rows = static_cast<int>(grid_.gridModel()->orderedSourceRows().size());
+    filePage->setSubTitle(
+        QStringLiteral("Se exportarán %1 con %2, tal como los muestra la rejilla.")
+            .arg(recordsText(rows), columns == 1 ? QStringLiteral("1 columna")
+                                                 : QStringLiteral("%1 columnas").arg(columns)));
+    if (!toFile) {
+        button(QWizard::FinishButton)->setFocus();
         return;
+    }
     // The extension follows the format chosen.
     const std::optional<TableFormat> format = FindTableFormat(key);
     const QString name = fileName();
