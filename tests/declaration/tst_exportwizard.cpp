@@ -246,6 +246,30 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(exportFolder_));
     }
 
+    void opensTheFileWhenDoneOnlyIfTicked_data() {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("marcado") << true;
+        QTest::newRow("sin marcar") << false;
+    }
+    void opensTheFileWhenDoneOnlyIfTicked() {
+        QFETCH(bool, ticked);
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        const QString file = home_->filePath(QStringLiteral("abrir.ods"));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QStringList opened;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            wizard.setFileOpener([&](const QString& path) { opened << path; });
+            wizard.chooseFormat(QStringLiteral("ods"));
+            wizard.next();
+            wizard.setFileName(file);
+            QVERIFY(wizard.findChild<QCheckBox*>(QStringLiteral("abrirAlTerminar"))->isChecked());
+            wizard.findChild<QCheckBox*>(QStringLiteral("abrirAlTerminar"))->setChecked(ticked);
+            wizard.button(QWizard::FinishButton)->click();
+        });
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(opened, ticked ? QStringList{file} : QStringList{});
+    }
+
     void clipboardGetsTextAndAnHtmlTable() {
         auto* browser = ShowBrowser<CertificatesBrowser>();
         DataGrid* grid = browser->cxGrid1();
