@@ -2,9 +2,12 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "declaration/exportwizard.h"
 #include "declaration/tablerefresh.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
+
+#include <QAction>
 
 namespace tarsell {
 
@@ -48,6 +51,16 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     cxGrid1()->setSourceModel(table_.get(), table_->columnOf(FieldId::Codnin));
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
     RefreshTableOnRequest(*cxGrid1(), *data, this);
+
+    auto* exportar = new QAction(QStringLiteral("Exportar"), this);
+    exportar->setObjectName(QStringLiteral("Exportar"));
+    connect(exportar, &QAction::triggered, this, &CertificatesBrowser::ExportarExecute);
+    addOption(exportar);
+}
+
+void CertificatesBrowser::ExportarExecute() {
+    ExportGrid(*cxGrid1(), dm1()->dshacienda(), QStringLiteral("certificados_hacienda.xls"),
+               windowTitle(), this);
 }
 
 CertificatesBrowser::~CertificatesBrowser() {

@@ -17,6 +17,9 @@ public:
     explicit CertificatesBrowser(QWidget* parent = nullptr);
     ~CertificatesBrowser() override;
 
+public Q_SLOTS:
+    void ExportarExecute();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

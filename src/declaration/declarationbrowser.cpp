@@ -2,6 +2,7 @@
 
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "declaration/exportwizard.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
 #include "declaration/recordeditor.h"
@@ -87,6 +88,8 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
                &DeclarationBrowser::ModificarExecute);
     addCommand(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"),
                &DeclarationBrowser::EliminarExecute);
+    addCommand(QStringLiteral("Exportar"), QStringLiteral("Exportar"),
+               &DeclarationBrowser::ExportarExecute);
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
                &DeclarationBrowser::generar233Execute);
     addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
@@ -217,6 +220,10 @@ void DeclarationBrowser::EliminarExecute() {
         Messages::showError(error.message(), this);
     }
     focusGrid();
+}
+
+void DeclarationBrowser::ExportarExecute() {
+    ExportGrid(*cxGrid1(), dm1()->dshacienda(), QStringLiteral("tarsell.xls"), windowTitle(), this);
 }
 
 void DeclarationBrowser::generar233Execute() {

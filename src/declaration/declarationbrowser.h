@@ -24,6 +24,7 @@ public Q_SLOTS:
     void NuevoExecute();
     void ModificarExecute();
     void EliminarExecute();
+    void ExportarExecute();
     void generar233Execute();
     // "Comprobar datos": the check of a fiscal year before filing.
     void comprobarExecute();

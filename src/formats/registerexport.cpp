@@ -15,7 +15,9 @@ std::vector<FieldId> exportedFields() {
     return ids;
 }
 
-TableColumn columnOf(FieldId id) {
+}  // namespace
+
+TableColumn RegisterExportColumn(FieldId id) {
     const FieldDef& f = Field(id);
     TableColumn column{FieldName(id), CellType::Text, 0, 0};
     switch (f.type) {
@@ -39,12 +41,32 @@ TableColumn columnOf(FieldId id) {
     return column;
 }
 
-}  // namespace
+QVariant RegisterExportValue(const DeclarationRecord& record, FieldId id) {
+    if (Field(id).calculated) {
+        if (const std::optional<double> number = DerivedNumber(record, id))
+            return *number;
+        if (const std::optional<QString> text = DerivedText(record, id))
+            return text->isEmpty() ? QVariant() : QVariant(*text);
+        return {};
+    }
+    if (record.isNull(id))
+        return {};
+    switch (Field(id).type) {
+        case FieldType::Number:
+            return record.number(id);
+        case FieldType::Date: {
+            const DateValue date = record.dateValue(id);
+            return date.isValid() ? QVariant(date.date()) : QVariant();
+        }
+        default:
+            return record.text(id);
+    }
+}
 
 std::vector<TableColumn> RegisterExportColumns() {
     std::vector<TableColumn> columns;
     for (FieldId id : exportedFields())
-        columns.push_back(columnOf(id));
+        columns.push_back(RegisterExportColumn(id));
     return columns;
 }
 
@@ -57,26 +79,8 @@ int ExportRegister(DeclarationDataset& dataset, const QString& format, const QSt
     TableRow row(fields.size());
     int count = 0;
     while (const DeclarationRecord* record = walk.next()) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const FieldId id = fields[i];
-            if (record->isNull(id)) {
-                row[i] = QVariant();
-                continue;
-            }
-            switch (Field(id).type) {
-                case FieldType::Number:
-                    row[i] = record->number(id);
-                    break;
-                case FieldType::Date: {
-                    const DateValue date = record->dateValue(id);
-                    row[i] = date.isValid() ? QVariant(date.date()) : QVariant();
-                    break;
-                }
-                default:
-                    row[i] = record->text(id);
-                    break;
-            }
-        }
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            row[i] = RegisterExportValue(*record, fields[i]);
         writer->writeRow(row);
         ++count;
     }

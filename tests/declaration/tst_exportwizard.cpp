@@ -1,0 +1,301 @@
+// The export wizard of the record browsers, driven as a user would: what it offers and
+// proposes, what it writes from the grid's view, the overwrite question, a missing folder and
+// the clipboard.
+
+#include "data/datamodule.h"
+#include "data/sqlstore.h"
+#include "declaration/certificatesbrowser.h"
+#include "declaration/declarationbrowser.h"
+#include "declaration/exportwizard.h"
+#include "formats/tablefile.h"
+#include "framework/grid/datagrid.h"
+#include "framework/messages.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTest>
+
+using namespace tarsell;
+
+namespace {
+
+constexpr int kYearColumn = 0;
+constexpr int kCodeColumn = 1;
+constexpr int kNameColumn = 2;
+constexpr int kJanuaryColumn = 6;  // "Imp.Ene"
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs the browser's "Exportar" and lets `drive` work the wizard; the wizard is left with
+// Cancel if `drive` did not finish it.
+void runExport(BrowserWindow& browser, std::function<void(ExportWizard&)> drive) {
+    testing::inspectNextDialog(
+        [drive = std::move(drive)](QDialog& dialog) {
+            auto* wizard = qobject_cast<ExportWizard*>(&dialog);
+            QVERIFY(wizard);
+            drive(*wizard);
+        },
+        QDialog::Rejected);
+    QAction* action = browser.findChild<QAction*>(QStringLiteral("Exportar"));
+    QVERIFY(action);
+    action->trigger();
+}
+
+// Goes to the file page with `format` and `file`, the file not opened afterwards, and
+// presses "Exportar"; answers whether the wizard closed.
+bool finish(ExportWizard& wizard, const QString& format, const QString& file) {
+    wizard.chooseFormat(format);
+    wizard.next();
+    if (!file.isEmpty())
+        wizard.setFileName(file);
+    wizard.findChild<QCheckBox*>(QStringLiteral("abrirAlTerminar"))->setChecked(false);
+    wizard.button(QWizard::FinishButton)->click();
+    return !wizard.isVisible();
+}
+
+}  // namespace
+
+class TestExportWizard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        home_ = std::make_unique<testing::TemporaryHome>();
+        QVERIFY(home_->isValid());
+        module_ =
+            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        frame_ = std::make_unique<testing::BrowserFrame>();
+        DeclarationDataset& data = module_->hacienda();
+        const char* names[] = {"ANA", "BEA", "CARLOS", "DAVID"};
+        for (int code = 1; code <= 4; ++code) {
+            data.append();
+            data.setNumber(FieldId::Codnin, code);
+            data.setNumber(FieldId::Ano, code % 2 ? 2023 : 2024);
+            data.setText(FieldId::Nombre, QString::fromLatin1(names[code - 1]));
+            if (code != 3)
+                data.setNumber(FieldId::Ene, 100.5 * code);
+            data.post();
+        }
+        exportFolder_ = home_->folders().application + QStringLiteral("exportar");
+    }
+    void cleanup() {
+        frame_.reset();
+        module_.reset();
+        home_.reset();
+    }
+
+    void offersTheWritableFormatsWithExcelFirstChosen_data() {
+        QTest::addColumn<bool>("certificates");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("Modelo 233") << false << QStringLiteral("exportar/tarsell.xls");
+        QTest::newRow("certificados")
+            << true << QStringLiteral("exportar/certificados_hacienda.xls");
+    }
+    void offersTheWritableFormatsWithExcelFirstChosen() {
+        QFETCH(bool, certificates);
+        QFETCH(QString, proposed);
+        BrowserWindow* browser =
+            certificates ? ShowBrowser<CertificatesBrowser>() : ShowBrowser<DeclarationBrowser>();
+        QVERIFY(browser);
+        QStringList keys;
+        QString format;
+        QString file;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            keys = wizard.formatKeys();
+            format = wizard.chosenFormat();
+            file = wizard.fileName();
+        });
+        QStringList expected;
+        for (const TableFormat& table : TableFormats()) {
+            if (table.canWrite)
+                expected << table.key;
+        }
+        expected << ExportWizard::kClipboard;
+        QVERIFY(expected.contains(QStringLiteral("xlsx")));
+        QCOMPARE(keys, expected);
+        QCOMPARE(format, QStringLiteral("xls"));
+        QCOMPARE(file, home_->folders().application + proposed);
+        // Proposing is not creating.
+        QVERIFY(!QFileInfo::exists(exportFolder_));
+    }
+
+    // Code 4 filtered out, descending code, grouped by year, the name moved first and every
+    // column but four hidden: the file holds exactly that, with stored values.
+    void writesWhatTheGridShows() {
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        QVERIFY(browser);
+        DataGrid* grid = browser->cxGrid1();
+        grid->setColumnFilter({kCodeColumn, false, {{FilterOperator::LessEqual, 3.0, {}}}});
+        grid->sortByColumn(kCodeColumn, Qt::DescendingOrder);
+        grid->groupByColumn(kYearColumn);
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            grid->setColumnVisible(
+                column, column == kCodeColumn || column == kNameColumn || column == kJanuaryColumn);
+        }
+        grid->moveColumn(kNameColumn, 0);
+        DeclarationDataset& data = module_->hacienda();
+        data.moveTo(1);
+
+        QVERIFY(QDir().mkpath(exportFolder_));
+        const QString file = exportFolder_ + QStringLiteral("/vista.xls");
+        ScopedMessageResponder answer(MessageButton::Ok);
+        bool closed = false;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            closed = finish(wizard, QStringLiteral("xls"), file);
+        });
+        QVERIFY(closed);
+        QCOMPARE(answer.texts(),
+                 QStringList{QStringLiteral("Exportación terminada: 3 registros en %1.")
+                                 .arg(QDir::toNativeSeparators(file))});
+        QCOMPARE(data.recNo(), 1);
+
+        const auto reader = OpenTableReader(QStringLiteral("xls"), file);
+        QStringList names;
+        for (const TableColumn& column : reader->columns())
+            names << column.name;
+        QCOMPARE(names, (QStringList{QStringLiteral("Nombre"), QStringLiteral("Código"),
+                                     QStringLiteral("Imp.Ene")}));
+        QList<QVariantList> rows;
+        TableRow row;
+        while (reader->readRow(row))
+            rows << QVariantList(row.begin(), row.end());
+        // 2023 first (codes 3 and 1, descending), then 2024; code 3 has no January amount.
+        const QList<QVariantList> expected = {{QStringLiteral("CARLOS"), 3.0, QVariant()},
+                                              {QStringLiteral("ANA"), 1.0, 100.5},
+                                              {QStringLiteral("BEA"), 2.0, 201.0}};
+        QCOMPARE(rows, expected);
+    }
+
+    void extensionFollowsTheFormat_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("Excel 2007") << QStringLiteral("xlsx") << QStringLiteral("xlsx");
+        QTest::newRow("texto") << QStringLiteral("texto") << QStringLiteral("txt");
+        QTest::newRow("dBase") << QStringLiteral("dbase") << QStringLiteral("dbf");
+        QTest::newRow("PDF") << QStringLiteral("pdf") << QStringLiteral("pdf");
+    }
+    void extensionFollowsTheFormat() {
+        QFETCH(QString, format);
+        QFETCH(QString, suffix);
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        QString file;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            wizard.chooseFormat(format);
+            wizard.next();
+            file = wizard.fileName();
+        });
+        QCOMPARE(file, home_->folders().application + QStringLiteral("exportar/tarsell.") + suffix);
+    }
+
+    void overwritesOnlyWhenTheUserAgrees_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("sí") << true;
+        QTest::newRow("no") << false;
+    }
+    void overwritesOnlyWhenTheUserAgrees() {
+        QFETCH(bool, agree);
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        const QString file = home_->filePath(QStringLiteral("anterior.xls"));
+        writeBytes(file, "anterior");
+        ScopedMessageResponder answer(agree ? MessageButton::Yes : MessageButton::No);
+        bool closed = false;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            closed = finish(wizard, QStringLiteral("xls"), file);
+        });
+        const QString question = QStringLiteral("El fichero %1 ya existe. ¿Reemplazarlo?")
+                                     .arg(QDir::toNativeSeparators(file));
+        QCOMPARE(answer.texts().value(0), question);
+        QCOMPARE(answer.requests().value(0).defaultButton, MessageButton::No);
+        QCOMPARE(closed, agree);
+        if (agree) {
+            QCOMPARE(OpenTableReader(QStringLiteral("xls"), file)->columns().size(),
+                     std::size_t(browser->cxGrid1()->columnCount()));
+        } else {
+            QCOMPARE(answer.texts().size(), 1);
+            QCOMPARE(contentsOf(file), QByteArray("anterior"));
+        }
+    }
+
+    void aMissingFolderIsReportedAndNotCreated() {
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        ScopedMessageResponder answer(MessageButton::Ok);
+        bool closed = true;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            closed = finish(wizard, QStringLiteral("xls"), {});
+        });
+        QVERIFY(!closed);
+        QCOMPARE(answer.texts(),
+                 QStringList{QStringLiteral("La carpeta %1 no existe. Elija otra con el botón "
+                                            "\"...\" o créela antes de exportar.")
+                                 .arg(QDir::toNativeSeparators(exportFolder_))});
+        QVERIFY(!QFileInfo::exists(exportFolder_));
+    }
+
+    void opensTheFileWhenDoneOnlyIfTicked_data() {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("marcado") << true;
+        QTest::newRow("sin marcar") << false;
+    }
+    void opensTheFileWhenDoneOnlyIfTicked() {
+        QFETCH(bool, ticked);
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        const QString file = home_->filePath(QStringLiteral("abrir.ods"));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QStringList opened;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            wizard.setFileOpener([&](const QString& path) { opened << path; });
+            wizard.chooseFormat(QStringLiteral("ods"));
+            wizard.next();
+            wizard.setFileName(file);
+            QVERIFY(wizard.findChild<QCheckBox*>(QStringLiteral("abrirAlTerminar"))->isChecked());
+            wizard.findChild<QCheckBox*>(QStringLiteral("abrirAlTerminar"))->setChecked(ticked);
+            wizard.button(QWizard::FinishButton)->click();
+        });
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(opened, ticked ? QStringList{file} : QStringList{});
+    }
+
+    void clipboardGetsTextAndAnHtmlTable() {
+        auto* browser = ShowBrowser<CertificatesBrowser>();
+        DataGrid* grid = browser->cxGrid1();
+        for (int column = 0; column < grid->columnCount(); ++column)
+            grid->setColumnVisible(column, column == kCodeColumn || column == kNameColumn);
+        grid->setColumnFilter({kCodeColumn, false, {{FilterOperator::LessEqual, 2.0, {}}}});
+        ScopedMessageResponder answer(MessageButton::Ok);
+        bool closed = false;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            closed = finish(wizard, ExportWizard::kClipboard, {});
+        });
+        QVERIFY(closed);
+        QCOMPARE(answer.texts(),
+                 QStringList{QStringLiteral("Se han copiado 2 registros al portapapeles.")});
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), QStringLiteral("Código\tNombre\r\n1\tANA\r\n2\tBEA\r\n"));
+        QVERIFY(data->html().contains(QStringLiteral("<tr><td>2</td><td>BEA</td></tr>")));
+    }
+
+private:
+    std::unique_ptr<testing::TemporaryHome> home_;
+    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::BrowserFrame> frame_;
+    QString exportFolder_;
+};
+
+QTEST_MAIN(TestExportWizard)
+#include "tst_exportwizard.moc"
