@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QPagedPaintDevice;
+
+namespace tarsell::reports {
+
+class ReportRun;
+
+// Paints pages from..to (from 0, inclusive) of a laid-out run, one sheet each, on a printer
+// or any paged device; the device's page layout is set to the report's sheet. False when the
+// device cannot be painted on.
+bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int to);
+
+// Writes every page of a laid-out run as a PDF (vector text, fonts embedded). The whole file
+// or nothing: a failure leaves no half file. False and a Spanish message otherwise.
+bool WriteReportPdf(const ReportRun& run, const QString& path, QString* error = nullptr);
+
+}  // namespace tarsell::reports

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "reports/engine/reportmodel.h"
+#include "tabular/rowlayout.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <vector>
+
+class QAbstractItemModel;
+class QPainter;
+
+namespace tarsell::reports {
+
+// A band placed on a page: which record and which group its fields read.
+struct PlacedBand {
+    const ReportBand* band = nullptr;
+    double topMm = 0;    // from the top of the printable area
+    int sourceRow = -1;  // the model row its plain fields show; -1: none
+    int group = -1;      // the group its aggregates cover; -1: the whole report
+};
+
+struct LaidOutPage {
+    std::vector<PlacedBand> bands;
+};
+
+// One run of a report over the rows of a model: lays out every page first (so that "Página N
+// de M" knows M), then paints any page on demand. The rows are grouped, sorted and summed by
+// the tabular core; the model is only read.
+class ReportRun {
+public:
+    // Neither the report nor the model is owned; both must outlive the run. Without a model
+    // the report prints as one with no records.
+    ReportRun(const Report& report, const QAbstractItemModel* model);
+
+    // Places the bands on pages; false and a Spanish message naming the element and the cause
+    // (an unknown field, for instance) when the report cannot run.
+    bool layOut(QString* error = nullptr);
+
+    const Report& report() const { return report_; }
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    const LaidOutPage& page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+    // The date and time the report prints, fixed when laid out.
+    QDateTime printedAt() const { return printedAt_; }
+
+    // Paints a page (from 0) on a painter whose device is one sheet of the report's size.
+    void paintPage(int index, QPainter& painter) const;
+
+    // The text an element shows when placed like this on that page.
+    QString elementText(const ReportElement& element, const PlacedBand& placed,
+                        int pageIndex) const;
+
+private:
+    bool resolveFields(QString* error);
+    bool resolveField(const QString& field, const QString& where, QString* error);
+    int column(const QString& field) const;
+    void place(const ReportBand* band, int sourceRow, int group);
+    void startPage(int sourceRow);
+    void finishPage();
+    bool pageHasBody() const;
+
+    const Report& report_;
+    const QAbstractItemModel* model_;
+    RowLayout rows_;
+    QHash<QString, int> columns_;  // folded field name -> model column
+    std::vector<LaidOutPage> pages_;
+    QDateTime printedAt_;
+
+    // Layout state.
+    double y_ = 0;
+    double bodyTop_ = 0;  // below the page header
+    double bodyBottom_ = 0;
+    int lastRow_ = -1;
+};
+
+}  // namespace tarsell::reports
