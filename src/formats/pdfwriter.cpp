@@ -81,40 +81,66 @@ private:
         const qreal footerHeight = metrics.height() * 2;
 
         const std::vector<qreal> widths = columnWidths(metrics, boldMetrics, padding, area.width());
+        const std::vector<std::pair<size_t, size_t>> bands = columnBands(widths, area.width());
         const int rowsPerPage =
             std::max(1, int((area.height() - titleHeight - footerHeight) / rowHeight) - 1);
-        const int pages = std::max<int>(1, int((rows_.size() + rowsPerPage - 1) / rowsPerPage));
+        const int rowPages = std::max<int>(1, int((rows_.size() + rowsPerPage - 1) / rowsPerPage));
+        const int pages = rowPages * static_cast<int>(bands.size());
 
-        size_t next = 0;
-        for (int pageNumber = 1; pageNumber <= pages; ++pageNumber) {
-            if (pageNumber > 1 && !pdf.newPage())
-                fail(QStringLiteral("no se puede añadir la página %1").arg(pageNumber));
-            qreal y = 0;
-            if (!title_.isEmpty()) {
-                painter.setFont(heading);
-                painter.drawText(QRectF(0, 0, area.width(), titleHeight),
-                                 Qt::AlignLeft | Qt::AlignTop, title_);
-                y = titleHeight;
-            }
-            painter.setFont(bold);
-            QStringList names;
-            for (const TableColumn& column : columns_)
-                names.append(column.name);
-            drawRow(painter, names, widths, y, rowHeight, padding, true);
-            y += rowHeight;
-            painter.setFont(font);
-            for (int i = 0; i < rowsPerPage && next < rows_.size(); ++i, ++next) {
-                drawRow(painter, rows_[next], widths, y, rowHeight, padding, false);
+        // Columns that do not fit across the page go on the pages after, every row again:
+        // a table of many fields stays readable instead of being squeezed.
+        int pageNumber = 0;
+        for (const auto& band : bands) {
+            size_t next = 0;
+            for (int rowPage = 0; rowPage < rowPages; ++rowPage) {
+                ++pageNumber;
+                if (pageNumber > 1 && !pdf.newPage())
+                    fail(QStringLiteral("no se puede añadir la página %1").arg(pageNumber));
+                qreal y = 0;
+                if (!title_.isEmpty()) {
+                    painter.setFont(heading);
+                    painter.drawText(QRectF(0, 0, area.width(), titleHeight),
+                                     Qt::AlignLeft | Qt::AlignTop, title_);
+                    y = titleHeight;
+                }
+                painter.setFont(bold);
+                QStringList names;
+                for (const TableColumn& column : columns_)
+                    names.append(column.name);
+                drawRow(painter, names, widths, band, y, rowHeight, padding, true);
                 y += rowHeight;
+                painter.setFont(font);
+                for (int i = 0; i < rowsPerPage && next < rows_.size(); ++i, ++next) {
+                    drawRow(painter, rows_[next], widths, band, y, rowHeight, padding, false);
+                    y += rowHeight;
+                }
+                painter.drawText(
+                    QRectF(0, area.height() - footerHeight, area.width(), footerHeight),
+                    Qt::AlignHCenter | Qt::AlignBottom,
+                    QStringLiteral("Página %1 de %2").arg(pageNumber).arg(pages));
             }
-            painter.drawText(QRectF(0, area.height() - footerHeight, area.width(), footerHeight),
-                             Qt::AlignHCenter | Qt::AlignBottom,
-                             QStringLiteral("Página %1 de %2").arg(pageNumber).arg(pages));
         }
     }
 
-    // Each column as wide as its widest text (header included); when they do not fit the
-    // page, the wide ones give up room first.
+    // Runs of consecutive columns that fit across the page, in order.
+    static std::vector<std::pair<size_t, size_t>> columnBands(const std::vector<qreal>& widths,
+                                                              qreal available) {
+        std::vector<std::pair<size_t, size_t>> bands;
+        size_t begin = 0;
+        qreal used = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (i > begin && used + widths[i] > available) {
+                bands.emplace_back(begin, i);
+                begin = i;
+                used = 0;
+            }
+            used += widths[i];
+        }
+        bands.emplace_back(begin, widths.size());
+        return bands;
+    }
+
+    // Each column as wide as its widest text (header included).
     std::vector<qreal> columnWidths(const QFontMetricsF& metrics, const QFontMetricsF& boldMetrics,
                                     qreal padding, qreal available) const {
         std::vector<qreal> widths(columns_.size(), 0);
@@ -125,33 +151,19 @@ private:
             for (size_t i = 0; i < columns_.size(); ++i)
                 widths[i] = std::max(widths[i], metrics.horizontalAdvance(rows_[r][qsizetype(i)]));
         }
-        qreal total = 0;
-        for (qreal& width : widths) {
-            width += 2 * padding;
-            total += width;
-        }
-        if (total <= available || widths.empty())
-            return widths;
-        // Lower a common cap until everything fits.
-        qreal low = 0;
-        qreal high = *std::max_element(widths.begin(), widths.end());
-        for (int step = 0; step < 40; ++step) {
-            const qreal cap = (low + high) / 2;
-            qreal sum = 0;
-            for (const qreal width : widths)
-                sum += std::min(width, cap);
-            (sum > available ? high : low) = cap;
-        }
+        // A column wider than a third of the page (a long text) is cut there: the rest of its
+        // text is elided.
         for (qreal& width : widths)
-            width = std::min(width, low);
+            width = std::min(width + 2 * padding, available / 3);
         return widths;
     }
 
     void drawRow(QPainter& painter, const QStringList& texts, const std::vector<qreal>& widths,
-                 qreal y, qreal height, qreal padding, bool header) {
+                 std::pair<size_t, size_t> band, qreal y, qreal height, qreal padding,
+                 bool header) {
         qreal x = 0;
         const QFontMetricsF metrics(painter.font(), painter.device());
-        for (size_t i = 0; i < widths.size(); ++i) {
+        for (size_t i = band.first; i < band.second; ++i) {
             const QRectF cell(x, y, widths[i], height);
             if (header)
                 painter.fillRect(cell, QColor(230, 230, 230));

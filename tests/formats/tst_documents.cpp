@@ -52,6 +52,7 @@ private Q_SLOTS:
     void rtfEscapes();
     void rtfHoldsOneTable();
     void pdfHasNumberedPagesWithHeader();
+    void pdfKeepsManyColumnsReadable();
 };
 
 // The document's table, read back as texts: the header row first, marked to repeat.
@@ -155,6 +156,39 @@ void TestDocuments::pdfHasNumberedPagesWithHeader() {
     }
     QVERIFY(text.contains(QStringLiteral("Niño 120 <Núñez> & {Gil}")));
     QVERIFY(text.contains(QStringLiteral("12.465,50")));
+}
+
+// The register has some seventy fields: the columns that do not fit across the page go on the
+// following pages, each value whole, rather than every cell being cut to an ellipsis.
+void TestDocuments::pdfKeepsManyColumnsReadable() {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("campos.pdf"));
+    std::vector<TableColumn> columns;
+    for (int i = 1; i <= 60; ++i)
+        columns.push_back({QStringLiteral("Campo%1").arg(i), CellType::Text});
+    auto writer = CreateTableWriter(QStringLiteral("pdf"), path, columns, QStringLiteral("Campos"));
+    for (int row = 1; row <= 3; ++row) {
+        TableRow values;
+        for (int i = 1; i <= 60; ++i)
+            values.push_back(QStringLiteral("v%1x%2").arg(row).arg(i));
+        writer->writeRow(values);
+    }
+    writer->finish();
+    QProcess process;
+    process.start(pdftotext, {path, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text.left(300)));
+    for (int i = 1; i <= 60; ++i) {
+        QVERIFY2(text.contains(QStringLiteral("Campo%1").arg(i)), qPrintable(QString::number(i)));
+        QVERIFY(text.contains(QStringLiteral("v3x%1").arg(i)));
+    }
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    QVERIFY(pages.size() >= 2);
+    QVERIFY(pages.last().contains(QStringLiteral("Página %1 de %1").arg(pages.size())));
 }
 
 QTEST_MAIN(TestDocuments)
