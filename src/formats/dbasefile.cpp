@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace tarsell {
 
@@ -19,6 +20,35 @@ namespace {
 DBFHandle handle(void* p) {
     return static_cast<DBFHandle>(p);
 }
+
+// Closes a table handle (and removes the file being written, if any) when a constructor fails
+// after opening it: an object whose constructor throws is never destroyed, so its destructor
+// cannot do it.
+class CloseIfThrown {
+public:
+    explicit CloseIfThrown(void*& dbf, QString unfinishedFile = {})
+        : dbf_(dbf),
+          unfinishedFile_(std::move(unfinishedFile)),
+          pending_(std::uncaught_exceptions()) {}
+    ~CloseIfThrown() {
+        if (std::uncaught_exceptions() > pending_) {
+            if (dbf_) {
+                DBFClose(handle(dbf_));
+                dbf_ = nullptr;
+            }
+            if (!unfinishedFile_.isEmpty()) {
+                QFile::remove(unfinishedFile_);
+            }
+        }
+    }
+    CloseIfThrown(const CloseIfThrown&) = delete;
+    CloseIfThrown& operator=(const CloseIfThrown&) = delete;
+
+private:
+    void*& dbf_;
+    QString unfinishedFile_;
+    int pending_;
+};
 
 int codePageOfCpg(const QString& cpg) {
     const QString text = cpg.trimmed().toUpper();
@@ -104,6 +134,7 @@ DbaseTableReader::DbaseTableReader(const QString& fileName)
     dbf_ = DBFOpen(QFile::encodeName(fileName).constData(), "rb");
     if (!dbf_)
         fail(QStringLiteral("no es una tabla dBase válida."));
+    const CloseIfThrown closeIfThrown(dbf_);
 
     int codePage = 0;
     if (const char* cpg = DBFGetCodePage(handle(dbf_))) {
@@ -340,8 +371,11 @@ DbaseTableWriter::DbaseTableWriter(const QString& fileName, const std::vector<Ta
         tempName_ = temp.fileName();
     }
     dbf_ = DBFCreateEx(QFile::encodeName(tempName_).constData(), "LDID/87");
-    if (!dbf_)
+    if (!dbf_) {
+        QFile::remove(tempName_);
         fail(QStringLiteral("no se pudo crear la tabla"));
+    }
+    const CloseIfThrown closeIfThrown(dbf_, tempName_);
     QStringList used;
     for (const TableColumn& column : columns_) {
         // dBase keeps 10 characters of a name; a cut name that repeats gets a number.
