@@ -58,6 +58,35 @@ Report SampleReport() {
     line.color = QColor("#336699");
     pageFooter.elements << pages << line;
     report.pageFooter = pageFooter;
+    report.filter = "Ano == 2025";
+    report.dataSets
+        << ReportDataSet{"cuotas",
+                         {},
+                         "SELECT Codnin, SUM(total) FROM hacienda\nWHERE total > 0 GROUP BY Codnin",
+                         {}}
+        << ReportDataSet{"otros", "alumnos", {}, "/datos/otro.db"};
+    ReportBand detail;
+    detail.heightMm = 5;
+    detail.canGrow = true;
+    detail.keepTogether = true;
+    detail.startNewPage = true;
+    detail.printWhen = "total > 0";
+    detail.script = "if (Subv > 0) { aviso.visible = true; }\n";
+    ReportElement expression;
+    expression.kind = ElementKind::Expression;
+    expression.name = "aviso";
+    expression.expression = "ncompleton + ' (' + Ano + ')'";
+    expression.printWhen = "Subv > 0";
+    expression.growWithText = true;
+    expression.borders = Border::Top | Border::Bottom;
+    ReportElement rich;
+    rich.kind = ElementKind::RichText;
+    rich.text = "<p>Don <b>Juan</b> &amp; <i>Ana</i></p>";
+    ReportElement check;
+    check.kind = ElementKind::CheckMark;
+    check.field = "Ene1";
+    detail.elements << expression << rich << check;
+    report.detail = detail;
     return report;
 }
 
@@ -96,7 +125,24 @@ private Q_SLOTS:
         QCOMPARE(read->groups[0].footer->elements[0].format, QStringLiteral("#,0.00"));
         QCOMPARE(read->pageFooter->elements[0].system, SystemValue::PageOfPages);
         QCOMPARE(read->pageFooter->elements[1].color, QColor("#336699"));
-        QVERIFY(!read->detail);
+        QCOMPARE(read->filter, original.filter);
+        QCOMPARE(read->dataSets.size(), 2);
+        QCOMPARE(read->dataSets[0].sql, original.dataSets[0].sql);
+        QCOMPARE(read->dataSets[1].table, QStringLiteral("alumnos"));
+        QCOMPARE(read->dataSets[1].database, QStringLiteral("/datos/otro.db"));
+        const ReportBand& detail = *read->detail;
+        QVERIFY(detail.canGrow && detail.keepTogether && detail.startNewPage && !detail.canShrink);
+        QCOMPARE(detail.printWhen, original.detail->printWhen);
+        QCOMPARE(detail.script, original.detail->script);
+        QCOMPARE(detail.elements[0].kind, ElementKind::Expression);
+        QCOMPARE(detail.elements[0].name, QStringLiteral("aviso"));
+        QCOMPARE(detail.elements[0].expression, original.detail->elements[0].expression);
+        QCOMPARE(detail.elements[0].printWhen, QStringLiteral("Subv > 0"));
+        QVERIFY(detail.elements[0].growWithText);
+        QCOMPARE(detail.elements[0].borders, Border::Top | Border::Bottom);
+        QCOMPARE(detail.elements[1].text, original.detail->elements[1].text);
+        QCOMPARE(detail.elements[2].kind, ElementKind::CheckMark);
+        QCOMPARE(detail.elements[2].field, QStringLiteral("Ene1"));
         // Saving what was read writes the same bytes again.
         QCOMPARE(SerializeReport(*read), written);
     }

@@ -13,7 +13,8 @@ const QString kRoot = QStringLiteral("tarsell-report");
 
 // Names as the file writes them, in the enums' order.
 const QStringList kPageSizes{"A4", "A5", "Letter", "custom"};
-const QStringList kElementTags{"label", "field", "system", "line", "rect", "image"};
+const QStringList kElementTags{"label", "field",      "system",    "line", "rect",
+                               "image", "expression", "rich-text", "check"};
 const QStringList kSystemValues{"page", "page-count", "page-of-pages", "date", "time"};
 
 QString Number(double value) {
@@ -28,6 +29,33 @@ double ReadNumber(const QXmlStreamAttributes& attributes, const char* name, doub
 
 bool ReadBool(const QXmlStreamAttributes& attributes, const char* name) {
     return attributes.value(QLatin1String(name)) == QLatin1String("true");
+}
+
+const std::pair<Border, const char*> kBorderNames[] = {{Border::Left, "left"},
+                                                       {Border::Top, "top"},
+                                                       {Border::Right, "right"},
+                                                       {Border::Bottom, "bottom"}};
+
+QString BordersText(Borders borders) {
+    QStringList parts;
+    for (const auto& [border, name] : kBorderNames) {
+        if (borders & border) {
+            parts << QLatin1String(name);
+        }
+    }
+    return parts.join(' ');
+}
+
+Borders ParseBorders(QStringView text) {
+    Borders borders;
+    for (QStringView part : text.split(u' ', Qt::SkipEmptyParts)) {
+        for (const auto& [border, name] : kBorderNames) {
+            if (part == QLatin1String(name)) {
+                borders |= border;
+            }
+        }
+    }
+    return borders;
 }
 
 // The current element and everything inside it, written back as XML text.
@@ -124,6 +152,8 @@ public:
                 readPage(report.page);
             } else if (name == u"data") {
                 readData(report);
+            } else if (name == u"dataset") {
+                readDataSet(report);
             } else if (name == u"band") {
                 readTopBand(report);
             } else if (name == u"group") {
@@ -166,7 +196,18 @@ private:
         for (QString& field : report.sortFields) {
             field = field.trimmed();
         }
+        report.filter = a.value("filter").toString();
         xml_.skipCurrentElement();
+    }
+
+    void readDataSet(Report& report) {
+        const auto a = xml_.attributes();
+        ReportDataSet dataSet;
+        dataSet.name = a.value("name").toString();
+        dataSet.table = a.value("table").toString();
+        dataSet.database = a.value("database").toString();
+        dataSet.sql = xml_.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+        report.dataSets.append(dataSet);
     }
 
     void readTopBand(Report& report) {
@@ -209,10 +250,18 @@ private:
 
     ReportBand readBand() {
         ReportBand band;
-        band.heightMm = ReadNumber(xml_.attributes(), "height", 0);
+        const auto a = xml_.attributes();
+        band.heightMm = ReadNumber(a, "height", 0);
+        band.canGrow = ReadBool(a, "can-grow");
+        band.canShrink = ReadBool(a, "can-shrink");
+        band.keepTogether = ReadBool(a, "keep-together");
+        band.startNewPage = ReadBool(a, "new-page");
+        band.printWhen = a.value("print-when").toString();
         while (xml_.readNextStartElement()) {
             const int kind = kElementTags.indexOf(xml_.name().toString());
-            if (kind < 0) {
+            if (xml_.name() == u"script") {
+                band.script = xml_.readElementText(QXmlStreamReader::SkipChildElements);
+            } else if (kind < 0) {
                 band.unknownXml.append(CaptureElement(xml_));
             } else {
                 band.elements.append(readElement(static_cast<ElementKind>(kind)));
@@ -227,7 +276,10 @@ private:
         const auto a = xml_.attributes();
         e.geometryMm = {ReadNumber(a, "x", 0), ReadNumber(a, "y", 0), ReadNumber(a, "width", 0),
                         ReadNumber(a, "height", 0)};
+        e.name = a.value("id").toString();
         e.field = a.value("name").toString();
+        e.expression = a.value("expression").toString();
+        e.printWhen = a.value("print-when").toString();
         e.format = a.value("format").toString();
         e.aggregate = SummaryKindFromKey(a.value("aggregate").toString());
         const int system = kSystemValues.indexOf(a.value("value").toString());
@@ -243,6 +295,8 @@ private:
         }
         e.alignment = ParseAlignment(a.value("align"));
         e.wordWrap = ReadBool(a, "wrap");
+        e.growWithText = ReadBool(a, "grow");
+        e.borders = ParseBorders(a.value("borders"));
         e.penWidthMm = ReadNumber(a, "pen-width", e.penWidthMm);
         // The element's text (labels, base64 images) and any children a newer version wrote.
         QString text;
@@ -259,7 +313,7 @@ private:
         }
         if (kind == ElementKind::Image) {
             e.imageData = QByteArray::fromBase64(text.toLatin1());
-        } else if (kind == ElementKind::Label) {
+        } else if (kind == ElementKind::Label || kind == ElementKind::RichText) {
             e.text = text;
         }
         return e;
@@ -283,7 +337,22 @@ public:
         if (!report.sortFields.isEmpty()) {
             xml_.writeAttribute("sort", report.sortFields.join(','));
         }
+        if (!report.filter.isEmpty()) {
+            xml_.writeAttribute("filter", report.filter);
+        }
         xml_.writeEndElement();
+        for (const ReportDataSet& dataSet : report.dataSets) {
+            xml_.writeStartElement("dataset");
+            xml_.writeAttribute("name", dataSet.name);
+            if (!dataSet.table.isEmpty()) {
+                xml_.writeAttribute("table", dataSet.table);
+            }
+            if (!dataSet.database.isEmpty()) {
+                xml_.writeAttribute("database", dataSet.database);
+            }
+            xml_.writeCharacters(dataSet.sql);
+            xml_.writeEndElement();
+        }
         writeBand("title", report.titleBand);
         writeBand("page-header", report.pageHeader);
         for (const ReportGroup& group : report.groups) {
@@ -327,6 +396,21 @@ private:
         xml_.writeStartElement("band");
         xml_.writeAttribute("type", QLatin1String(type));
         xml_.writeAttribute("height", Number(band->heightMm));
+        const std::pair<bool, const char*> flags[] = {{band->canGrow, "can-grow"},
+                                                      {band->canShrink, "can-shrink"},
+                                                      {band->keepTogether, "keep-together"},
+                                                      {band->startNewPage, "new-page"}};
+        for (const auto& [set, name] : flags) {
+            if (set) {
+                xml_.writeAttribute(QLatin1String(name), "true");
+            }
+        }
+        if (!band->printWhen.isEmpty()) {
+            xml_.writeAttribute("print-when", band->printWhen);
+        }
+        if (!band->script.isEmpty()) {
+            xml_.writeTextElement("script", band->script);
+        }
         for (const ReportElement& element : band->elements) {
             writeElement(element);
         }
@@ -340,13 +424,25 @@ private:
         xml_.writeAttribute("y", Number(e.geometryMm.y()));
         xml_.writeAttribute("width", Number(e.geometryMm.width()));
         xml_.writeAttribute("height", Number(e.geometryMm.height()));
+        if (!e.name.isEmpty()) {
+            xml_.writeAttribute("id", e.name);
+        }
         const bool textual = e.kind == ElementKind::Label || e.kind == ElementKind::Field ||
-                             e.kind == ElementKind::SystemValue;
-        if (e.kind == ElementKind::Field) {
-            xml_.writeAttribute("name", e.field);
-            if (e.aggregate != SummaryKind::None) {
-                xml_.writeAttribute("aggregate", SummaryKindKey(e.aggregate));
+                             e.kind == ElementKind::SystemValue ||
+                             e.kind == ElementKind::Expression || e.kind == ElementKind::RichText;
+        if (e.kind == ElementKind::Field || e.kind == ElementKind::CheckMark) {
+            if (!e.field.isEmpty()) {
+                xml_.writeAttribute("name", e.field);
             }
+        }
+        if (e.kind == ElementKind::Field && e.aggregate != SummaryKind::None) {
+            xml_.writeAttribute("aggregate", SummaryKindKey(e.aggregate));
+        }
+        if (!e.expression.isEmpty()) {
+            xml_.writeAttribute("expression", e.expression);
+        }
+        if (!e.printWhen.isEmpty()) {
+            xml_.writeAttribute("print-when", e.printWhen);
         }
         if (e.kind == ElementKind::SystemValue) {
             xml_.writeAttribute("value", kSystemValues.at(static_cast<int>(e.system)));
@@ -367,13 +463,20 @@ private:
             if (e.wordWrap) {
                 xml_.writeAttribute("wrap", "true");
             }
+            if (e.growWithText) {
+                xml_.writeAttribute("grow", "true");
+            }
+            if (e.borders) {
+                xml_.writeAttribute("borders", BordersText(e.borders));
+                xml_.writeAttribute("pen-width", Number(e.penWidthMm));
+            }
         } else if (e.kind != ElementKind::Image) {
             xml_.writeAttribute("pen-width", Number(e.penWidthMm));
         }
         if (e.color != Qt::black) {
             xml_.writeAttribute("color", e.color.name());
         }
-        if (e.kind == ElementKind::Label) {
+        if (e.kind == ElementKind::Label || e.kind == ElementKind::RichText) {
             xml_.writeCharacters(e.text);
         } else if (e.kind == ElementKind::Image) {
             xml_.writeCharacters(QString::fromLatin1(e.imageData.toBase64()));

@@ -226,6 +226,10 @@ QString ReportRun::elementText(const ReportElement& e, const PlacedBand& placed,
             }
             return FormatValue(model_->index(placed.sourceRow, c).data(Qt::EditRole), e.format);
         }
+        case ElementKind::RichText:
+            return e.text;
+        case ElementKind::Expression:  // not evaluated yet: prints empty
+        case ElementKind::CheckMark:
         case ElementKind::Line:
         case ElementKind::Rectangle:
         case ElementKind::Image:
@@ -249,7 +253,9 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
             switch (e.kind) {
                 case ElementKind::Label:
                 case ElementKind::Field:
-                case ElementKind::SystemValue: {
+                case ElementKind::SystemValue:
+                case ElementKind::Expression:
+                case ElementKind::RichText: {
                     painter.setFont(e.font);
                     painter.setPen(e.color);
                     int flags = static_cast<int>(e.alignment);
@@ -263,6 +269,7 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
                     painter.setPen(QPen(e.color, px(e.penWidthMm)));
                     painter.drawLine(box.topLeft(), box.bottomRight());
                     break;
+                case ElementKind::CheckMark:
                 case ElementKind::Rectangle:
                     painter.setPen(QPen(e.color, px(e.penWidthMm)));
                     painter.setBrush(Qt::NoBrush);
