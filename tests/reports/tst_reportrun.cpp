@@ -264,6 +264,26 @@ private Q_SLOTS:
         QCOMPARE(run.pageCount(), 0);
     }
 
+    void cancelledRunKeepsNoPages() {
+        QList<Row> rows;
+        for (int i = 0; i < 1000; ++i) {
+            rows.append({2024, QString::number(i + 1), "Niño", 10});
+        }
+        const auto model = MakeModel(rows);
+        const Report report = Listing();
+        ReportRun run(report, model.get());
+        int calls = 0;
+        run.setProgress([&](int done, int total) {
+            [&] { QCOMPARE(total, 1000); }();
+            return ++calls < 2 && done < total;
+        });
+        QString error;
+        QVERIFY(!run.layOut(&error));
+        QCOMPARE(error, ReportRun::kCancelledMessage);
+        QCOMPARE(run.pageCount(), 0);
+        QCOMPARE(calls, 2);
+    }
+
     void pdfHoldsTheTextAsPrinted() {
         const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
         if (pdftotext.isEmpty()) {

@@ -36,6 +36,8 @@ QString BandName(const Report& report, const ReportBand* band) {
 
 }  // namespace
 
+const QString ReportRun::kCancelledMessage = QStringLiteral("Informe cancelado.");
+
 ReportRun::ReportRun(const Report& report, const QAbstractItemModel* model)
     : report_(report), model_(model) {}
 
@@ -124,7 +126,15 @@ bool ReportRun::layOut(QString* error) {
     place(report_.pageHeader ? &*report_.pageHeader : nullptr, -1, -1);
     bodyTop_ = y_;
 
+    constexpr int kProgressEvery = 256;
     for (int row = 0; row < rows_.rowCount(); ++row) {
+        if (progress_ && row % kProgressEvery == 0 && !progress_(row, rows_.rowCount())) {
+            pages_.clear();
+            if (error) {
+                *error = kCancelledMessage;
+            }
+            return false;
+        }
         const int group = rows_.groupOfRow(row);
         switch (rows_.rowKind(row)) {
             case RowKind::Group: {

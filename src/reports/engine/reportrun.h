@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <functional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -32,6 +33,12 @@ public:
     // Neither the report nor the model is owned; both must outlive the run. Without a model
     // the report prints as one with no records.
     ReportRun(const Report& report, const QAbstractItemModel* model);
+
+    // Called now and then while laying out with the records done and the total; returning
+    // false cancels the run (layOut then returns false with kCancelledMessage).
+    using Progress = std::function<bool(int done, int total)>;
+    void setProgress(Progress progress) { progress_ = std::move(progress); }
+    static const QString kCancelledMessage;
 
     // Places the bands on pages; false and a Spanish message naming the element and the cause
     // (an unknown field, for instance) when the report cannot run.
@@ -65,6 +72,7 @@ private:
     QHash<QString, int> columns_;  // folded field name -> model column
     std::vector<LaidOutPage> pages_;
     QDateTime printedAt_;
+    Progress progress_;
 
     // Layout state.
     double y_ = 0;
