@@ -1,54 +1,27 @@
 #include "formats/dbasefile.h"
 
 #include "data/error.h"
-#include "formats/pendingfile.h"
+#include "formats/writefailure.h"
 
 #include <shapefil.h>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
 namespace tarsell {
 
-namespace {
-
-DBFHandle handle(void* p) {
-    return static_cast<DBFHandle>(p);
+void DbfCloser::operator()(void* dbf) const {
+    DBFClose(static_cast<DBFHandle>(dbf));
 }
 
-// Closes a table handle (and removes the file being written, if any) when a constructor fails
-// after opening it: an object whose constructor throws is never destroyed, so its destructor
-// cannot do it.
-class CloseIfThrown {
-public:
-    explicit CloseIfThrown(void*& dbf, QString unfinishedFile = {})
-        : dbf_(dbf),
-          unfinishedFile_(std::move(unfinishedFile)),
-          pending_(std::uncaught_exceptions()) {}
-    ~CloseIfThrown() {
-        if (std::uncaught_exceptions() > pending_) {
-            if (dbf_) {
-                DBFClose(handle(dbf_));
-                dbf_ = nullptr;
-            }
-            if (!unfinishedFile_.isEmpty()) {
-                QFile::remove(unfinishedFile_);
-            }
-        }
-    }
-    CloseIfThrown(const CloseIfThrown&) = delete;
-    CloseIfThrown& operator=(const CloseIfThrown&) = delete;
+namespace {
 
-private:
-    void*& dbf_;
-    QString unfinishedFile_;
-    int pending_;
-};
+DBFHandle handle(const DbfTable& table) {
+    return static_cast<DBFHandle>(table.get());
+}
 
 int codePageOfCpg(const QString& cpg) {
     const QString text = cpg.trimmed().toUpper();
@@ -131,10 +104,9 @@ DbaseTableReader::DbaseTableReader(const QString& fileName)
     }
     const int version = static_cast<unsigned char>(head[0]);
     probe.close();
-    dbf_ = DBFOpen(QFile::encodeName(fileName).constData(), "rb");
+    dbf_.reset(DBFOpen(QFile::encodeName(fileName).constData(), "rb"));
     if (!dbf_)
         fail(QStringLiteral("no es una tabla dBase válida."));
-    const CloseIfThrown closeIfThrown(dbf_);
 
     int codePage = 0;
     if (const char* cpg = DBFGetCodePage(handle(dbf_))) {
@@ -211,10 +183,7 @@ DbaseTableReader::DbaseTableReader(const QString& fileName)
     }
 }
 
-DbaseTableReader::~DbaseTableReader() {
-    if (dbf_)
-        DBFClose(handle(dbf_));
-}
+DbaseTableReader::~DbaseTableReader() = default;
 
 void DbaseTableReader::fail(const QString& problem) const {
     throw TarsellError(QStringLiteral("%1: %2").arg(displayName_, problem));
@@ -359,23 +328,11 @@ QString DbaseTableReader::memoText(const char* raw, int width) {
 }
 
 DbaseTableWriter::DbaseTableWriter(const QString& fileName, const std::vector<TableColumn>& columns)
-    : fileName_(fileName), columns_(columns) {
-    {
-        QTemporaryFile temp(QFileInfo(fileName).absolutePath() +
-                            QStringLiteral("/.tarsell-XXXXXX.dbf"));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                                   .arg(QFileInfo(fileName).fileName(), temp.errorString()));
-        }
-        tempName_ = temp.fileName();
-    }
-    dbf_ = DBFCreateEx(QFile::encodeName(tempName_).constData(), "LDID/87");
-    if (!dbf_) {
-        QFile::remove(tempName_);
+    // shapelib puts its own extension on the name it is given: the temporary name keeps it.
+    : fileName_(fileName), pending_(fileName, QStringLiteral(".dbf")), columns_(columns) {
+    dbf_.reset(DBFCreateEx(pending_.nativePath().constData(), "LDID/87"));
+    if (!dbf_)
         fail(QStringLiteral("no se pudo crear la tabla"));
-    }
-    const CloseIfThrown closeIfThrown(dbf_, tempName_);
     QStringList used;
     for (const TableColumn& column : columns_) {
         // dBase keeps 10 characters of a name; a cut name that repeats gets a number.
@@ -416,28 +373,14 @@ DbaseTableWriter::DbaseTableWriter(const QString& fileName, const std::vector<Ta
     }
 }
 
-DbaseTableWriter::~DbaseTableWriter() {
-    close();
-    if (!finished_)
-        QFile::remove(tempName_);
-}
-
-void DbaseTableWriter::close() {
-    if (dbf_) {
-        DBFClose(handle(dbf_));
-        dbf_ = nullptr;
-    }
-}
+DbaseTableWriter::~DbaseTableWriter() = default;
 
 void DbaseTableWriter::fail(const QString& problem) const {
-    throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                           .arg(QFileInfo(fileName_).fileName(), problem));
+    ThrowWriteFailure(fileName_, problem);
 }
 
 void DbaseTableWriter::cellFail(int column, const QString& problem) const {
-    throw TarsellError(QStringLiteral("Fila %1, columna «%2»: %3")
-                           .arg(row_ + 1)
-                           .arg(columns_[static_cast<std::size_t>(column)].name, problem));
+    ThrowCellFailure(row_ + 1, columns_[static_cast<std::size_t>(column)].name, problem);
 }
 
 void DbaseTableWriter::writeRow(const TableRow& row) {
@@ -489,12 +432,8 @@ void DbaseTableWriter::finish() {
     if (row_ == 0) {
         DBFUpdateHeader(handle(dbf_));
     }
-    close();
-    GiveNewFilePermissions(tempName_);
-    if (std::rename(QFile::encodeName(tempName_).constData(),
-                    QFile::encodeName(fileName_).constData()) != 0)
-        fail(QStringLiteral("no se pudo poner en su sitio"));
-    finished_ = true;
+    dbf_.reset();
+    pending_.commit();
 }
 
 }  // namespace tarsell

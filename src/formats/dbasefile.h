@@ -1,12 +1,20 @@
 #pragma once
 
 #include "formats/codepage.h"
+#include "formats/pendingfile.h"
 #include "formats/tablefile.h"
 
 #include <QFile>
 #include <memory>
 
 namespace tarsell {
+
+// An open shapelib table (a DBFHandle), closed when it goes: also when a constructor that
+// opened it throws, since its members are destroyed then.
+struct DbfCloser {
+    void operator()(void* dbf) const;
+};
+using DbfTable = std::unique_ptr<void, DbfCloser>;
 
 // Reads a dBase, FoxPro or Visual FoxPro table (.dbf) with its memo file (.dbt or .fpt), in the
 // code page its language driver byte (or its .cpg file) names; without one, DOS 850. Deleted
@@ -31,7 +39,7 @@ private:
     QString memoText(const char* raw, int width);
 
     QString displayName_;
-    void* dbf_ = nullptr;  // DBFHandle
+    DbfTable dbf_;
     std::unique_ptr<CodePage> codePage_;
     std::unique_ptr<QFile> memo_;
     int memoBlockSize_ = 512;
@@ -55,16 +63,14 @@ public:
 private:
     [[noreturn]] void fail(const QString& problem) const;
     [[noreturn]] void cellFail(int column, const QString& problem) const;
-    void close();
 
     QString fileName_;
-    QString tempName_;
-    void* dbf_ = nullptr;  // DBFHandle
+    PendingFile pending_;  // before the table, so that the table is closed before it is removed
+    DbfTable dbf_;
     std::vector<TableColumn> columns_;
     std::vector<int> widths_;
     CodePage codePage_{1252};
     int row_ = 0;
-    bool finished_ = false;
 };
 
 // The code page a dBase language driver byte names, or 0 when it names none.

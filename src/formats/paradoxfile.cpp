@@ -1,12 +1,11 @@
 #include "formats/paradoxfile.h"
 
 #include "data/error.h"
-#include "formats/pendingfile.h"
+#include "formats/writefailure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +59,11 @@ QDate dateOfDays(long days) {
 
 }  // namespace
 
+void PxCloser::operator()(px_doc* px) const {
+    PX_close(px);
+    PX_delete(px);
+}
+
 ParadoxTableReader::ParadoxTableReader(const QString& fileName)
     : displayName_(QFileInfo(fileName).fileName()) {
     QFile probe(fileName);
@@ -74,8 +78,8 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
         fail(QStringLiteral("no es una tabla de Paradox."));
     probe.close();
 
-    px_ = newDocument();
-    if (!px_ || PX_open_file(px_, QFile::encodeName(fileName).constData()) < 0)
+    px_.reset(newDocument());
+    if (!px_.get() || PX_open_file(px_.get(), QFile::encodeName(fileName).constData()) < 0)
         fail(QStringLiteral("no es una tabla de Paradox válida o está dañada."));
     // Memos are read from the .MB here: pxlib 0.6.8 overruns its stack opening some of them.
     memoName_ = siblingWithSuffix(fileName, "mb");
@@ -89,10 +93,10 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
     const int codePage = px_->px_head->px_doscodepage;
     codePage_ = std::make_unique<CodePage>(codePage > 0 ? codePage : 437);
 
-    const int count = PX_get_num_fields(px_);
+    const int count = PX_get_num_fields(px_.get());
     int offset = 0;
     for (int i = 0; i < count; ++i) {
-        const pxfield_t* field = PX_get_field(px_, i);
+        const pxfield_t* field = PX_get_field(px_.get(), i);
         TableColumn column{codePage_->decode(field->px_fname), CellType::Text, 0, 0};
         switch (field->px_ftype) {
             case pxfAlpha:
@@ -133,15 +137,10 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
         offsets_.push_back(offset);
         offset += field->px_flen;
     }
-    record_buffer_.resize(PX_get_recordsize(px_));
+    record_buffer_.resize(PX_get_recordsize(px_.get()));
 }
 
-ParadoxTableReader::~ParadoxTableReader() {
-    if (px_) {
-        PX_close(px_);
-        PX_delete(px_);
-    }
-}
+ParadoxTableReader::~ParadoxTableReader() = default;
 
 int ParadoxTableReader::version() const {
     return px_->px_head->px_fileversion;
@@ -157,10 +156,10 @@ void ParadoxTableReader::selectTable(const QString& name) {
 }
 
 bool ParadoxTableReader::readRow(TableRow& row) {
-    if (++record_ >= PX_get_num_records(px_))
+    if (++record_ >= PX_get_num_records(px_.get()))
         return false;
     std::memset(record_buffer_.data(), 0, record_buffer_.size());
-    if (!PX_get_record(px_, record_, record_buffer_.data()))
+    if (!PX_get_record(px_.get(), record_, record_buffer_.data()))
         fail(QStringLiteral("el registro %1 no se puede leer: la tabla está dañada.")
                  .arg(record_ + 1));
     row.resize(columns_.size());
@@ -170,7 +169,7 @@ bool ParadoxTableReader::readRow(TableRow& row) {
 }
 
 QVariant ParadoxTableReader::value(int index, char* raw) {
-    const pxfield_t* field = PX_get_field(px_, index);
+    const pxfield_t* field = PX_get_field(px_.get(), index);
     const int length = field->px_flen;
     // All bytes zero is an empty field. Asked itself, pxlib reads 8 bytes of a 4-byte field on
     // 64-bit systems and takes the next field's bytes into account.
@@ -184,57 +183,57 @@ QVariant ParadoxTableReader::value(int index, char* raw) {
     switch (field->px_ftype) {
         case pxfAlpha: {
             char* text = nullptr;
-            if (PX_get_data_alpha(px_, raw, length, &text) <= 0 || !text)
+            if (PX_get_data_alpha(px_.get(), raw, length, &text) <= 0 || !text)
                 return {};
             const QString decoded = codePage_->decode(QByteArrayView(text, qstrnlen(text, length)));
-            px_->free(px_, text);
+            px_->free(px_.get(), text);
             return decoded;
         }
         case pxfShort: {
             short value = 0;
-            if (PX_get_data_short(px_, raw, length, &value) <= 0)
+            if (PX_get_data_short(px_.get(), raw, length, &value) <= 0)
                 return {};
             return static_cast<double>(value);
         }
         case pxfLong:
         case pxfAutoInc: {
             long value = 0;
-            if (PX_get_data_long(px_, raw, length, &value) <= 0)
+            if (PX_get_data_long(px_.get(), raw, length, &value) <= 0)
                 return {};
             return static_cast<double>(value);
         }
         case pxfNumber:
         case pxfCurrency: {
             double value = 0;
-            if (PX_get_data_double(px_, raw, length, &value) <= 0)
+            if (PX_get_data_double(px_.get(), raw, length, &value) <= 0)
                 return {};
             return value;
         }
         case pxfBCD: {
             char* text = nullptr;
-            if (PX_get_data_bcd(px_, reinterpret_cast<unsigned char*>(raw), field->px_fdc, &text) <=
-                    0 ||
+            if (PX_get_data_bcd(px_.get(), reinterpret_cast<unsigned char*>(raw), field->px_fdc,
+                                &text) <= 0 ||
                 !text)
                 return {};
             const double value = QByteArray(text).toDouble();
-            px_->free(px_, text);
+            px_->free(px_.get(), text);
             return value;
         }
         case pxfDate: {
             long days = 0;
-            if (PX_get_data_long(px_, raw, length, &days) <= 0)
+            if (PX_get_data_long(px_.get(), raw, length, &days) <= 0)
                 return {};
             return dateOfDays(days);
         }
         case pxfTime: {
             long ms = 0;
-            if (PX_get_data_long(px_, raw, length, &ms) <= 0)
+            if (PX_get_data_long(px_.get(), raw, length, &ms) <= 0)
                 return {};
             return QTime(0, 0).addMSecs(static_cast<int>(ms));
         }
         case pxfTimestamp: {
             double ms = 0;
-            if (PX_get_data_double(px_, raw, length, &ms) <= 0)
+            if (PX_get_data_double(px_.get(), raw, length, &ms) <= 0)
                 return {};
             const double seconds = ms / 1000.0;
             const long days = static_cast<long>(seconds / 86400.0);
@@ -244,7 +243,7 @@ QVariant ParadoxTableReader::value(int index, char* raw) {
         }
         case pxfLogical: {
             char value = 0;
-            if (PX_get_data_byte(px_, raw, length, &value) <= 0)
+            if (PX_get_data_byte(px_.get(), raw, length, &value) <= 0)
                 return {};
             return QVariant(value != 0);
         }
@@ -307,30 +306,20 @@ QByteArray ParadoxTableReader::memoBytes(int index, const char* raw, int length)
 
 ParadoxTableWriter::ParadoxTableWriter(const QString& fileName,
                                        const std::vector<TableColumn>& columns)
-    : fileName_(fileName), columns_(columns) {
-    {
-        QTemporaryFile temp(QFileInfo(fileName).absolutePath() +
-                            QStringLiteral("/.tarsell-XXXXXX.db"));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                                   .arg(QFileInfo(fileName).fileName(), temp.errorString()));
-        }
-        tempName_ = temp.fileName();
-    }
-    px_ = newDocument();
-    if (!px_)
+    : fileName_(fileName), pending_(fileName, QStringLiteral(".db")), columns_(columns) {
+    px_.reset(newDocument());
+    if (!px_.get())
         fail(QStringLiteral("no hay memoria"));
     // pxlib owns the field list and frees it with the document, so it allocates it too.
     const int count = static_cast<int>(columns_.size());
     auto* fields = static_cast<pxfield_t*>(
-        px_->malloc(px_, sizeof(pxfield_t) * std::max(count, 1), "tarsell fields"));
+        px_->malloc(px_.get(), sizeof(pxfield_t) * std::max(count, 1), "tarsell fields"));
     int offset = 0;
     for (int i = 0; i < count; ++i) {
         const TableColumn& column = columns_[static_cast<std::size_t>(i)];
         const QByteArray name =
             codePage_.encode(column.name.left(25)).value_or(column.name.left(25).toLatin1());
-        fields[i].px_fname = PX_strdup(px_, name.constData());
+        fields[i].px_fname = PX_strdup(px_.get(), name.constData());
         fields[i].px_fdc = 0;
         switch (column.type) {
             case CellType::Number:
@@ -362,38 +351,23 @@ ParadoxTableWriter::ParadoxTableWriter(const QString& fileName,
         lengths_.push_back(fields[i].px_flen);
         offset += fields[i].px_flen;
     }
-    if (PX_create_file(px_, fields, count, QFile::encodeName(tempName_).constData(),
+    if (PX_create_file(px_.get(), fields, count, pending_.nativePath().constData(),
                        pxfFileTypNonIndexDB) < 0)
         fail(lastPxError());
-    PX_set_value(px_, "codepage", 1252);
-    PX_set_parameter(px_, "tablename",
+    PX_set_value(px_.get(), "codepage", 1252);
+    PX_set_parameter(px_.get(), "tablename",
                      QFileInfo(fileName).completeBaseName().left(25).toLatin1().constData());
     record_buffer_.resize(offset);
 }
 
-ParadoxTableWriter::~ParadoxTableWriter() {
-    close();
-    if (!finished_)
-        QFile::remove(tempName_);
-}
-
-void ParadoxTableWriter::close() {
-    if (px_) {
-        PX_close(px_);
-        PX_delete(px_);
-        px_ = nullptr;
-    }
-}
+ParadoxTableWriter::~ParadoxTableWriter() = default;
 
 void ParadoxTableWriter::fail(const QString& problem) const {
-    throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                           .arg(QFileInfo(fileName_).fileName(), problem));
+    ThrowWriteFailure(fileName_, problem);
 }
 
 void ParadoxTableWriter::cellFail(int column, const QString& problem) const {
-    throw TarsellError(QStringLiteral("Fila %1, columna «%2»: %3")
-                           .arg(row_ + 1)
-                           .arg(columns_[static_cast<std::size_t>(column)].name, problem));
+    ThrowCellFailure(row_ + 1, columns_[static_cast<std::size_t>(column)].name, problem);
 }
 
 void ParadoxTableWriter::writeRow(const TableRow& row) {
@@ -411,7 +385,7 @@ void ParadoxTableWriter::writeRow(const TableRow& row) {
                 const double number = value.toDouble(&ok);
                 if (!ok || !std::isfinite(number))
                     cellFail(c, QStringLiteral("«%1» no es un número.").arg(value.toString()));
-                PX_put_data_double(px_, raw, length, number);
+                PX_put_data_double(px_.get(), raw, length, number);
                 break;
             }
             case CellType::Date: {
@@ -419,25 +393,25 @@ void ParadoxTableWriter::writeRow(const TableRow& row) {
                 if (!date.isValid())
                     cellFail(c, QStringLiteral("«%1» no es una fecha.").arg(value.toString()));
                 PX_put_data_long(
-                    px_, raw, length,
+                    px_.get(), raw, length,
                     static_cast<int>(PX_GregorianToSdn(date.year(), date.month(), date.day()) -
                                      kParadoxDayZero));
                 break;
             }
             case CellType::Time:
-                PX_put_data_long(px_, raw, length, value.toTime().msecsSinceStartOfDay());
+                PX_put_data_long(px_.get(), raw, length, value.toTime().msecsSinceStartOfDay());
                 break;
             case CellType::DateTime: {
                 const QDateTime when = value.toDateTime();
                 const double days =
                     PX_GregorianToSdn(when.date().year(), when.date().month(), when.date().day()) -
                     kParadoxDayZero;
-                PX_put_data_double(px_, raw, length,
+                PX_put_data_double(px_.get(), raw, length,
                                    (days * 86400.0) * 1000.0 + when.time().msecsSinceStartOfDay());
                 break;
             }
             case CellType::Boolean:
-                PX_put_data_byte(px_, raw, length, value.toBool() ? 1 : 0);
+                PX_put_data_byte(px_.get(), raw, length, value.toBool() ? 1 : 0);
                 break;
             case CellType::Text: {
                 const QString text = value.typeId() == QMetaType::QString
@@ -455,23 +429,19 @@ void ParadoxTableWriter::writeRow(const TableRow& row) {
                                     .arg(text.size())
                                     .arg(length));
                 QByteArray padded = *bytes;
-                PX_put_data_alpha(px_, raw, length, padded.data());
+                PX_put_data_alpha(px_.get(), raw, length, padded.data());
                 break;
             }
         }
     }
-    if (PX_put_record(px_, record_buffer_.data()) < 0)
+    if (PX_put_record(px_.get(), record_buffer_.data()) < 0)
         fail(lastPxError());
     ++row_;
 }
 
 void ParadoxTableWriter::finish() {
-    close();
-    GiveNewFilePermissions(tempName_);
-    if (std::rename(QFile::encodeName(tempName_).constData(),
-                    QFile::encodeName(fileName_).constData()) != 0)
-        fail(QStringLiteral("no se pudo poner en su sitio"));
-    finished_ = true;
+    px_.reset();
+    pending_.commit();
 }
 
 }  // namespace tarsell

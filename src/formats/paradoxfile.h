@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/codepage.h"
+#include "formats/pendingfile.h"
 #include "formats/tablefile.h"
 
 #include <QFile>
@@ -10,6 +11,13 @@
 struct px_doc;
 
 namespace tarsell {
+
+// A pxlib document, closed and freed when it goes: also when a constructor that made it throws,
+// since its members are destroyed then.
+struct PxCloser {
+    void operator()(px_doc* px) const;
+};
+using PxDocument = std::unique_ptr<px_doc, PxCloser>;
 
 // Reads a Paradox table (.db) of versions 3 to 7 with its memo file (.mb), in the table's code
 // page (DOS 437 when the table names none). Every field type is read: alpha, numbers, money,
@@ -39,7 +47,7 @@ private:
     QString displayName_;
     QString memoName_;  // the .mb beside the table, empty when there is none
     std::unique_ptr<QFile> memo_;
-    px_doc* px_ = nullptr;
+    PxDocument px_;
     std::unique_ptr<CodePage> codePage_;
     std::vector<TableColumn> columns_;
     std::vector<int> offsets_;
@@ -61,18 +69,16 @@ public:
 private:
     [[noreturn]] void fail(const QString& problem) const;
     [[noreturn]] void cellFail(int column, const QString& problem) const;
-    void close();
 
     QString fileName_;
-    QString tempName_;
-    px_doc* px_ = nullptr;
+    PendingFile pending_;  // before the document, so that it is closed before it is removed
+    PxDocument px_;
     std::vector<TableColumn> columns_;
     std::vector<int> offsets_;
     std::vector<int> lengths_;
     QByteArray record_buffer_;
     CodePage codePage_{1252};
     int row_ = 0;
-    bool finished_ = false;
 };
 
 }  // namespace tarsell

@@ -13,12 +13,12 @@
 
 namespace tarsell {
 
-PendingFile::PendingFile(const QString& target) : target_(target) {
+PendingFile::PendingFile(const QString& target, const QString& suffix) : target_(target) {
     const QFileInfo info(target);
     // The temporary name only reserves a unique path in the target's folder (so the final
     // rename stays inside one file system); the library then writes to it.
     QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                           QStringLiteral(".XXXXXX"));
+                           QStringLiteral(".XXXXXX") + suffix);
     reserve.setAutoRemove(false);
     if (!reserve.open()) {
         throw TarsellError(QStringLiteral("No se puede crear el fichero %1 en la carpeta %2: %3")

@@ -9,7 +9,8 @@ namespace tarsell {
 // and destroying an uncommitted PendingFile removes the temporary file.
 class PendingFile {
 public:
-    explicit PendingFile(const QString& target);
+    // The temporary name ends in suffix, for libraries that look at the extension.
+    explicit PendingFile(const QString& target, const QString& suffix = {});
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;

@@ -1,25 +1,18 @@
 #include "formats/sqlitefile.h"
 
 #include "data/error.h"
-#include "formats/pendingfile.h"
 #include "formats/sqlscriptfile.h"
+#include "formats/writefailure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QTemporaryFile>
 #include <QUuid>
-#include <cstdio>
 
 namespace tarsell {
 
 namespace {
-
-QString newConnectionName(const char* role) {
-    return QStringLiteral("tarsell-%1-%2")
-        .arg(QLatin1String(role), QUuid::createUuid().toString(QUuid::WithoutBraces));
-}
 
 CellType typeOfDeclared(const QString& declared) {
     const QString type = declared.toUpper();
@@ -89,8 +82,26 @@ QVariant storedOf(const QVariant& cell) {
 
 }  // namespace
 
+OwnSqliteConnection::OwnSqliteConnection(const char* role)
+    : name_(QStringLiteral("tarsell-%1-%2")
+                .arg(QLatin1String(role), QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+}
+
+OwnSqliteConnection::~OwnSqliteConnection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase OwnSqliteConnection::database() const {
+    return QSqlDatabase::database(name_, false);
+}
+
 SqliteTableReader::SqliteTableReader(const QString& fileName)
-    : displayName_(QFileInfo(fileName).fileName()), connection_(newConnectionName("lectura")) {
+    : displayName_(QFileInfo(fileName).fileName()) {
     QFile probe(fileName);
     if (!probe.open(QIODevice::ReadOnly)) {
         throw TarsellError(QStringLiteral("No se pudo abrir el fichero %1: %2.")
@@ -100,7 +111,7 @@ SqliteTableReader::SqliteTableReader(const QString& fileName)
         fail(QStringLiteral("no es una base de datos SQLite."));
     probe.close();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        QSqlDatabase db = connection_.database();
         db.setDatabaseName(fileName);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open())
@@ -117,10 +128,7 @@ SqliteTableReader::SqliteTableReader(const QString& fileName)
         selectTable(tables_.first());
 }
 
-SqliteTableReader::~SqliteTableReader() {
-    query_.reset();
-    QSqlDatabase::removeDatabase(connection_);
-}
+SqliteTableReader::~SqliteTableReader() = default;
 
 void SqliteTableReader::fail(const QString& problem) const {
     throw TarsellError(QStringLiteral("%1: %2").arg(displayName_, problem));
@@ -129,7 +137,7 @@ void SqliteTableReader::fail(const QString& problem) const {
 void SqliteTableReader::selectTable(const QString& name) {
     if (!tables_.contains(name))
         fail(QStringLiteral("no tiene ninguna tabla «%1».").arg(name));
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlDatabase db = connection_.database();
     columns_.clear();
     QSqlQuery info(db);
     if (!info.exec(
@@ -161,20 +169,12 @@ bool SqliteTableReader::readRow(TableRow& row) {
 
 SqliteTableWriter::SqliteTableWriter(const QString& fileName,
                                      const std::vector<TableColumn>& columns)
-    : fileName_(fileName), connection_(newConnectionName("escritura")), columns_(columns) {
-    {
-        // A unique name beside the target, so that the rename stays on one file system.
-        QTemporaryFile temp(QFileInfo(fileName).absolutePath() +
-                            QStringLiteral("/.tarsell-XXXXXX.tmp"));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                                   .arg(QFileInfo(fileName).fileName(), temp.errorString()));
-        }
-        tempName_ = temp.fileName();
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(tempName_);
+    : fileName_(fileName),
+      pending_(fileName),
+      connection_(std::make_unique<OwnSqliteConnection>("escritura")),
+      columns_(columns) {
+    QSqlDatabase db = connection_->database();
+    db.setDatabaseName(pending_.path());
     if (!db.open())
         fail(db.lastError().text());
     QSqlQuery setup(db);
@@ -199,26 +199,10 @@ SqliteTableWriter::SqliteTableWriter(const QString& fileName,
         fail(insert_->lastError().text());
 }
 
-SqliteTableWriter::~SqliteTableWriter() {
-    close();
-    if (!finished_)
-        QFile::remove(tempName_);
-}
-
-void SqliteTableWriter::close() {
-    insert_.reset();
-    if (QSqlDatabase::contains(connection_)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection_);
-    }
-}
+SqliteTableWriter::~SqliteTableWriter() = default;
 
 void SqliteTableWriter::fail(const QString& problem) const {
-    throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                           .arg(QFileInfo(fileName_).fileName(), problem));
+    ThrowWriteFailure(fileName_, problem);
 }
 
 void SqliteTableWriter::writeRow(const TableRow& row) {
@@ -229,18 +213,11 @@ void SqliteTableWriter::writeRow(const TableRow& row) {
 }
 
 void SqliteTableWriter::finish() {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
-        insert_.reset();
-        if (!db.commit())
-            fail(db.lastError().text());
-    }
-    close();
-    GiveNewFilePermissions(tempName_);
-    if (std::rename(QFile::encodeName(tempName_).constData(),
-                    QFile::encodeName(fileName_).constData()) != 0)
-        fail(QStringLiteral("no se pudo poner en su sitio"));
-    finished_ = true;
+    insert_.reset();
+    if (!connection_->database().commit())
+        fail(connection_->database().lastError().text());
+    connection_.reset();
+    pending_.commit();
 }
 
 }  // namespace tarsell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/pendingfile.h"
 #include "formats/tablefile.h"
 
 #include <QSqlDatabase>
@@ -7,6 +8,21 @@
 #include <memory>
 
 namespace tarsell {
+
+// A Qt SQL connection of one reader or writer, under a unique name, closed and removed when it
+// goes: also when a constructor that added it throws, since its members are destroyed then.
+class OwnSqliteConnection {
+public:
+    explicit OwnSqliteConnection(const char* role);
+    ~OwnSqliteConnection();
+    OwnSqliteConnection(const OwnSqliteConnection&) = delete;
+    OwnSqliteConnection& operator=(const OwnSqliteConnection&) = delete;
+
+    QSqlDatabase database() const;
+
+private:
+    QString name_;
+};
 
 // Reads the tables of an SQLite database, opened read-only on a connection of its own. Column
 // types come from the declared types (INTEGER, REAL, NUMERIC... numbers; DATE, TIME,
@@ -26,8 +42,8 @@ private:
     [[noreturn]] void fail(const QString& problem) const;
 
     QString displayName_;
-    QString connection_;
-    std::unique_ptr<QSqlQuery> query_;
+    OwnSqliteConnection connection_{"lectura"};
+    std::unique_ptr<QSqlQuery> query_;  // after the connection, so that it goes first
     QStringList tables_;
     std::vector<TableColumn> columns_;
     int rowNumber_ = 0;
@@ -45,14 +61,12 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& problem) const;
-    void close();
 
     QString fileName_;
-    QString tempName_;
-    QString connection_;
+    PendingFile pending_;  // the temporary database; before the connection, which goes first
+    std::unique_ptr<OwnSqliteConnection> connection_;
     std::unique_ptr<QSqlQuery> insert_;
     std::vector<TableColumn> columns_;
-    bool finished_ = false;
 };
 
 }  // namespace tarsell

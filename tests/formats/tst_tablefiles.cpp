@@ -157,6 +157,8 @@ private Q_SLOTS:
     void badFilesGiveSpanishMessages();
     void unfinishedWriterKeepsEarlierFile_data();
     void unfinishedWriterKeepsEarlierFile();
+    void writerThatCannotStartLeavesNothing_data();
+    void writerThatCannotStartLeavesNothing();
 };
 
 void TestTableFiles::formatsListSaysWhatCanBeDone() {
@@ -749,6 +751,33 @@ void TestTableFiles::unfinishedWriterKeepsEarlierFile() {
     }
     QCOMPARE(bytesOf(path), QByteArray("contenido anterior"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void TestTableFiles::writerThatCannotStartLeavesNothing_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<std::vector<TableColumn>>("columns");
+    // Columns the table cannot be made with, refused once the writer has begun its file.
+    std::vector<TableColumn> twice(2);
+    twice[0].name = QStringLiteral("Nombre");
+    twice[1].name = QStringLiteral("nombre");
+    std::vector<TableColumn> tooWide(300);
+    for (std::size_t i = 0; i < tooWide.size(); ++i) {
+        tooWide[i].name = QStringLiteral("c%1").arg(i);
+        tooWide[i].width = 254;
+    }
+    QTest::newRow("sqlite: repeated name") << QStringLiteral("sqlite") << twice;
+    QTest::newRow("dbase: record too long") << QStringLiteral("dbase") << tooWide;
+}
+
+void TestTableFiles::writerThatCannotStartLeavesNothing() {
+    QFETCH(QString, format);
+    QFETCH(std::vector<TableColumn>, columns);
+    QTemporaryDir dir;
+    const QString path =
+        dir.filePath(QStringLiteral("nuevo.") + FindTableFormat(format)->extensions.first());
+    const QString error = errorOf([&] { CreateTableWriter(format, path, columns)->finish(); });
+    QVERIFY2(error.contains(QStringLiteral("nuevo.")), qPrintable(error));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTableFiles)
