@@ -222,10 +222,10 @@ void RowLayout::buildGroups(int level, int begin, int end, int parent, QString p
     }
 }
 
-void RowLayout::flattenGroup(int group, std::vector<int>& out) const {
+void RowLayout::flattenGroup(int group, std::vector<int>& out, bool asOpen) const {
     const Group& g = groups_[at(group)];
     out.push_back(encodeGroup(group));
-    if (!g.expanded) {
+    if (!g.expanded && !asOpen) {
         return;
     }
     if (g.level + 1 == arrangement_.groupColumns.size()) {
@@ -314,7 +314,7 @@ int RowLayout::rowOfSourceRow(int source) const {
     return displayOfSource_[at(source)];
 }
 
-int RowLayout::revealSourceRow(int source) {
+int RowLayout::revealSourceRow(int source, const std::function<void()>& beforeChange) {
     const int shown = rowOfSourceRow(source);
     if (shown >= 0 || groups_.empty()) {
         return shown;
@@ -324,6 +324,9 @@ int RowLayout::revealSourceRow(int source) {
         return -1;
     }
     const int position = static_cast<int>(found - rows_.begin());
+    if (beforeChange) {
+        beforeChange();
+    }
     int group = 0;
     const int count = static_cast<int>(groups_.size());
     while (group < count) {
@@ -372,13 +375,9 @@ int RowLayout::rowsBelowWhenExpanded(int row) const {
     if (group < 0 || rowKind(row) != RowKind::Group) {
         return 0;
     }
-    // Flattened as if open; the first entry is the group row itself.
-    Group& g = const_cast<Group&>(groups_[at(group)]);
-    const bool was = g.expanded;
-    g.expanded = true;
+    // The first entry is the group row itself.
     std::vector<int> inner;
-    flattenGroup(group, inner);
-    g.expanded = was;
+    flattenGroup(group, inner, true);
     return static_cast<int>(inner.size()) - 1;
 }
 

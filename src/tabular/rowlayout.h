@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -102,8 +103,9 @@ public:
     int groupLevel(int row) const;         // data rows: the number of group columns
     int rowOfSourceRow(int source) const;  // -1 when filtered out or in a closed group
     int visibleRowContaining(int source) const;
-    // Opens the groups around a source row; its row, or -1 when filtered out.
-    int revealSourceRow(int source);
+    // Opens the groups around a source row; its row, or -1 when filtered out. beforeChange is
+    // called once, just before the layout changes, if it does (views announce a reset there).
+    int revealSourceRow(int source, const std::function<void()>& beforeChange = {});
 
     // Opening or closing a group row: how many rows appear or go right below it.
     int rowsBelowWhenExpanded(int row) const;
@@ -130,7 +132,8 @@ private:
     void sortRows();
     void buildGroups(int level, int begin, int end, int parent, QString parentPath);
     void flatten();
-    void flattenGroup(int group, std::vector<int>& out) const;
+    // The group's rows as shown; asOpen: as if the group itself were open.
+    void flattenGroup(int group, std::vector<int>& out, bool asOpen = false) const;
     void indexShownRows();
 
     const QAbstractItemModel* source_ = nullptr;

@@ -307,16 +307,15 @@ int GridModel::rowOfSourceRow(int source) const {
 }
 
 int GridModel::revealSourceRow(int source) {
-    if (layout_.rowOfSourceRow(source) >= 0 || layout_.groups().empty()) {
-        return layout_.rowOfSourceRow(source);
+    // A row already shown, or filtered out, changes nothing: the view keeps its rows.
+    bool resetting = false;
+    const int row = layout_.revealSourceRow(source, [&] {
+        beginResetModel();
+        resetting = true;
+    });
+    if (resetting) {
+        endResetModel();
     }
-    const std::vector<int>& passing = layout_.orderedRows();
-    if (std::find(passing.begin(), passing.end(), source) == passing.end()) {
-        return -1;  // filtered out: nothing opens, and the view keeps its rows
-    }
-    beginResetModel();
-    const int row = layout_.revealSourceRow(source);
-    endResetModel();
     return row;
 }
 
