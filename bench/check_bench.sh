@@ -3,32 +3,12 @@
 # Usage: bash bench/check_bench.sh [N]      (default N=100000)
 set -euo pipefail
 
-N="${1:-100000}"
-if ! [[ "$N" =~ ^[1-9][0-9]*$ ]]; then
-    echo "uso: bash bench/check_bench.sh [N]   (N = número de registros, entero positivo)" >&2
-    exit 2
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+N="$(bench_count check_bench.sh "${1:-}")"
 RUNS=3
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-CLI="$ROOT/build/bin/tarsell-cli"
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "hace falta ser root o tener sudo para instalar: $*" >&2
-        exit 1
-    fi
-}
-if [ ! -x /usr/bin/time ]; then
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y time
-fi
-if [ ! -x "$CLI" ]; then
-    (cd "$ROOT" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build)
-fi
+[ -x /usr/bin/time ] || bench_install time
+bench_build_cli
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
@@ -106,15 +86,14 @@ for _ in $(seq "$RUNS"); do
     problems="$(wc -l < "$WORK/out")"
     modelo+="$(timed modelo233 "$CLI" --carpeta "$APP" modelo233 --ejercicio 2024)"$'\n'
 done
-best() { awk 'NF == 2 && (!seen++ || $1 < t) { t = $1 } NF == 2 && $2 > m { m = $2 } END { printf "%s %d\n", t, m }'; }
-read -r csec cmem <<<"$(printf '%s' "$comprobar" | best)"
-read -r msec mmem <<<"$(printf '%s' "$modelo" | best)"
+read -r csec cmem <<<"$(printf '%s' "$comprobar" | best_of)"
+read -r msec mmem <<<"$(printf '%s' "$modelo" | best_of)"
 
 echo
 echo "N=$N  nproc=$(nproc)  runs=$RUNS (best time, highest peak)  problems listed: $problems"
 printf '%-10s %9s %9s\n' command seconds "peak MB"
 printf '%-10s %9s %9s\n' comprobar "$csec" "$(awk -v k="$cmem" 'BEGIN { printf "%.1f", k / 1024 }')"
 printf '%-10s %9s %9s\n' modelo233 "$msec" "$(awk -v k="$mmem" 'BEGIN { printf "%.1f", k / 1024 }')"
-echo "ratio comprobar / modelo233: $(awk -v a="$csec" -v b="$msec" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+echo "ratio comprobar / modelo233: $(ratio "$csec" "$msec")"
 verdict="$(awk -v a="$csec" -v b="$msec" 'BEGIN { print (a <= b) ? "PASS" : "FAIL" }')"
 echo "target comprobar time <= modelo233 time ($csec s <= $msec s): $verdict"

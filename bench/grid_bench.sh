@@ -4,12 +4,8 @@
 # Usage: bash bench/grid_bench.sh [N]
 set -euo pipefail
 
-N="${1:-100000}"
-if ! [[ "$N" =~ ^[1-9][0-9]*$ ]]; then
-    echo "uso: bash bench/grid_bench.sh [N]   (N = número de registros, entero positivo)" >&2
-    exit 2
-fi
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+N="$(bench_count grid_bench.sh "${1:-}")"
 BUILD="${TARSELL_BENCH_BUILD:-$ROOT/build/grid-bench}"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSELL_BUILD_BENCH=ON \

@@ -5,9 +5,8 @@
 # Usage: bash bench/pg_bench.sh [N]      (default N=100000)
 set -euo pipefail
 
-N="${1:-100000}"
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-CLI="$ROOT/build/bin/tarsell-cli"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+N="$(bench_count pg_bench.sh "${1:-}")"
 [ -x "$CLI" ] || { echo "falta $CLI: ejecute scripts/build.sh" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "falta /usr/bin/time (paquete time)" >&2; exit 1; }
 
@@ -19,8 +18,7 @@ CSV="$WORK/records.csv"
 APP="$WORK/app"
 mkdir -p "$APP/modelos"
 
-# The same synthetic records as cli_bench.sh, from its own generator.
-eval "$(sed -n "/^awk -v n=/,/^}' > \"\\\$CSV\"/p" "$ROOT/bench/cli_bench.sh")"
+bench_records "$N" "$CSV"
 
 TIMING="$WORK/timing"
 timed() {  # timed LABEL command...: leaves "seconds peak_kb" in $TIMING

@@ -6,38 +6,20 @@
 # Usage: bash bench/sheet_bench.sh [N]      (default N=100000)
 set -euo pipefail
 
-N="${1:-100000}"
-if ! [[ "$N" =~ ^[1-9][0-9]*$ ]]; then
-    echo "uso: bash bench/sheet_bench.sh [N]   (N = número de filas, entero positivo)" >&2
-    exit 2
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+N="$(bench_count sheet_bench.sh "${1:-}")"
 RUNS="${RUNS:-1}"
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BENCH="$ROOT/build/bin/sheet_bench"
 PEERS="$ROOT/bench/sheet_peers.py"
 PYTHON=/usr/bin/python3
 
 # --- dependencies ------------------------------------------------------------
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "hace falta ser root o tener sudo para instalar: $*" >&2
-        exit 1
-    fi
-}
-
 missing=()
 [ -x /usr/bin/time ] || missing+=(time)
 "$PYTHON" -c 'import xlsxwriter' 2>/dev/null || missing+=(python3-xlsxwriter)
 "$PYTHON" -c 'import openpyxl' 2>/dev/null || missing+=(python3-openpyxl)
-if [ "${#missing[@]}" -gt 0 ]; then
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bench_install "${missing[@]}"
 
 if [ ! -x "$BENCH" ]; then
     (cd "$ROOT" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSELL_BUILD_BENCH=ON &&
