@@ -3,6 +3,7 @@
 #include "data/appfolders.h"
 #include "data/dataset.h"
 #include "data/error.h"
+#include "formats/cellvalues.h"
 #include "framework/messages.h"
 #include "framework/waitcursor.h"
 
@@ -156,8 +157,6 @@ void ImportWizard::buildSourcePage() {
 void ImportWizard::buildTablePage() {
     auto* page = new QWizardPage(this);
     page->setObjectName(QStringLiteral("paginaTabla"));
-    page->setTitle(QStringLiteral("Hoja o tabla"));
-    page->setSubTitle(QStringLiteral("El fichero tiene varias; elija la que quiere importar."));
     tableList_ = new QListWidget(page);
     tableList_->setObjectName(QStringLiteral("tablas"));
     connect(tableList_, &QListWidget::itemDoubleClicked, this, [this] { next(); });
@@ -205,10 +204,13 @@ void ImportWizard::buildMappingPage() {
     auto* page = new QWizardPage(this);
     page->setObjectName(QStringLiteral("paginaCampos"));
     page->setTitle(QStringLiteral("Campos"));
-    page->setSubTitle(QStringLiteral(
-        "Elija la columna del fichero que va a cada campo y marque como clave los campos que "
-        "identifican un registro: las filas cuyas claves coinciden con un registro existente lo "
-        "actualizan y las demás se añaden como registros nuevos. Sin claves, todas se añaden."));
+    page->setSubTitle(
+        QStringLiteral("Elija la columna del fichero que va a cada campo de la tabla."));
+    auto* keysNote = note(
+        QStringLiteral("Marque como clave los campos que identifican un registro: las filas cuyas "
+                       "claves coinciden con un registro existente lo actualizan y las demás se "
+                       "añaden como registros nuevos. Sin claves, todas se añaden."),
+        page);
     mapping_ = new QTableWidget(int(fields_.size()), 3, page);
     mapping_->setObjectName(QStringLiteral("asignacion"));
     mapping_->setHorizontalHeaderLabels(
@@ -267,6 +269,7 @@ void ImportWizard::buildMappingPage() {
     specRow->addWidget(save);
     specRow->addWidget(remove);
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(keysNote);
     layout->addWidget(mapping_, 1);
     layout->addLayout(specRow);
     layout->addWidget(specificationNote_);
@@ -454,8 +457,14 @@ void ImportWizard::showFirstRows() {
             auto* number = new QTableWidgetItem(QString::number(reader->rowNumber()));
             number->setData(Qt::UserRole, reader->rowNumber());
             firstRows_->setVerticalHeaderItem(shown, number);
-            for (int c = 0; c < int(row.size()); ++c)
-                firstRows_->setItem(shown, c, readOnlyItem(ExportText(row[size_t(c)], {})));
+            for (int c = 0; c < int(row.size()); ++c) {
+                // Years and codes as the sheet shows them, without a thousands mark.
+                const QVariant& value = row[size_t(c)];
+                const QString text = value.typeId() == QMetaType::Double
+                                         ? SpanishNumberText(value.toDouble(), -1, false)
+                                         : ExportText(value, {});
+                firstRows_->setItem(shown, c, readOnlyItem(text));
+            }
         }
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
@@ -783,8 +792,11 @@ void ImportWizard::showSummary() {
     const RegisterImportOptions chosen = options();
     QStringList lines;
     QString from = QStringLiteral("Fichero: %1").arg(shown(fileName()));
-    if (tables_.size() > 1)
-        from += QStringLiteral(", hoja o tabla «%1»").arg(chosenTable());
+    if (tables_.size() > 1) {
+        from +=
+            (canChooseHeaderRow_ ? QStringLiteral(", hoja «%1»") : QStringLiteral(", tabla «%1»"))
+                .arg(chosenTable());
+    }
     lines << from;
     if (canChooseHeaderRow_) {
         lines << (headerRow() > 0
@@ -832,6 +844,15 @@ int ImportWizard::nextId() const {
 
 void ImportWizard::initializePage(int id) {
     switch (id) {
+        case TablePage:
+            page(TablePage)->setTitle(canChooseHeaderRow_ ? QStringLiteral("Hoja")
+                                                          : QStringLiteral("Tabla"));
+            page(TablePage)->setSubTitle(
+                canChooseHeaderRow_
+                    ? QStringLiteral("El libro tiene varias hojas; elija la que quiere importar.")
+                    : QStringLiteral(
+                          "El fichero tiene varias tablas; elija la que quiere importar."));
+            break;
         case HeaderPage: {
             // A new sheet gets the proposed row; coming back keeps the user's choice.
             const QString source = examinedSource_ + u'\n' + chosenTable();
