@@ -53,7 +53,7 @@ public:
         return [this](int done) {
             // Often enough for the cancel button, seldom enough not to slow the rows down.
             if (done == 1 || done % 20 == 0) {
-                dialog_.setLabelText(QStringLiteral("Importando... %1").arg(done));
+                dialog_.setLabelText(QStringLiteral("Importando... (%1 filas)").arg(done));
                 QCoreApplication::processEvents();
             }
             return !dialog_.wasCanceled();
