@@ -3,6 +3,7 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "declaration/exportwizard.h"
+#include "declaration/importwizard.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
 #include "declaration/recordeditor.h"
@@ -90,6 +91,8 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
                &DeclarationBrowser::EliminarExecute);
     addCommand(QStringLiteral("Exportar"), QStringLiteral("Exportar"),
                &DeclarationBrowser::ExportarExecute);
+    addCommand(QStringLiteral("importar"), QStringLiteral("Importar"),
+               &DeclarationBrowser::importarExecute);
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
                &DeclarationBrowser::generar233Execute);
     addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
@@ -224,6 +227,11 @@ void DeclarationBrowser::EliminarExecute() {
 
 void DeclarationBrowser::ExportarExecute() {
     ExportGrid(*cxGrid1(), dm1()->dshacienda(), QStringLiteral("tarsell.xls"), windowTitle(), this);
+}
+
+void DeclarationBrowser::importarExecute() {
+    ImportDeclarations(hacienda(), this);
+    focusGrid();
 }
 
 void DeclarationBrowser::generar233Execute() {

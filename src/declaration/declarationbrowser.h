@@ -25,6 +25,7 @@ public Q_SLOTS:
     void ModificarExecute();
     void EliminarExecute();
     void ExportarExecute();
+    void importarExecute();
     void generar233Execute();
     // "Comprobar datos": the check of a fiscal year before filing.
     void comprobarExecute();

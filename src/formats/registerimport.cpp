@@ -6,6 +6,8 @@
 #include "formats/cellvalues.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace tarsell {
@@ -121,6 +123,10 @@ std::vector<Column> resolveColumns(const TableReader& reader, const RegisterImpo
         if (used[i])
             continue;
         const QString& name = source[i].name;
+        if (options.mappedOnly) {
+            skipped << name;
+            continue;
+        }
         const auto id = fieldForColumn(name);
         if (!id) {
             if (refuse) {
@@ -318,10 +324,9 @@ std::vector<FieldId> resolveKeys(const QStringList& keyFields, const std::vector
     return keys;
 }
 
-// Counters of the existing records by key, read a batch at a time.
-QHash<QString, std::int64_t> existingKeys(DeclarationStore& store,
-                                          const std::vector<FieldId>& keys) {
-    QHash<QString, std::int64_t> index;
+// Calls `visit` on every record of the store, read a batch at a time.
+template <typename Visit>
+void forEachRecord(DeclarationStore& store, Visit visit) {
     const std::vector<std::int64_t> ids = store.loadOrder();
     constexpr std::size_t kBatch = 1024;
     std::vector<DeclarationRecord> batch;
@@ -329,15 +334,47 @@ QHash<QString, std::int64_t> existingKeys(DeclarationStore& store,
         const std::size_t count = std::min(kBatch, ids.size() - start);
         store.fetch(std::span(ids).subspan(start, count), batch);
         for (const DeclarationRecord& record : batch) {
-            if (record.autoId != 0) {
-                index.insert(keyOf(record, keys), record.autoId);
-            }
+            if (record.autoId != 0)
+                visit(record);
         }
     }
+}
+
+// Counters of the existing records by key.
+QHash<QString, std::int64_t> existingKeys(DeclarationStore& store,
+                                          const std::vector<FieldId>& keys) {
+    QHash<QString, std::int64_t> index;
+    forEachRecord(store, [&](const DeclarationRecord& record) {
+        index.insert(keyOf(record, keys), record.autoId);
+    });
     return index;
 }
 
+// A stored value as the grid writes it: amounts with two decimals, codes and years ungrouped.
+QString storedText(const DeclarationRecord& record, FieldId id) {
+    if (record.isNull(id))
+        return {};
+    const FieldDef& field = Field(id);
+    switch (field.type) {
+        case FieldType::Number:
+            return SpanishNumberText(record.number(id), field.money ? 2 : -1, field.money);
+        case FieldType::Date:
+            return record.dateValue(id).date().toString(QStringLiteral("dd/MM/yyyy"));
+        default:
+            return record.text(id);
+    }
+}
+
 }  // namespace
+
+bool IsImportable(FieldId id) {
+    return !notImportable(id).has_value();
+}
+
+std::optional<FieldId> ImportFieldForColumn(const QString& columnName) {
+    const auto id = fieldForColumn(columnName);
+    return id && IsImportable(*id) ? id : std::nullopt;
+}
 
 QString ColumnMatchKey(QStringView name) {
     const QString decomposed = name.toString().normalized(QString::NormalizationForm_D);
@@ -399,10 +436,81 @@ RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& 
                                    .arg(error.message()));
         }
         FaultPoint("import-after-rows", summary.appended + summary.updated);
+        if (options.progress && !options.progress(summary.appended + summary.updated)) {
+            // The transaction rolls back as it goes.
+            return {0, 0, summary.skippedColumns, true};
+        }
     }
     FaultPoint("import-before-commit");
     transaction.commit();
     return summary;
+}
+
+ImportPreview PreviewRegisterImport(TableReader& reader, DeclarationStore& store,
+                                    const RegisterImportOptions& options, int maxRows) {
+    QStringList skipped;
+    const std::vector<Column> columns = resolveColumns(reader, options, skipped);
+    const std::vector<FieldId> keys = resolveKeys(options.keyFields, columns);
+
+    ImportPreview preview;
+    preview.rowLabel = reader.rowLabel();
+    for (const Column& column : columns)
+        preview.fields.push_back(column.id);
+
+    // The keys of the records there, and the codes taken: a new record with a taken code is
+    // refused by the table.
+    QHash<QString, std::int64_t> byKey;
+    QSet<double> codes;
+    forEachRecord(store, [&](const DeclarationRecord& record) {
+        if (!keys.empty())
+            byKey.insert(keyOf(record, keys), record.autoId);
+        if (!record.isNull(FieldId::Codnin))
+            codes.insert(record.number(FieldId::Codnin));
+    });
+
+    TableRow row;
+    while (int(preview.rows.size()) < maxRows && reader.readRow(row)) {
+        ImportPreviewRow shown;
+        shown.number = reader.rowNumber();
+        DeclarationRecord record;
+        std::vector<QString> problems(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            try {
+                applyCell(record, columns[i], row[columns[i].source], reader);
+            } catch (const TarsellError& error) {
+                problems[i] = error.message();
+            }
+        }
+        const bool keysRead = std::all_of(keys.begin(), keys.end(), [&](FieldId key) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i].id == key && !problems[i].isEmpty())
+                    return false;
+            }
+            return true;
+        });
+        shown.updates = !keys.empty() && keysRead && byKey.contains(keyOf(record, keys));
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const FieldId id = columns[i].id;
+            if (id == FieldId::Codnin && problems[i].isEmpty() && !record.isNull(id) &&
+                !shown.updates) {
+                const double code = record.number(id);
+                if (codes.contains(code)) {
+                    problems[i] = QStringLiteral("%1 %2: ya existe otro registro con el código %3.")
+                                      .arg(reader.rowLabel())
+                                      .arg(shown.number)
+                                      .arg(storedText(record, id));
+                }
+                codes.insert(code);
+            }
+            shown.cells.push_back({problems[i].isEmpty() ? storedText(record, id)
+                                                         : ExportText(row[columns[i].source], {}),
+                                   problems[i]});
+        }
+        if (!keys.empty() && keysRead && !shown.updates)
+            byKey.insert(keyOf(record, keys), -1);
+        preview.rows.push_back(std::move(shown));
+    }
+    return preview;
 }
 
 }  // namespace tarsell

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace tarsell {
 
@@ -70,13 +72,19 @@ void SheetTableReader::selectTable(const QString& name) {
         throw TarsellError(QStringLiteral("El fichero %1 no tiene ninguna hoja llamada «%2».")
                                .arg(QFileInfo(fileName_).fileName(), name));
     }
+    sheet_ = int(index);
+    restartSheet();
+    findHeader();
+    guessTypes();
+}
+
+void SheetTableReader::restartSheet() {
     ahead_.clear();
     columns_.clear();
     sourceDone_ = false;
     rowNumber_ = 0;
-    source_->openSheet(int(index));
-    findHeader();
-    guessTypes();
+    headerRow_ = 0;
+    source_->openSheet(sheet_);
 }
 
 bool SheetTableReader::nextSourceRow(SheetRow& row) {
@@ -104,27 +112,69 @@ void SheetTableReader::findHeader() {
         [](const SheetRow& a, const SheetRow& b) { return a.cells.size() < b.cells.size(); });
     const SheetRow names = *header;
     ahead_.erase(ahead_.begin(), header + 1);
+    nameColumns(&names, names.cells.front().column, names.cells.back().column);
+    headerRow_ = names.number;
+    rowNumber_ = names.number;
+}
 
-    firstColumn_ = names.cells.front().column;
-    const int lastColumn = names.cells.back().column;
-    columns_.resize(size_t(lastColumn - firstColumn_ + 1));
+void SheetTableReader::chooseHeaderRow(int row) {
+    restartSheet();
+    std::optional<SheetRow> names;
+    for (SheetRow source; nextSourceRow(source); source = SheetRow{}) {
+        if (source.number < row)
+            continue;
+        if (source.number == row)
+            names = std::move(source);
+        else
+            ahead_.push_back(std::move(source));
+        break;
+    }
+    // The user's row may be shorter than the data below it: no column of the data is lost.
+    sampleRows();
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    const auto widen = [&](const SheetRow& r) {
+        if (!r.cells.empty()) {
+            first = std::min(first, r.cells.front().column);
+            last = std::max(last, r.cells.back().column);
+        }
+    };
+    if (names)
+        widen(*names);
+    for (const SheetRow& r : ahead_)
+        widen(r);
+    if (last >= 0)
+        nameColumns(names ? &*names : nullptr, first, last);
+    headerRow_ = names ? names->number : 0;
+    rowNumber_ = headerRow_;
+    guessTypes();
+}
+
+void SheetTableReader::nameColumns(const SheetRow* names, int first, int last) {
+    firstColumn_ = first;
+    columns_.assign(size_t(last - first + 1), TableColumn{});
     for (size_t i = 0; i < columns_.size(); ++i)
         columns_[i].name = QStringLiteral("Columna %1").arg(ColumnLetters(firstColumn_ + int(i)));
-    for (const SheetCell& cell : names.cells) {
+    if (!names)
+        return;
+    for (const SheetCell& cell : names->cells) {
         const QString name = HeaderName(cell.value);
         if (!name.isEmpty())
             columns_[size_t(cell.column - firstColumn_)].name = name;
     }
-    rowNumber_ = names.number;
 }
 
-void SheetTableReader::guessTypes() {
+void SheetTableReader::sampleRows() {
     while (int(ahead_.size()) < kTypeSampleRows) {
         SheetRow row;
         if (!nextSourceRow(row))
             break;
         ahead_.push_back(std::move(row));
     }
+}
+
+void SheetTableReader::guessTypes() {
+    sampleRows();
     std::vector<std::optional<CellType>> seen(columns_.size());
     for (const SheetRow& row : ahead_) {
         for (const SheetCell& cell : row.cells) {
@@ -168,6 +218,10 @@ bool SheetTableReader::readRow(TableRow& row) {
 
 int SheetTableReader::rowNumber() const {
     return rowNumber_;
+}
+
+int SheetTableReader::headerRowNumber() const {
+    return headerRow_;
 }
 
 }  // namespace tarsell

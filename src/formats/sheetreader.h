@@ -43,15 +43,24 @@ public:
     std::vector<TableColumn> columns() const override;
     bool readRow(TableRow& row) override;
     int rowNumber() const override;
+    int headerRowNumber() const override;
+    bool canChooseHeaderRow() const override { return true; }
+    void chooseHeaderRow(int row) override;
 
 private:
+    void restartSheet();
     void findHeader();
+    void sampleRows();
+    // Columns from `first` to `last`, under the names of `names` where it has a cell.
+    void nameColumns(const SheetRow* names, int first, int last);
     void guessTypes();
     bool nextSourceRow(SheetRow& row);
 
     std::unique_ptr<SheetSource> source_;
     QString fileName_;
     std::vector<TableColumn> columns_;
+    int sheet_ = 0;
+    int headerRow_ = 0;
     int firstColumn_ = 0;
     std::deque<SheetRow> ahead_;
     bool sourceDone_ = false;

@@ -53,6 +53,14 @@ public:
     // The row that holds the column names, for messages about a column name; 0 when the
     // names are not in a row of data (database tables keep them in their structure).
     virtual int headerRowNumber() const { return 0; }
+
+    // Spreadsheets look for the row with the column names themselves; a caller that knows
+    // better names it with chooseHeaderRow(): the sheet's row number, or 0 when the sheet has
+    // no such row (the columns are then named by their letters and every row is data). The
+    // rows above it are not read. It holds for the current sheet until selectTable(). Formats
+    // that keep the names apart from the data cannot (false) and ignore it.
+    virtual bool canChooseHeaderRow() const { return false; }
+    virtual void chooseHeaderRow(int /*row*/) {}
 };
 
 // Writes one table file atomically: rows go to a temporary file beside the target, which

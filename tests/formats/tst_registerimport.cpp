@@ -95,6 +95,9 @@ private Q_SLOTS:
     void keyFieldsUpdateInsteadOfAppending();
     void failedImportLeavesTableUnchanged_data();
     void failedImportLeavesTableUnchanged();
+    void cancelledImportLeavesTableUnchanged();
+    void mappedOnlyLeavesOtherColumnsOut();
+    void previewShowsValuesAsStoredAndMarksProblems();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -175,7 +178,8 @@ void TestRegisterImport::exportedTablesImportBack() {
     QFETCH(QString, name);
     writeBytes(path(QStringLiteral("in.csv")),
                "Codnin,Ano,Baseimponible,nombren,1apell,fecnac,Mens,Dic,Ene1\r\n"
-               "1,2024,12.5,Luc\xC3\xAD" "a,P\xC3\xA9rez,05/03/2023,1200.25,-3.5,S\r\n"
+               "1,2024,12.5,Luc\xC3\xAD"
+               "a,P\xC3\xA9rez,05/03/2023,1200.25,-3.5,S\r\n"
                "2,2023,,,,,,,\r\n");
     {
         QFile csv(path(QStringLiteral("in.csv")));
@@ -207,7 +211,8 @@ void TestRegisterImport::namesMatchWithoutCaseOrAccentsAndMappingOverrides() {
     // takes the field from the column of the same name.
     writeBytes(file,
                "CODNIN;A\xD1O;NOMBREN;Nombre del ni\xF1o;Observaciones\r\n"
-               "1;2024;no;Luc\xED" "a;x\r\n");
+               "1;2024;no;Luc\xED"
+               "a;x\r\n");
     const auto reader = OpenTableReader(QStringLiteral("texto"), file);
     RegisterImportOptions options;
     options.mapping = {{QStringLiteral("nombren"), QStringLiteral(u"nombre del niño")}};
@@ -297,6 +302,117 @@ void TestRegisterImport::failedImportLeavesTableUnchanged() {
     });
     QCOMPARE(error, message);
     QCOMPARE(contents(*store_), before);
+}
+
+// The progress callback hears of every row; answering false at the second one rolls back the
+// first.
+void TestRegisterImport::cancelledImportLeavesTableUnchanged() {
+    writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n1,PRIMERO\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
+                       *store_);
+    const QStringList before = contents(*store_);
+
+    const QString file = path(QStringLiteral("nuevos.csv"));
+    writeBytes(file, "Codnin,nombren\r\n1,CAMBIADO\r\n2,SEGUNDO\r\n3,TERCERO\r\n");
+    QList<int> heard;
+    RegisterImportOptions options;
+    options.keyFields = {QStringLiteral("Codnin")};
+    options.progress = [&](int rows) {
+        heard << rows;
+        return rows < 2;
+    };
+    const RegisterImportSummary summary =
+        ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), file), *store_, options);
+    QVERIFY(summary.cancelled);
+    QCOMPARE(summary.appended + summary.updated, 0);
+    QCOMPARE(heard, (QList<int>{1, 2}));
+    QCOMPARE(contents(*store_), before);
+
+    // Not cancelled: every row is heard and goes in.
+    heard.clear();
+    options.progress = [&](int rows) {
+        heard << rows;
+        return true;
+    };
+    const RegisterImportSummary done =
+        ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), file), *store_, options);
+    QVERIFY(!done.cancelled);
+    QCOMPARE(heard, (QList<int>{1, 2, 3}));
+    QCOMPARE(recordWithCode(*store_, 1).text(FieldId::nombren), QStringLiteral("CAMBIADO"));
+}
+
+// A column named as a field stays out when the mapping does not take it.
+void TestRegisterImport::mappedOnlyLeavesOtherColumnsOut() {
+    const QString file = path(QStringLiteral("columnas.csv"));
+    writeBytes(file, "Codnin,nombren,Alumno\r\n7,NO,LUCIA\r\n");
+    RegisterImportOptions options;
+    options.mapping = {{QStringLiteral("Codnin"), QStringLiteral("Codnin")},
+                       {QStringLiteral("nombren"), QStringLiteral("Alumno")}};
+    options.mappedOnly = true;
+    options.unmatched = RegisterImportOptions::Unmatched::Skip;
+    const RegisterImportSummary summary =
+        ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), file), *store_, options);
+    QCOMPARE(summary.skippedColumns, QStringList{QStringLiteral("nombren")});
+    QCOMPARE(recordWithCode(*store_, 7).text(FieldId::nombren), QStringLiteral("LUCIA"));
+}
+
+// Values as the table would hold them, which rows update, and each bad value with the reason
+// the import would give; nothing is written.
+void TestRegisterImport::previewShowsValuesAsStoredAndMarksProblems() {
+    writeBytes(path(QStringLiteral("base.csv")), "Codnin,nifn,nombren\r\n1,X1,ANA\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
+                       *store_);
+    const QStringList before = contents(*store_);
+
+    const QString file = path(QStringLiteral("vista.csv"));
+    writeBytes(file,
+               "Codnin;nifn;Mens;fecnac;Serie\r\n"
+               "1;X1;1234.5;05/03/2023;A\r\n"  // updates code 1 by its identifier
+               "1;X2;;;\r\n"                   // new, but code 1 is taken
+               "3;X3;12,5;2023-03-05;AB\r\n"   // three bad values
+               "4;X4;7;;\r\n");
+    RegisterImportOptions options;
+    options.keyFields = {QStringLiteral("nifn")};
+    const ImportPreview preview =
+        PreviewRegisterImport(*OpenTableReader(QStringLiteral("texto"), file), *store_, options, 3);
+    QCOMPARE(contents(*store_), before);
+    QCOMPARE(preview.rowLabel, QStringLiteral("Línea"));
+    QCOMPARE(preview.fields, (std::vector<FieldId>{FieldId::Codnin, FieldId::nifn, FieldId::Mens,
+                                                   FieldId::fecnac, FieldId::Serie}));
+    QCOMPARE(preview.rows.size(), std::size_t(3));
+
+    const auto texts = [](const ImportPreviewRow& row) {
+        QStringList list;
+        for (const ImportPreviewCell& cell : row.cells)
+            list << cell.text;
+        return list;
+    };
+    const auto problems = [](const ImportPreviewRow& row) {
+        QStringList list;
+        for (const ImportPreviewCell& cell : row.cells)
+            list << cell.problem;
+        return list;
+    };
+    const ImportPreviewRow& update = preview.rows[0];
+    QCOMPARE(update.number, 2);
+    QVERIFY(update.updates);
+    QCOMPARE(texts(update), (QStringList{"1", "X1", "1.234,50", "05/03/2023", "A"}));
+    QCOMPARE(problems(update), QStringList(5));
+
+    const ImportPreviewRow& taken = preview.rows[1];
+    QVERIFY(!taken.updates);
+    QCOMPARE(taken.cells[0].problem,
+             QStringLiteral(u"Línea 3: ya existe otro registro con el código 1."));
+    QCOMPARE(problems(taken).mid(1), QStringList(4));
+
+    const ImportPreviewRow& bad = preview.rows[2];
+    QCOMPARE(texts(bad), (QStringList{"3", "X3", "12,5", "2023-03-05", "AB"}));
+    QVERIFY(bad.cells[0].problem.isEmpty());
+    QCOMPARE(bad.cells[2].problem,
+             QStringLiteral(u"Línea 4, columna «Mens»: «12,5» no es un número válido (use «.» "
+                            u"como separador decimal, sin separador de miles)."));
+    QVERIFY(bad.cells[3].problem.startsWith(QStringLiteral(u"Línea 4, columna «fecnac»")));
+    QVERIFY(bad.cells[4].problem.startsWith(QStringLiteral(u"Línea 4, columna «Serie»")));
 }
 
 QTEST_GUILESS_MAIN(TestRegisterImport)

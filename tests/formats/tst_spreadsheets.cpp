@@ -25,12 +25,16 @@ struct Table {
     QList<int> rowNumbers;
 };
 
-Table ReadTable(const QString& format, const QString& path, const QString& sheet = {}) {
+// `headerRow` < 0 lets the reader find the column names' row.
+Table ReadTable(const QString& format, const QString& path, const QString& sheet = {},
+                int headerRow = -1) {
     const auto reader = OpenTableReader(format, path);
     Table table;
     table.sheets = reader->tables();
     if (!sheet.isEmpty())
         reader->selectTable(sheet);
+    if (headerRow >= 0)
+        reader->chooseHeaderRow(headerRow);
     table.columns = reader->columns();
     TableRow row;
     while (reader->readRow(row)) {
@@ -120,6 +124,8 @@ class TestSpreadsheets : public QObject {
 private Q_SLOTS:
     void readsSchoolFile_data();
     void readsSchoolFile();
+    void headerRowCanBeChosen_data();
+    void headerRowCanBeChosen();
     void readsDates_data();
     void readsDates();
     void readsIsoDates();
@@ -196,6 +202,54 @@ void TestSpreadsheets::readsSchoolFile() {
     const Table empty = ReadTable(format, kData + file, QStringLiteral("Vacía"));
     QVERIFY(empty.columns.empty());
     QVERIFY(empty.rows.empty());
+}
+
+void TestSpreadsheets::headerRowCanBeChosen_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << "xlsx"
+                          << "ninos-openpyxl.xlsx";
+    QTest::newRow("xls") << "xls"
+                         << "ninos-libreoffice.xls";
+    QTest::newRow("ods") << "ods"
+                         << "ninos-libreoffice.ods";
+}
+
+// The school file: a title in row 1, the names in row 2, three children in rows 3 to 5.
+void TestSpreadsheets::headerRowCanBeChosen() {
+    QFETCH(QString, format);
+    QFETCH(QString, file);
+    const QString path = kData + file;
+    const QString sheet = QStringLiteral("Niños");
+
+    // The row the reader would find itself.
+    const Table second = ReadTable(format, path, sheet, 2);
+    QCOMPARE(Names(second.columns), Names(ReadTable(format, path).columns));
+    QCOMPARE(second.rowNumbers, (QList<int>{3, 4, 5}));
+    QCOMPARE(second.columns.at(5).type, CellType::Date);
+
+    // No names row: every row is data, under the columns' letters, the title included.
+    const Table none = ReadTable(format, path, sheet, 0);
+    QCOMPARE(none.rowNumbers, (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(none.columns.size(), std::size_t(12));
+    QCOMPARE(none.columns.front().name, QStringLiteral("Columna A"));
+    QCOMPARE(none.columns.back().name, QStringLiteral("Columna L"));
+    QCOMPARE(none.rows.at(1).at(0), QVariant(QStringLiteral("Codnin")));
+    QCOMPARE(none.rows.at(2).at(0), QVariant(1.0));
+
+    // A data row taken as the names: its values name the columns, the rows above are skipped.
+    const Table third = ReadTable(format, path, sheet, 3);
+    QCOMPARE(Names(third.columns).mid(0, 3),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2024"), QStringLiteral("Lucía")}));
+    QCOMPARE(third.rowNumbers, (QList<int>{4, 5}));
+
+    // The reader names the chosen row in its messages; a new sheet forgets the choice.
+    const auto reader = OpenTableReader(format, path);
+    reader->chooseHeaderRow(3);
+    QCOMPARE(reader->headerRowNumber(), 3);
+    reader->selectTable(sheet);
+    QCOMPARE(reader->headerRowNumber(), 2);
+    QCOMPARE(reader->columns().front().name, QStringLiteral("Codnin"));
 }
 
 void TestSpreadsheets::readsDates_data() {

@@ -1,0 +1,399 @@
+// The import wizard of the declaration browser, driven as a user would: what it offers and
+// proposes, imports of several formats with a mapping and key fields, the column-name row,
+// a cancel, a bad value and a bad file that leave the table as it was, and the import
+// specifications.
+
+#include "data/datamodule.h"
+#include "data/sqlstore.h"
+#include "declaration/declarationbrowser.h"
+#include "declaration/importwizard.h"
+#include "formats/importspecs.h"
+#include "formats/tablefile.h"
+#include "framework/grid/datagrid.h"
+#include "framework/grid/gridtableview.h"
+#include "framework/messages.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace tarsell;
+
+namespace {
+
+const QString kTables = QStringLiteral(TARSELL_TEST_DATA "/tablefiles/");
+const QString kSheets = QStringLiteral(TARSELL_TEST_DATA "/sheets/");
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The three children of the school files (ninos.*), as another program's table.
+void writeChildren(const QString& format, const QString& path) {
+    const auto writer = CreateTableWriter(format, path,
+                                          {{QStringLiteral("Codnin"), CellType::Number, 10, 0},
+                                           {QStringLiteral("Ano"), CellType::Number, 4, 0},
+                                           {QStringLiteral("nombren"), CellType::Text, 25, 0},
+                                           {QStringLiteral("Mens"), CellType::Number, 12, 2},
+                                           {QStringLiteral("Insc"), CellType::Number, 12, 2}});
+    writer->writeRow({1.0, 2024.0, QStringLiteral("Lucía"), 1200.0, 100.0});
+    writer->writeRow({2.0, 2024.0, QStringLiteral("Íker"), 1350.75, 0.0});
+    writer->writeRow({3.0, 2024.0, QStringLiteral("Zoë"), QVariant(), QVariant()});
+    writer->finish();
+}
+
+// Presses "Siguiente" until the wizard shows `page`; false if it stops before.
+bool goTo(ImportWizard& wizard, ImportWizard::PageId page) {
+    for (int step = 0; step < 8 && wizard.currentId() != page; ++step) {
+        const int before = wizard.currentId();
+        wizard.next();
+        if (wizard.currentId() == before)
+            return false;
+    }
+    return wizard.currentId() == page;
+}
+
+int columnCaptioned(const QTableWidget& table, const QString& caption) {
+    for (int column = 0; column < table.columnCount(); ++column) {
+        if (table.horizontalHeaderItem(column)->text() == caption)
+            return column;
+    }
+    return -1;
+}
+
+// Every record as "code|child's name|monthly fee|enrolment|year", in code order.
+QStringList contents(DeclarationDataset& data) {
+    QStringList lines;
+    data.first();
+    while (!data.eof()) {
+        lines << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(data.text(FieldId::Codnin), data.text(FieldId::nombren),
+                          data.text(FieldId::Mens), data.text(FieldId::Insc),
+                          data.text(FieldId::Ano));
+        data.next();
+    }
+    data.first();
+    return lines;
+}
+
+}  // namespace
+
+class TestImportWizard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        home_ = std::make_unique<testing::TemporaryHome>();
+        QVERIFY(home_->isValid());
+        module_ =
+            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        DeclarationDataset& data = module_->hacienda();
+        // Code 2 is there already, with a name and an enrolment the file changes.
+        data.append();
+        data.setNumber(FieldId::Codnin, 2);
+        data.setNumber(FieldId::Ano, 2023);
+        data.setText(FieldId::nombren, QStringLiteral("VIEJO"));
+        data.setNumber(FieldId::Insc, 50);
+        data.post();
+    }
+    void cleanup() {
+        wizard_.reset();
+        module_.reset();
+        home_.reset();
+    }
+
+    void offersTheReadableFormatsWithExcelAndRecibos() {
+        ImportWizard& wizard = open();
+        QStringList expected;
+        for (const TableFormat& format : TableFormats()) {
+            if (format.canRead)
+                expected << format.key;
+        }
+        for (const char* named : {"paradox", "dbase", "xls", "xml", "access"})
+            QVERIFY2(expected.contains(QLatin1String(named)), named);
+        QCOMPARE(wizard.formatKeys(), expected);
+        QCOMPARE(wizard.chosenFormat(), QStringLiteral("xls"));
+        QCOMPARE(wizard.fileName(), home_->folders().application + QStringLiteral("recibos.xls"));
+        // The proposed name follows the format picked while it is not a file yet.
+        wizard.chooseFormat(QStringLiteral("dbase"));
+        QCOMPARE(wizard.fileName(), home_->folders().application + QStringLiteral("recibos.dbf"));
+    }
+
+    // Codnin marks the key: code 2 is updated (name, year and fee; its enrolment stays, since
+    // that column is left out of the mapping), 1 and 3 are appended.
+    void importsWithMappingAndKeys_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("file");  // empty: written by the test
+        QTest::newRow("CSV") << "texto" << kTables + "ninos.csv";
+        QTest::newRow("Excel 2007") << "xlsx" << kSheets + "ninos-openpyxl.xlsx";
+        QTest::newRow("Excel") << "xls" << kSheets + "ninos-libreoffice.xls";
+        QTest::newRow("dBase") << "dbase" << QString();
+        QTest::newRow("SQLite") << "sqlite" << QString();
+    }
+    void importsWithMappingAndKeys() {
+        QFETCH(QString, format);
+        QFETCH(QString, file);
+        if (file.isEmpty()) {
+            file = home_->filePath(QStringLiteral("ninos.") +
+                                   FindTableFormat(format)->extensions.first());
+            writeChildren(format, file);
+        }
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(format);
+        wizard.setFileName(file);
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        QCOMPARE(answer.texts(), QStringList());
+        QCOMPARE(wizard.columnFor(QStringLiteral("Codnin")), QStringLiteral("Codnin"));
+        QCOMPARE(wizard.columnFor(QStringLiteral("nombren")), QStringLiteral("nombren"));
+        QCOMPARE(wizard.columnFor(QStringLiteral("Insc")), QStringLiteral("Insc"));
+        QCOMPARE(wizard.columnFor(QStringLiteral("Nombre")), QString());
+        wizard.mapField(QStringLiteral("Insc"), {});
+        wizard.mapField(QStringLiteral("Nombre"), QStringLiteral("nombren"));
+        wizard.setKeyField(QStringLiteral("Codnin"), true);
+
+        QVERIFY(goTo(wizard, ImportWizard::PreviewPage));
+        QCOMPARE(wizard.preview().rows.size(), std::size_t(3));
+        auto* table = wizard.findChild<QTableWidget*>(QStringLiteral("vistaPrevia"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Añadir"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Actualizar"));
+        QVERIFY(goTo(wizard, ImportWizard::ConfirmPage));
+        wizard.button(QWizard::FinishButton)->click();
+        QVERIFY(!wizard.isVisible());
+        QCOMPARE(answer.texts(),
+                 QStringList{QStringLiteral(
+                     "Importación terminada: 2 registros añadidos y 1 registro actualizado.")});
+        QCOMPARE(contents(module_->hacienda()),
+                 (QStringList{QStringLiteral(u"1|Lucía|1200.00||2024"),
+                              QStringLiteral(u"2|Íker|1350.75|50.00|2024"),
+                              QStringLiteral(u"3|Zoë|||2024")}));
+        module_->hacienda().moveTo(1);
+        QCOMPARE(module_->hacienda().text(FieldId::Nombre), QStringLiteral(u"Íker"));
+    }
+
+    // Spreadsheets: row 2 proposed (the school files' names are there), the first rows shown,
+    // and another row changes the columns offered.
+    void theColumnNameRowIsChosen() {
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("xlsx"));
+        wizard.setFileName(kSheets + QStringLiteral("ninos-openpyxl.xlsx"));
+        QVERIFY(goTo(wizard, ImportWizard::TablePage));
+        QCOMPARE(wizard.tableNames(),
+                 (QStringList{QStringLiteral("Niños"), QStringLiteral("Vacía")}));
+        QVERIFY(goTo(wizard, ImportWizard::HeaderPage));
+        QCOMPARE(wizard.headerRow(), 2);
+        auto* rows = wizard.findChild<QTableWidget*>(QStringLiteral("primerasFilas"));
+        QCOMPARE(rows->rowCount(), 5);
+        QCOMPARE(rows->verticalHeaderItem(1)->text(), QStringLiteral("2"));
+        QCOMPARE(rows->item(1, 0)->text(), QStringLiteral("Codnin"));
+        QVERIFY(rows->item(1, 0)->font().bold());
+
+        wizard.setHeaderRow(0);
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        QCOMPARE(wizard.sourceColumns().value(0), QStringLiteral("Columna A"));
+        QCOMPARE(wizard.columnFor(QStringLiteral("Codnin")), QString());
+
+        wizard.back();
+        QCOMPARE(wizard.headerRow(), 0);  // coming back keeps the choice
+        rows->cellClicked(1, 0);          // the user picks the names' row in the list
+        QCOMPARE(wizard.headerRow(), 2);
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        QCOMPARE(wizard.sourceColumns().value(0), QStringLiteral("Codnin"));
+        QCOMPARE(wizard.columnFor(QStringLiteral("Codnin")), QStringLiteral("Codnin"));
+    }
+
+    // The third row's fee is bad: the preview marks it, and importing names row, column, value
+    // and cause and imports nothing, not even the good rows above it.
+    void aBadValueImportsNothing() {
+        const QString file = home_->filePath(QStringLiteral("recibos.csv"));
+        writeBytes(file, "Codnin;nombren;Mens\r\n7;ANA;10\r\n8;LUIS;12,5\r\n");
+        const QStringList before = contents(module_->hacienda());
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("texto"));
+        wizard.setFileName(file);
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QVERIFY(goTo(wizard, ImportWizard::PreviewPage));
+        auto* table = wizard.findChild<QTableWidget*>(QStringLiteral("vistaPrevia"));
+        const int mens = columnCaptioned(*table, QStringLiteral("Mens"));
+        const QString problem = QStringLiteral(
+            u"Línea 3, columna «Mens»: «12,5» no es un número válido (use «.» como separador "
+            u"decimal, sin separador de miles).");
+        QCOMPARE(table->item(1, mens)->toolTip(), problem);
+        QCOMPARE(table->item(1, mens)->text(), QStringLiteral("12,5"));
+        QVERIFY(table->item(1, mens)->background() != table->item(0, mens)->background());
+        QVERIFY(table->item(0, mens)->toolTip().isEmpty());
+        QCOMPARE(table->item(0, mens)->text(), QStringLiteral("10,00"));
+        QVERIFY(goTo(wizard, ImportWizard::ConfirmPage));
+        wizard.button(QWizard::FinishButton)->click();
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(answer.texts(),
+                 QStringList{problem + QStringLiteral("\n\nNo se ha importado ningún registro.")});
+        QCOMPARE(contents(module_->hacienda()), before);
+    }
+
+    void aBadFileIsReportedOnItsPage() {
+        const QString file = home_->folders().application + QStringLiteral("recibos.xls");
+        writeBytes(file, "esto no es una hoja de cálculo");
+        ImportWizard& wizard = open();
+        ScopedMessageResponder answer(MessageButton::Ok);
+        wizard.next();
+        QCOMPARE(wizard.currentId(), int(ImportWizard::SourcePage));
+        QCOMPARE(answer.texts().size(), 1);
+        QVERIFY2(answer.texts().first().contains(QStringLiteral("recibos.xls")),
+                 qPrintable(answer.texts().first()));
+        // A file that is not there.
+        wizard.setFileName(home_->filePath(QStringLiteral("no-existe.xls")));
+        wizard.next();
+        QCOMPARE(wizard.currentId(), int(ImportWizard::SourcePage));
+        QVERIFY(answer.texts().last().startsWith(QStringLiteral("No existe el fichero")));
+    }
+
+    void cancellingImportsNothing() {
+        const QStringList before = contents(module_->hacienda());
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("texto"));
+        wizard.setFileName(kTables + QStringLiteral("ninos.csv"));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QVERIFY(goTo(wizard, ImportWizard::ConfirmPage));
+        // The user presses "Cancelar" as soon as the progress window exists.
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, &wizard, [&wizard] {
+            if (auto* progress = wizard.findChild<QProgressDialog*>())
+                progress->cancel();
+        });
+        canceller.start(0);
+        wizard.button(QWizard::FinishButton)->click();
+        canceller.stop();
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(answer.texts(),
+                 QStringList{
+                     QStringLiteral("Importación cancelada: no se ha importado ningún registro.")});
+        QCOMPARE(contents(module_->hacienda()), before);
+    }
+
+    // Saved with the sheet, the names' row, the mapping and the keys; applied again in another
+    // run of the wizard; replaced only when the user agrees; deleted.
+    void specificationsRoundTrip() {
+        const QString file = kSheets + QStringLiteral("ninos-libreoffice.xls");
+        {
+            ImportWizard& wizard = open();
+            wizard.setFileName(file);
+            QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+            wizard.mapField(QStringLiteral("Nombre"), QStringLiteral("nombren"));
+            wizard.mapField(QStringLiteral("Insc"), {});
+            wizard.setKeyField(QStringLiteral("Codnin"), true);
+            wizard.setKeyField(QStringLiteral("Ano"), true);
+            ScopedMessageResponder answer(MessageButton::Yes);
+            QVERIFY(wizard.saveSpecification(QStringLiteral("Recibos del banco")));
+            QCOMPARE(answer.texts(), QStringList());
+        }
+        const QString stored =
+            home_->folders().temporary + QStringLiteral("/ini/brwmod233_importaciones.ini");
+        const std::optional<ImportSpecification> spec =
+            ImportSpecifications(stored).find(QStringLiteral("recibos DEL banco"));
+        QVERIFY(spec);
+        QCOMPARE(spec->format, QStringLiteral("xls"));
+        QCOMPARE(spec->table, QStringLiteral("Niños"));
+        QCOMPARE(spec->headerRow, 2);
+        QCOMPARE(spec->keyFields, (QStringList{QStringLiteral("Codnin"), QStringLiteral("Ano")}));
+        QVERIFY(std::find(spec->mapping.begin(), spec->mapping.end(),
+                          std::pair(QStringLiteral("Nombre"), QStringLiteral("nombren"))) !=
+                spec->mapping.end());
+
+        ImportWizard& again = open();
+        again.setFileName(file);
+        QVERIFY(goTo(again, ImportWizard::MappingPage));
+        QCOMPARE(again.specificationNames(), QStringList{QStringLiteral("Recibos del banco")});
+        QCOMPARE(again.columnFor(QStringLiteral("Nombre")), QString());
+        QCOMPARE(again.columnFor(QStringLiteral("Insc")), QStringLiteral("Insc"));
+        QVERIFY(again.loadSpecification(QStringLiteral("Recibos del banco")));
+        QCOMPARE(again.columnFor(QStringLiteral("Nombre")), QStringLiteral("nombren"));
+        QCOMPARE(again.columnFor(QStringLiteral("Insc")), QString());
+        QCOMPARE(again.keyFields(), (QStringList{QStringLiteral("Codnin"), QStringLiteral("Ano")}));
+
+        // Saving over it asks; No keeps the one kept.
+        again.setKeyField(QStringLiteral("Ano"), false);
+        {
+            ScopedMessageResponder answer(MessageButton::No);
+            QVERIFY(!again.saveSpecification(QStringLiteral("RECIBOS del banco")));
+            QCOMPARE(answer.texts(), QStringList{QStringLiteral(
+                                         "Ya hay una especificación llamada «RECIBOS del banco». "
+                                         "¿Reemplazarla?")});
+        }
+        QCOMPARE(ImportSpecifications(stored).find(QStringLiteral("Recibos del banco"))->keyFields,
+                 (QStringList{QStringLiteral("Codnin"), QStringLiteral("Ano")}));
+
+        {
+            ScopedMessageResponder answer(MessageButton::No);
+            QVERIFY(!again.deleteSpecification(QStringLiteral("Recibos del banco")));
+        }
+        QCOMPARE(again.specificationNames().size(), 1);
+        ScopedMessageResponder answer(MessageButton::Yes);
+        QVERIFY(again.deleteSpecification(QStringLiteral("Recibos del banco")));
+        QCOMPARE(answer.texts(),
+                 QStringList{QStringLiteral("¿Eliminar la especificación «Recibos del banco»?")});
+        QCOMPARE(again.specificationNames(), QStringList());
+        QVERIFY(!ImportSpecifications(stored).find(QStringLiteral("Recibos del banco")));
+    }
+
+    // "Importar" of the browser: the wizard from the application folder, then the grid shows
+    // the imported rows from the first record.
+    void theBrowserShowsTheImportedRows() {
+        testing::BrowserFrame frame;
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        QVERIFY(browser);
+        DataGrid* grid = browser->cxGrid1();
+        QCOMPARE(grid->gridModel()->rowCount(), 1);
+        module_->hacienda().last();
+        ScopedMessageResponder answer(MessageButton::Ok);
+        bool sawWizard = false;
+        testing::inspectNextDialog(
+            [&](QDialog& dialog) {
+                auto* wizard = qobject_cast<ImportWizard*>(&dialog);
+                QVERIFY(wizard);
+                sawWizard = true;
+                QCOMPARE(wizard->objectName(), QStringLiteral("smi"));
+                wizard->chooseFormat(QStringLiteral("texto"));
+                wizard->setFileName(kTables + QStringLiteral("ninos.csv"));
+                QVERIFY(goTo(*wizard, ImportWizard::MappingPage));
+                wizard->setKeyField(QStringLiteral("Codnin"), true);
+                QVERIFY(goTo(*wizard, ImportWizard::ConfirmPage));
+                wizard->button(QWizard::FinishButton)->click();
+            },
+            QDialog::Rejected);
+        QAction* action = browser->findChild<QAction*>(QStringLiteral("importar"));
+        QVERIFY(action);
+        action->trigger();
+        QVERIFY(sawWizard);
+        QCOMPARE(answer.texts().value(0),
+                 QStringLiteral("Importación terminada: 2 registros añadidos y 1 registro "
+                                "actualizado."));
+        QCOMPARE(grid->gridModel()->rowCount(), 3);
+        QCOMPARE(module_->hacienda().recNo(), 0);
+    }
+
+private:
+    ImportWizard& open() {
+        const AppFolders& folders = home_->folders();
+        wizard_ = std::make_unique<ImportWizard>(
+            module_->hacienda(),
+            ImportSettings{folders.application, folders.application + QStringLiteral("recibos.xls"),
+                           folders.temporary + QStringLiteral("/ini/brwmod233_importaciones.ini")});
+        wizard_->show();
+        return *wizard_;
+    }
+
+    std::unique_ptr<testing::TemporaryHome> home_;
+    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<ImportWizard> wizard_;
+};
+
+QTEST_MAIN(TestImportWizard)
+#include "tst_importwizard.moc"
