@@ -112,6 +112,7 @@ private Q_SLOTS:
     void doubleClickAndEnterOpenTheRowsFile_data();
     void doubleClickAndEnterOpenTheRowsFile();
     void keypadPlusStartsANewReport();
+    void unreadableReportIsNotOpenedNorPreviewed();
 
 private:
     std::unique_ptr<testing::TemporaryHome> home_;
@@ -355,6 +356,35 @@ void TestReportTemplates::keypadPlusStartsANewReport() {
     QCOMPARE(QApplication::focusWidget(), view);
     QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
     QVERIFY(started);
+}
+
+void TestReportTemplates::unreadableReportIsNotOpenedNorPreviewed() {
+    QDir().mkpath(folder_);
+    writeBytes(folder_ + "roto.QR2", "<tarsell-report version=\"1\"><title>Roto");
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "roto.QR2");
+    bool opened = false;
+    browser->rdd()->setSession([&opened](ReportDesigner& designer) {
+        opened = true;
+        designer.reject();
+    });
+    {
+        // The designer would show an empty report that saving would put in its place.
+        ScopedMessageResponder answer;
+        browser->ModificarExecute();
+        QCOMPARE(answer.requests().size(), 1);
+        QCOMPARE(answer.requests()[0].caption, QStringLiteral("Generador de informes"));
+        QVERIFY(!opened);
+    }
+    {
+        ScopedMessageResponder answer;
+        browser->vistapreviaExecute();
+        QCOMPARE(answer.requests().size(), 0);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY(!window->inherits("tarsell::reports::ReportPreview") || !window->isVisible());
+        }
+    }
+    QCOMPARE(QFile(folder_ + "roto.QR2").size(), qint64(39));
 }
 
 QTEST_MAIN(TestReportTemplates)

@@ -280,6 +280,16 @@ void ReportDesigner::buildMenus() {
         if (!document_.band(band)) {
             return;
         }
+        // A group goes with its header and footer: a group without bands would still sort.
+        if (band.slot == BandSlot::GroupHeader || band.slot == BandSlot::GroupFooter) {
+            if (Messages::ask(QStringLiteral("¿Quitar el grupo por «%1» con su cabecera, su pie "
+                                             "y todos sus elementos?")
+                                  .arg(document_.report().groups[band.group].field),
+                              QStringLiteral("Atención"), this)) {
+                document_.removeGroup(band.group);
+            }
+            return;
+        }
         if (Messages::ask(QStringLiteral("¿Quitar la banda «%1» con todos sus elementos?")
                               .arg(document_.bandCaption(band)),
                           QStringLiteral("Atención"), this)) {
@@ -420,8 +430,9 @@ void ReportDesigner::buildDocks() {
     scroller->setWidget(editor_);
     properties_->addWidget(scroller);
     propertiesDock->setWidget(properties_);
-    propertiesDock->setMinimumWidth(330);
+    propertiesDock->setMinimumWidth(400);
     frame_->addDockWidget(Qt::RightDockWidgetArea, propertiesDock);
+    frame_->resizeDocks({fieldsDock, propertiesDock}, {160, 410}, Qt::Horizontal);
     connect(editor_, &ElementEditor::edited, this, [this] {
         const QList<ElementRef> selected = selection();
         if (selected.size() == 1) {

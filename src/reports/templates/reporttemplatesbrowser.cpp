@@ -30,6 +30,20 @@ QString cut(const QString& text) {
     return text.left(ReportTemplatesBrowser::kFieldSize);
 }
 
+// `Fecha`: a date to sort and filter by, shown the Spanish way.
+class DateItem : public QStandardItem {
+public:
+    explicit DateItem(QDate date) { setData(date, Qt::EditRole); }
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole) {
+            return QStandardItem::data(Qt::EditRole)
+                .toDate()
+                .toString(QStringLiteral("dd/MM/yyyy"));
+        }
+        return QStandardItem::data(role);
+    }
+};
+
 }  // namespace
 
 ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
@@ -41,6 +55,10 @@ ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
         {QStringLiteral("Titulo"), QStringLiteral("Fichero"), QStringLiteral("Fecha")});
     cxGrid1()->setSourceModel(tabla_.get(), Fichero);
     cxGrid1()->sortByColumn(Titulo, Qt::AscendingOrder);
+    // Room for a whole title and file name; a saved view may change them.
+    cxGrid1()->setColumnWidth(Titulo, 360);
+    cxGrid1()->setColumnWidth(Fichero, 220);
+    cxGrid1()->setColumnWidth(Fecha, 100);
 
     // The report folder is written "REPORT" and "report" in different places.
     reportFolder_ = ResolvePathCase(Folders().reports) + u'/';
@@ -121,9 +139,8 @@ void ReportTemplatesBrowser::FillReportList() {
         if (title.isEmpty()) {
             title = kUntitled;
         }
-        auto* date = new QStandardItem;
-        date->setData(info.lastModified().date(), Qt::EditRole);
-        tabla_->appendRow({new QStandardItem(cut(title)), new QStandardItem(cut(file)), date});
+        tabla_->appendRow({new QStandardItem(cut(title)), new QStandardItem(cut(file)),
+                           new DateItem(info.lastModified().date())});
     }
 }
 
@@ -141,9 +158,9 @@ bool ReportTemplatesBrowser::postRow(int row, const QString& fileName) {
         if (!tabla_->insertRow(row)) {
             return false;
         }
-        for (int column : {Titulo, Fichero, Fecha}) {
-            tabla_->setItem(row, column, new QStandardItem);
-        }
+        tabla_->setItem(row, Titulo, new QStandardItem);
+        tabla_->setItem(row, Fichero, new QStandardItem);
+        tabla_->setItem(row, Fecha, new DateItem(QDate()));
     }
     tabla_->item(row, Titulo)->setText(cut(reports::ReadReportTitle(reportFolder_ + fileName)));
     tabla_->item(row, Fichero)->setText(cut(fileName));
