@@ -3,6 +3,7 @@
 #include "reports/designer/designerdialogs.h"
 #include "reports/designer/reportdesigner.h"
 #include "reports/engine/reportfile.h"
+#include "reports/preview/reportpreview.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void closingWithChangesAsks_data();
     void closingWithChangesAsks();
     void queryTestShowsRowsOrTheDatabaseError();
+    void previewRunsTheReportOrKeepsItsError();
 };
 
 void TestReportDesigner::insertFromThePaletteAndSave() {
@@ -164,6 +166,47 @@ void TestReportDesigner::queryTestShowsRowsOrTheDatabaseError() {
     dialog.test();
     QVERIFY(dialog.testError().startsWith("La base de datos dio este error:"));
     QVERIFY(dialog.testError().contains("nada"));
+}
+
+void TestReportDesigner::previewRunsTheReportOrKeepsItsError() {
+    QStandardItemModel data(0, 3);
+    data.setHorizontalHeaderLabels({"Ano", "Nombre", "total"});
+    for (const auto& [year, name, total] :
+         {std::tuple{2025, "LUCÍA", 2300.5}, std::tuple{2025, "HUGO", 1990.0},
+          std::tuple{2026, "MARTINA", 2100.0}}) {
+        data.appendRow({new QStandardItem(QString::number(year)),
+                        new QStandardItem(QString::fromUtf8(name)), new QStandardItem});
+        data.setData(data.index(data.rowCount() - 1, 2), total);
+    }
+    // Made from scratch: a title, a field, a group with the sum of its fees.
+    ReportDocument document;
+    document.insertElement({BandSlot::Title}, DesignCanvas::newElement(ElementKind::Label, {}));
+    ReportElement name = DesignCanvas::newElement(ElementKind::Field, {0, 0});
+    name.field = "Nombre";
+    document.insertElement({BandSlot::Detail}, name);
+    const int group = document.addGroup("Ano");
+    ReportElement sum = DesignCanvas::newElement(ElementKind::Field, {100, 0});
+    sum.field = "total";
+    sum.aggregate = SummaryKind::Sum;
+    sum.format = "#,0.00";
+    document.insertElement({BandSlot::GroupFooter, group}, sum);
+    DesignerSettings settings;
+    settings.data = &data;
+    ReportDesigner designer(document, settings);
+
+    ReportPreview* preview = designer.preview();
+    QVERIFY(preview);
+    QCOMPARE(designer.lastRunError(), QString());
+    preview->close();
+
+    ReportElement wrong = *document.element({{BandSlot::Detail}, 0});
+    wrong.field = "Apellidos";
+    document.setElement({{BandSlot::Detail}, 0}, wrong);
+    ScopedMessageResponder answer;
+    QVERIFY(!designer.preview());
+    QCOMPARE(answer.requests().size(), 1);
+    QVERIFY(!designer.lastRunError().isEmpty());
+    QCOMPARE(answer.requests()[0].text, designer.lastRunError());
 }
 
 QTEST_MAIN(TestReportDesigner)
