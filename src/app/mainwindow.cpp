@@ -16,6 +16,7 @@
 #include "framework/browser/browserwindow.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
+#include "reports/templates/reportcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,6 +106,7 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
     // The browsers open in the frame; the declaration layer adds the commands that open them.
     SetBrowserHost(fondo_);
     AddDeclarationCommands(*this);
+    AddReportCommands(*this);
     createStatusBar();
     new EditCommands(*this);
 
@@ -214,7 +216,7 @@ void MainWindow::createMenus() {
     ayuda->addSeparator();
     ayuda->addAction(documentCommand(QStringLiteral("dxBarLargeButton91"),
                                      QStringLiteral("Generador de informes"),
-                                     QStringLiteral("generador.chm")));
+                                     QStringLiteral("ayuda/generador-informes.html")));
     ayuda->addAction(documentCommand(QStringLiteral("dxBarLargeButton90"),
                                      QStringLiteral("Guía rápida programa"),
                                      QStringLiteral("ayuda/guia-rapida.html")));

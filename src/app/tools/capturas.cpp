@@ -15,6 +15,10 @@
 #include "framework/grid/datagrid.h"
 #include "framework/messages.h"
 #include "framework/styles/stylerepository.h"
+#include "reports/designer/designcanvas.h"
+#include "reports/designer/reportdesignerdialog.h"
+#include "reports/engine/reportfile.h"
+#include "reports/templates/reporttemplatesbrowser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +129,57 @@ void addSamples(DeclarationDataset& data, int year) {
     data.first();
 }
 
+// A listing as a school would make it in the designer: a title, column captions, the children
+// grouped by year with their fees, and the total.
+void writeSampleReport(const QString& path) {
+    using namespace tarsell::reports;
+    Report report = ReportDocument::emptyReport();
+    report.title = QStringLiteral("Cuotas por alumno");
+    const auto text = [](const QString& caption, QRectF where, bool bold = false) {
+        ReportElement element = DesignCanvas::newElement(ElementKind::Label, where.topLeft());
+        element.text = caption;
+        element.geometryMm = where;
+        element.font.setBold(bold);
+        return element;
+    };
+    report.titleBand->elements = {
+        text(QStringLiteral("Escuela Infantil Los Pinos"), {0, 2, 120, 7}, true),
+        text(QStringLiteral("Cuotas pagadas por alumno"), {0, 9, 120, 5})};
+    report.titleBand->elements[0].font.setPointSize(14);
+    ReportElement page = DesignCanvas::newElement(ElementKind::SystemValue, {140, 2});
+    report.titleBand->elements.append(page);
+    ReportGroup group;
+    group.field = QStringLiteral("Ano");
+    group.header = ReportBand{};
+    group.header->heightMm = 8;
+    ReportElement year = DesignCanvas::newElement(ElementKind::Field, {0, 1});
+    year.field = QStringLiteral("Ano");
+    year.font.setBold(true);
+    group.header->elements = {text(QStringLiteral("Ejercicio"), {0, 1, 20, 5}, true), year};
+    group.header->elements[1].geometryMm.moveLeft(22);
+    group.footer = ReportBand{};
+    group.footer->heightMm = 8;
+    ReportElement sum = DesignCanvas::newElement(ElementKind::Field, {140, 1});
+    sum.field = QStringLiteral("total");
+    sum.aggregate = SummaryKind::Sum;
+    sum.format = QStringLiteral("#,0.00");
+    sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    sum.borders = Border::Top;
+    group.footer->elements = {text(QStringLiteral("Total del ejercicio"), {95, 1, 40, 5}, true),
+                              sum};
+    report.groups.append(group);
+    report.detail->elements.clear();
+    ReportElement name = DesignCanvas::newElement(ElementKind::Field, {0, 0.5});
+    name.field = QStringLiteral("Nombre");
+    name.geometryMm.setWidth(80);
+    ReportElement total = DesignCanvas::newElement(ElementKind::Field, {140, 0.5});
+    total.field = QStringLiteral("total");
+    total.format = QStringLiteral("#,0.00");
+    total.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    report.detail->elements = {name, total};
+    SaveReport(report, path);
+}
+
 QAction* action(QWidget* window, const char* name) {
     auto* found = window->findChild<QAction*>(QString::fromLatin1(name));
     if (!found) {
@@ -211,6 +266,33 @@ int main(int argc, char* argv[]) {
     action(window, "servicios")->trigger();
     action(window, "btnvertical")->trigger();
     save(window, QStringLiteral("mosaico"));
+
+    // The report template browser and the designer on a listing made in it.
+    QDir().mkpath(app + QStringLiteral("/REPORT"));
+    writeSampleReport(app + QStringLiteral("/REPORT/cuotas.QR2"));
+    action(window, "btnclose")->trigger();
+    action(window, "btgenerador")->trigger();
+    auto* templates = window->findChild<ReportTemplatesBrowser*>();
+    if (!templates) {
+        std::fprintf(stderr, "no se abrió el generador de informes\n");
+        return 1;
+    }
+    templates->frameWindow()->showMaximized();
+    save(window, QStringLiteral("generador"));
+    templates->rdd()->setSession([](reports::ReportDesigner& designer) {
+        designer.resize(1280, 800);
+        designer.show();
+        designer.canvas()->setSelection({{{reports::BandSlot::Detail}, 1}});
+        save(&designer, QStringLiteral("disenador"));
+        saveNextDialog(QStringLiteral("disenador-elemento"), [](QDialog* d) { d->reject(); });
+        Q_EMIT designer.canvas()->editElementRequested({{reports::BandSlot::Detail}, 1});
+        saveNextDialog(QStringLiteral("disenador-banda"), [](QDialog* d) { d->reject(); });
+        designer.action(QStringLiteral("configurarbanda"))->trigger();
+        saveNextDialog(QStringLiteral("disenador-consulta"), [](QDialog* d) { d->reject(); });
+        designer.action(QStringLiteral("consulta"))->trigger();
+        designer.reject();
+    });
+    action(templates, "Modificar")->trigger();
 
     return 0;
 }

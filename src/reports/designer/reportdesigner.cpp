@@ -1,0 +1,767 @@
+#include "reports/designer/reportdesigner.h"
+
+#include "framework/messages.h"
+#include "reports/designer/designcanvas.h"
+#include "reports/designer/designerdialogs.h"
+#include "reports/designer/elementeditor.h"
+#include "reports/preview/reportpreview.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tarsell::reports {
+
+namespace {
+
+const QString kFieldMime = QStringLiteral("application/x-tarsell-field");
+const QString kElementsMime = QStringLiteral("application/x-tarsell-report-elements");
+const QString kCaption = QStringLiteral("Generador de informes");
+
+// The field list: a field dragged from it becomes a field element where it is dropped.
+class FieldTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        if (items.isEmpty() || !items.first()->parent()) {
+            return nullptr;
+        }
+        auto* data = new QMimeData;
+        data->setData(kFieldMime, items.first()->text(0).toUtf8());
+        data->setText(items.first()->text(0));
+        return data;
+    }
+};
+
+// The editor a new element opens with, and a double click on an element.
+class ElementDialog : public QDialog {
+public:
+    ElementDialog(const ReportElement& element, const QStringList& fields, QWidget* parent)
+        : QDialog(parent) {
+        setObjectName(QStringLiteral("dlgelemento"));
+        setWindowTitle(QStringLiteral("Propiedades del elemento"));
+        editor_ = new ElementEditor(this);
+        editor_->setFieldNames(fields);
+        editor_->setElement(element);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(editor_);
+        layout->addWidget(buttons);
+        editor_->mainEditor()->setFocus();
+    }
+    ReportElement element() const { return editor_->element(); }
+
+private:
+    ElementEditor* editor_;
+};
+
+}  // namespace
+
+ReportDesigner::ReportDesigner(ReportDocument& document, DesignerSettings settings, QWidget* parent)
+    : QDialog(parent), document_(document), settings_(std::move(settings)) {
+    setObjectName(QStringLiteral("disenador"));
+    setModal(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(1200, 820);
+
+    frame_ = new QMainWindow(nullptr, Qt::Widget);
+    frame_->setParent(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame_);
+
+    canvas_ = new DesignCanvas(document_, this);
+    scroll_ = new QScrollArea(frame_);
+    scroll_->setObjectName(QStringLiteral("pagina"));
+    scroll_->setWidget(canvas_);
+    scroll_->setWidgetResizable(false);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    QPalette desk = scroll_->palette();
+    desk.setColor(QPalette::Dark, canvas_->palette().color(QPalette::Window));
+    scroll_->setPalette(desk);
+    frame_->setCentralWidget(scroll_);
+
+    buildDocks();
+    buildMenus();
+
+    connect(canvas_, &DesignCanvas::selectionChanged, this, &ReportDesigner::showSelection);
+    connect(canvas_, &DesignCanvas::elementInserted, this, &ReportDesigner::editElement);
+    connect(canvas_, &DesignCanvas::editElementRequested, this, &ReportDesigner::editElement);
+    connect(canvas_, &DesignCanvas::editBandRequested, this, &ReportDesigner::editBand);
+    connect(canvas_, &DesignCanvas::insertFinished, this,
+            [this] { palette_->actions().first()->setChecked(true); });
+    connect(canvas_, &DesignCanvas::fieldDropped, this,
+            [this](const QString& field, const BandRef& band, QPointF mm) {
+                ReportElement element = DesignCanvas::newElement(ElementKind::Field, mm);
+                element.field = field;
+                element.format = fieldFormat(field);
+                if (!element.format.isEmpty() && element.format.contains(u'0')) {
+                    element.alignment = Qt::AlignRight | Qt::AlignVCenter;
+                }
+                const ElementRef ref = document_.insertElement(band, element);
+                canvas_->setSelection({ref});
+            });
+    connect(&document_, &ReportDocument::changed, this, [this] {
+        updateTitle();
+        showSelection();
+        fillFieldList();
+    });
+    updateTitle();
+    showSelection();
+    fillFieldList();
+    canvas_->setFocus();
+}
+
+ReportDesigner::~ReportDesigner() = default;
+
+QAction* ReportDesigner::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+QAction* ReportDesigner::addAction(QMenu* menu, const QString& name, const QString& text,
+                                   const QKeySequence& keys, const std::function<void()>& handler) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, handler);
+    menu->addAction(action);
+    QDialog::addAction(action);
+    return action;
+}
+
+void ReportDesigner::buildMenus() {
+    QMenuBar* bar = frame_->menuBar();
+    QStyle* style = this->style();
+
+    QMenu* file = bar->addMenu(QStringLiteral("&Archivo"));
+    QAction* nuevo = addAction(file, QStringLiteral("nuevo"), QStringLiteral("&Nuevo"),
+                               QKeySequence::New, [this] { newReport(); });
+    nuevo->setIcon(style->standardIcon(QStyle::SP_FileIcon));
+    QAction* abrir = addAction(file, QStringLiteral("abrir"), QStringLiteral("&Abrir..."),
+                               QKeySequence::Open, [this] { openReport(); });
+    abrir->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+    QAction* guardar = addAction(file, QStringLiteral("guardar"), QStringLiteral("&Guardar"),
+                                 QKeySequence::Save, [this] { saveReport(); });
+    guardar->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+    addAction(file, QStringLiteral("guardarcomo"), QStringLiteral("Guardar &como..."),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveReportAs(); });
+    file->addSeparator();
+    QAction* vista = addAction(file, QStringLiteral("vistaprevia"), QStringLiteral("&Vista previa"),
+                               QKeySequence(Qt::Key_F9), [this] { preview(); });
+    vista->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
+    addAction(file, QStringLiteral("pagina"), QStringLiteral("Configurar &página..."), {},
+              [this] { editPage(); });
+    file->addSeparator();
+    addAction(file, QStringLiteral("cerrar"), QStringLiteral("&Cerrar"), {}, [this] { close(); });
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edición"));
+    QAction* undo = document_.undoStack()->createUndoAction(this, QStringLiteral("&Deshacer"));
+    undo->setObjectName(QStringLiteral("deshacer"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
+    QAction* redo = document_.undoStack()->createRedoAction(this, QStringLiteral("&Rehacer"));
+    redo->setObjectName(QStringLiteral("rehacer"));
+    redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redo->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
+    edit->addAction(undo);
+    edit->addAction(redo);
+    QDialog::addAction(undo);
+    QDialog::addAction(redo);
+    edit->addSeparator();
+    addAction(edit, QStringLiteral("cortar"), QStringLiteral("Cor&tar"), QKeySequence::Cut,
+              [this] { cutSelection(); });
+    addAction(edit, QStringLiteral("copiar"), QStringLiteral("&Copiar"), QKeySequence::Copy,
+              [this] { copySelection(); });
+    addAction(edit, QStringLiteral("pegar"), QStringLiteral("&Pegar"), QKeySequence::Paste,
+              [this] { paste(); });
+    addAction(edit, QStringLiteral("duplicar"), QStringLiteral("D&uplicar"),
+              QKeySequence(Qt::CTRL | Qt::Key_D),
+              [this] { canvas_->setSelection(document_.duplicate(selection())); });
+    addAction(edit, QStringLiteral("eliminar"), QStringLiteral("&Eliminar"), QKeySequence::Delete,
+              [this] { document_.deleteElements(selection()); });
+    edit->addSeparator();
+    addAction(edit, QStringLiteral("seleccionartodo"), QStringLiteral("Seleccionar &todo"),
+              QKeySequence::SelectAll, [this] { canvas_->selectAll(); });
+
+    QMenu* arrange = bar->addMenu(QStringLiteral("&Organizar"));
+    const struct {
+        const char* name;
+        const char* text;
+        AlignEdge edge;
+    } aligns[] = {{"alinizq", "Alinear a la &izquierda", AlignEdge::Left},
+                  {"alinder", "Alinear a la &derecha", AlignEdge::Right},
+                  {"alinsup", "Alinear &arriba", AlignEdge::Top},
+                  {"alininf", "Alinear a&bajo", AlignEdge::Bottom},
+                  {"alincentroh", "Centrar en &horizontal", AlignEdge::HorizontalCentre},
+                  {"alincentrov", "Centrar en &vertical", AlignEdge::VerticalCentre}};
+    for (const auto& item : aligns) {
+        const AlignEdge edge = item.edge;
+        addAction(arrange, QString::fromUtf8(item.name), QString::fromUtf8(item.text), {},
+                  [this, edge] { document_.align(selection(), edge); });
+    }
+    arrange->addSeparator();
+    addAction(arrange, QStringLiteral("mismoancho"), QStringLiteral("Mismo a&ncho"), {},
+              [this] { document_.makeSameSize(selection(), SizeDimension::Width); });
+    addAction(arrange, QStringLiteral("mismoalto"), QStringLiteral("Mismo al&to"), {},
+              [this] { document_.makeSameSize(selection(), SizeDimension::Height); });
+    addAction(arrange, QStringLiteral("mismotamano"), QStringLiteral("Mismo &tamaño"), {},
+              [this] { document_.makeSameSize(selection(), SizeDimension::Both); });
+    arrange->addSeparator();
+    addAction(arrange, QStringLiteral("distribuirh"), QStringLiteral("Distribuir en hori&zontal"),
+              {}, [this] { document_.distribute(selection(), Qt::Horizontal); });
+    addAction(arrange, QStringLiteral("distribuirv"), QStringLiteral("Distribuir en v&ertical"), {},
+              [this] { document_.distribute(selection(), Qt::Vertical); });
+    arrange->addSeparator();
+    addAction(arrange, QStringLiteral("alfrente"), QStringLiteral("&Traer al frente"), {},
+              [this] { canvas_->setSelection(document_.bringToFront(selection())); });
+    addAction(arrange, QStringLiteral("alfondo"), QStringLiteral("Enviar al &fondo"), {},
+              [this] { canvas_->setSelection(document_.sendToBack(selection())); });
+
+    QMenu* bands = bar->addMenu(QStringLiteral("&Bandas"));
+    const struct {
+        const char* name;
+        const char* text;
+        BandSlot slot;
+    } bandItems[] = {{"bandatitulo", "Añadir &título", BandSlot::Title},
+                     {"bandacabecera", "Añadir &cabecera de página", BandSlot::PageHeader},
+                     {"bandadetalle", "Añadir &detalle", BandSlot::Detail},
+                     {"bandapie", "Añadir &pie de página", BandSlot::PageFooter},
+                     {"bandaresumen", "Añadir &resumen", BandSlot::Summary}};
+    for (const auto& item : bandItems) {
+        const BandSlot slot = item.slot;
+        QAction* add = addAction(bands, QString::fromUtf8(item.name), QString::fromUtf8(item.text),
+                                 {}, [this, slot] { document_.addBand(slot); });
+        connect(bands, &QMenu::aboutToShow, add,
+                [this, add, slot] { add->setEnabled(!document_.band({slot})); });
+    }
+    addAction(bands, QStringLiteral("bandagrupo"), QStringLiteral("Añadir &grupo..."), {},
+              [this] { addGroup(); });
+    bands->addSeparator();
+    addAction(bands, QStringLiteral("configurarbanda"), QStringLiteral("&Configurar banda..."), {},
+              [this] { editBand(canvas_->currentBand()); });
+    addAction(bands, QStringLiteral("quitarbanda"), QStringLiteral("&Quitar banda"), {}, [this] {
+        const BandRef band = canvas_->currentBand();
+        if (!document_.band(band)) {
+            return;
+        }
+        // A group goes with its header and footer: a group without bands would still sort.
+        if (band.slot == BandSlot::GroupHeader || band.slot == BandSlot::GroupFooter) {
+            if (Messages::ask(QStringLiteral("¿Quitar el grupo por «%1» con su cabecera, su pie "
+                                             "y todos sus elementos?")
+                                  .arg(document_.report().groups[band.group].field),
+                              QStringLiteral("Atención"), this)) {
+                document_.removeGroup(band.group);
+            }
+            return;
+        }
+        if (Messages::ask(QStringLiteral("¿Quitar la banda «%1» con todos sus elementos?")
+                              .arg(document_.bandCaption(band)),
+                          QStringLiteral("Atención"), this)) {
+            document_.removeBand(band);
+        }
+    });
+
+    dataSetsMenu_ = bar->addMenu(QStringLiteral("&Datos"));
+    addAction(dataSetsMenu_, QStringLiteral("tabla"), QStringLiteral("&Tabla..."), {},
+              [this] { addDataSet(false); });
+    addAction(dataSetsMenu_, QStringLiteral("consulta"), QStringLiteral("&Consulta..."), {},
+              [this] { addDataSet(true); });
+    dataSetsMenu_->addSeparator();
+    connect(dataSetsMenu_, &QMenu::aboutToShow, this, [this] {
+        // The report's data sets, after the fixed entries, each opening its editor.
+        const QList<QAction*> entries = dataSetsMenu_->actions();
+        for (int i = 3; i < entries.size(); ++i) {
+            dataSetsMenu_->removeAction(entries[i]);
+            entries[i]->deleteLater();
+        }
+        const QList<ReportDataSet>& sets = document_.report().dataSets;
+        for (int i = 0; i < sets.size(); ++i) {
+            QAction* entry =
+                dataSetsMenu_->addAction(QStringLiteral("Modificar «%1»...").arg(sets[i].name));
+            connect(entry, &QAction::triggered, this, [this, i] { editDataSet(i); });
+        }
+    });
+
+    QMenu* view = bar->addMenu(QStringLiteral("&Ver"));
+    QAction* grid =
+        addAction(view, QStringLiteral("cuadricula"), QStringLiteral("&Cuadrícula"), {}, [] {});
+    grid->setCheckable(true);
+    grid->setChecked(canvas_->gridVisible());
+    connect(grid, &QAction::toggled, canvas_, &DesignCanvas::setGridVisible);
+    QAction* snap = addAction(view, QStringLiteral("ajustar"),
+                              QStringLiteral("&Ajustar a la cuadrícula"), {}, [] {});
+    snap->setCheckable(true);
+    snap->setChecked(canvas_->snapToGrid());
+    connect(snap, &QAction::toggled, canvas_, &DesignCanvas::setSnapToGrid);
+    view->addSeparator();
+    addAction(view, QStringLiteral("acercar"), QStringLiteral("A&cercar"), QKeySequence::ZoomIn,
+              [this] { setZoomPercent(static_cast<int>(canvas_->zoom() * 100) + 25); });
+    addAction(view, QStringLiteral("alejar"), QStringLiteral("A&lejar"), QKeySequence::ZoomOut,
+              [this] { setZoomPercent(static_cast<int>(canvas_->zoom() * 100) - 25); });
+    addAction(view, QStringLiteral("tamanoreal"), QStringLiteral("&Tamaño real"),
+              QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoomPercent(100); });
+
+    QMenu* help = bar->addMenu(QStringLiteral("Ay&uda"));
+    QAction* helpAction =
+        addAction(help, QStringLiteral("ayuda"), QStringLiteral("&Ayuda del generador de informes"),
+                  QKeySequence::HelpContents, [this] { showHelp(); });
+    helpAction->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
+
+    // The file bar and the palette of elements.
+    QToolBar* files = frame_->addToolBar(QStringLiteral("Archivo"));
+    files->setObjectName(QStringLiteral("barraarchivo"));
+    files->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    files->addAction(nuevo);
+    files->addAction(abrir);
+    files->addAction(guardar);
+    files->addSeparator();
+    files->addAction(undo);
+    files->addAction(redo);
+    files->addSeparator();
+    files->addAction(vista);
+    files->addSeparator();
+    files->addWidget(new QLabel(QStringLiteral(" Zoom: "), files));
+    zoom_ = new QComboBox(files);
+    zoom_->setObjectName(QStringLiteral("zoom"));
+    for (int percent : {50, 75, 100, 125, 150, 200}) {
+        zoom_->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    }
+    zoom_->setCurrentIndex(2);
+    connect(zoom_, &QComboBox::activated, this,
+            [this](int index) { setZoomPercent(zoom_->itemData(index).toInt()); });
+    files->addWidget(zoom_);
+
+    frame_->addToolBarBreak();
+    QToolBar* elements = frame_->addToolBar(QStringLiteral("Elementos"));
+    elements->setObjectName(QStringLiteral("paleta"));
+    elements->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    palette_ = new QActionGroup(this);
+    palette_->setExclusive(true);
+    QAction* pointer = elements->addAction(QStringLiteral("Seleccionar"));
+    pointer->setObjectName(QStringLiteral("paletaseleccionar"));
+    pointer->setCheckable(true);
+    pointer->setChecked(true);
+    palette_->addAction(pointer);
+    connect(pointer, &QAction::triggered, this, [this] { canvas_->armInsert(std::nullopt); });
+    elements->addSeparator();
+    for (ElementKind kind :
+         {ElementKind::Label, ElementKind::Field, ElementKind::Expression, ElementKind::SystemValue,
+          ElementKind::RichText, ElementKind::CheckMark, ElementKind::Line, ElementKind::Rectangle,
+          ElementKind::Image}) {
+        QAction* item = elements->addAction(DesignCanvas::kindName(kind));
+        item->setObjectName(QStringLiteral("paleta%1").arg(static_cast<int>(kind)));
+        item->setToolTip(QStringLiteral("%1: pulse después sobre una banda para colocarlo")
+                             .arg(DesignCanvas::kindName(kind)));
+        item->setCheckable(true);
+        palette_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, kind] {
+            canvas_->armInsert(kind);
+            canvas_->setFocus();
+        });
+    }
+    frame_->statusBar()->showMessage(
+        QStringLiteral("Elija un elemento de la paleta y pulse sobre una banda para colocarlo; "
+                       "arrastre el borde inferior de una banda para cambiar su alto."));
+}
+
+void ReportDesigner::buildDocks() {
+    auto* fieldsDock = new QDockWidget(QStringLiteral("Campos"), frame_);
+    fieldsDock->setObjectName(QStringLiteral("dockcampos"));
+    fieldsDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    fields_ = new FieldTree(fieldsDock);
+    fields_->setObjectName(QStringLiteral("listacampos"));
+    fields_->setHeaderHidden(true);
+    fields_->setDragEnabled(true);
+    fields_->setDragDropMode(QAbstractItemView::DragOnly);
+    fields_->setToolTip(QStringLiteral("Arrastre un campo a una banda para imprimirlo"));
+    fieldsDock->setWidget(fields_);
+    frame_->addDockWidget(Qt::LeftDockWidgetArea, fieldsDock);
+
+    auto* propertiesDock = new QDockWidget(QStringLiteral("Propiedades"), frame_);
+    propertiesDock->setObjectName(QStringLiteral("dockpropiedades"));
+    propertiesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    properties_ = new QStackedWidget(propertiesDock);
+    noSelection_ = new QLabel(properties_);
+    noSelection_->setAlignment(Qt::AlignCenter);
+    noSelection_->setWordWrap(true);
+    noSelection_->setMargin(12);
+    properties_->addWidget(noSelection_);
+    auto* scroller = new QScrollArea(properties_);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    editor_ = new ElementEditor(scroller);
+    editor_->setObjectName(QStringLiteral("propiedades"));
+    scroller->setWidget(editor_);
+    properties_->addWidget(scroller);
+    propertiesDock->setWidget(properties_);
+    propertiesDock->setMinimumWidth(400);
+    frame_->addDockWidget(Qt::RightDockWidgetArea, propertiesDock);
+    frame_->resizeDocks({fieldsDock, propertiesDock}, {160, 410}, Qt::Horizontal);
+    connect(editor_, &ElementEditor::edited, this, [this] {
+        const QList<ElementRef> selected = selection();
+        if (selected.size() == 1) {
+            document_.setElement(selected.first(), editor_->element());
+        }
+    });
+}
+
+QList<ElementRef> ReportDesigner::selection() const {
+    return canvas_->selection();
+}
+
+QStringList ReportDesigner::fieldNames() const {
+    QStringList names;
+    if (const QAbstractItemModel* data = settings_.data) {
+        for (int c = 0; c < data->columnCount(); ++c) {
+            names << data->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    return names;
+}
+
+QString ReportDesigner::fieldFormat(const QString& field) const {
+    const QAbstractItemModel* data = settings_.data;
+    if (!data || data->rowCount() == 0) {
+        return {};
+    }
+    for (int c = 0; c < data->columnCount(); ++c) {
+        if (data->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) ==
+            0) {
+            const QVariant value = data->data(data->index(0, c), Qt::EditRole);
+            switch (value.typeId()) {
+                case QMetaType::Double:
+                    return QStringLiteral("#,0.00");
+                case QMetaType::QDate:
+                case QMetaType::QDateTime:
+                    return QStringLiteral("dd/mm/yyyy");
+                default:
+                    return {};
+            }
+        }
+    }
+    return {};
+}
+
+void ReportDesigner::fillFieldList() {
+    const QStringList expanded = [this] {
+        QStringList names;
+        for (int i = 0; i < fields_->topLevelItemCount(); ++i) {
+            if (fields_->topLevelItem(i)->isExpanded()) {
+                names << fields_->topLevelItem(i)->text(0);
+            }
+        }
+        return names;
+    }();
+    fields_->clear();
+    auto* hacienda = new QTreeWidgetItem(fields_, {QStringLiteral("hacienda")});
+    hacienda->setToolTip(0, QStringLiteral("Las declaraciones del modelo 233"));
+    for (const QString& name : fieldNames()) {
+        new QTreeWidgetItem(hacienda, {name});
+    }
+    hacienda->setExpanded(expanded.isEmpty() || expanded.contains(hacienda->text(0)));
+    for (const ReportDataSet& set : document_.report().dataSets) {
+        auto* item = new QTreeWidgetItem(fields_, {set.name});
+        item->setToolTip(0,
+                         set.table.isEmpty() ? set.sql : QStringLiteral("Tabla %1").arg(set.table));
+        item->setExpanded(expanded.contains(set.name));
+    }
+    editor_->setFieldNames(fieldNames());
+}
+
+void ReportDesigner::updateTitle() {
+    const QString name = document_.fileName().isEmpty()
+                             ? QStringLiteral("Informe nuevo")
+                             : QFileInfo(document_.fileName()).fileName();
+    setWindowTitle(QStringLiteral("%1 - %2%3")
+                       .arg(kCaption, name, document_.isModified() ? QStringLiteral(" *") : ""));
+}
+
+void ReportDesigner::showSelection() {
+    const QList<ElementRef> selected = selection();
+    if (selected.size() == 1) {
+        editor_->setElement(*document_.element(selected.first()));
+        properties_->setCurrentIndex(1);
+        return;
+    }
+    noSelection_->setText(
+        selected.isEmpty()
+            ? QStringLiteral("Pulse sobre un elemento para ver y cambiar sus propiedades.\n\n"
+                             "Doble clic sobre el nombre de una banda para configurarla.")
+            : QStringLiteral("%1 elementos seleccionados.\n\nUse el menú Organizar para "
+                             "alinearlos, igualar su tamaño o distribuirlos.")
+                  .arg(selected.size()));
+    properties_->setCurrentIndex(0);
+}
+
+void ReportDesigner::editElement(const ElementRef& ref) {
+    const ReportElement* element = document_.element(ref);
+    if (!element) {
+        return;
+    }
+    ElementDialog dialog(*element, fieldNames(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        document_.setElement(ref, dialog.element());
+    }
+}
+
+void ReportDesigner::editBand(const BandRef& band) {
+    const ReportBand* model = document_.band(band);
+    if (!model) {
+        return;
+    }
+    const bool grouped = band.slot == BandSlot::GroupHeader || band.slot == BandSlot::GroupFooter;
+    const ReportGroup* group = grouped ? &document_.report().groups[band.group] : nullptr;
+    BandSetupDialog dialog(document_.bandCaption(band), *model, group, lastRunError_, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    document_.undoStack()->beginMacro(QStringLiteral("Configurar banda"));
+    if (group && (dialog.groupField() != group->field || dialog.groupNewPage() != group->newPage)) {
+        document_.setGroup(band.group, dialog.groupField(), dialog.groupNewPage());
+    }
+    const ReportBand setup = dialog.band();
+    document_.setBandSetup(band, setup);
+    document_.setBandHeight(band, setup.heightMm);
+    document_.undoStack()->endMacro();
+}
+
+void ReportDesigner::editPage() {
+    PageSetupDialog dialog(document_.report().title, document_.report().page, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    document_.undoStack()->beginMacro(QStringLiteral("Configurar página"));
+    document_.setTitle(dialog.title());
+    document_.setPage(dialog.page());
+    document_.undoStack()->endMacro();
+}
+
+void ReportDesigner::addGroup() {
+    bool ok = false;
+    const QString field = QInputDialog::getItem(
+        this, QStringLiteral("Añadir grupo"),
+        QStringLiteral("Agrupar los registros por el campo (o escriba una expresión):"),
+        fieldNames(), 0, true, &ok);
+    if (ok && !field.trimmed().isEmpty()) {
+        document_.addGroup(field.trimmed());
+    }
+}
+
+void ReportDesigner::addDataSet(bool query) {
+    ReportDataSet set;
+    set.name = query ? QStringLiteral("consulta%1").arg(document_.report().dataSets.size() + 1)
+                     : QStringLiteral("tabla%1").arg(document_.report().dataSets.size() + 1);
+    DataSetDialog dialog(query ? DataSetDialog::Kind::Query : DataSetDialog::Kind::Table, set,
+                         settings_.tarsellDatabase, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        document_.addDataSet(dialog.dataSet());
+    }
+}
+
+void ReportDesigner::editDataSet(int index) {
+    const ReportDataSet set = document_.report().dataSets.value(index);
+    DataSetDialog dialog(
+        set.sql.isEmpty() ? DataSetDialog::Kind::Table : DataSetDialog::Kind::Query, set,
+        settings_.tarsellDatabase, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        document_.setDataSet(index, dialog.dataSet());
+    }
+}
+
+void ReportDesigner::cutSelection() {
+    QByteArray fragment;
+    document_.cut(selection(), &fragment);
+    if (!fragment.isEmpty()) {
+        auto* data = new QMimeData;
+        data->setData(kElementsMime, fragment);
+        QApplication::clipboard()->setMimeData(data);
+    }
+}
+
+void ReportDesigner::copySelection() {
+    const QByteArray fragment = document_.copy(selection());
+    if (!fragment.isEmpty()) {
+        auto* data = new QMimeData;
+        data->setData(kElementsMime, fragment);
+        QApplication::clipboard()->setMimeData(data);
+    }
+}
+
+void ReportDesigner::paste() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kElementsMime)) {
+        return;
+    }
+    canvas_->setSelection(
+        document_.paste(canvas_->currentBand(), data->data(kElementsMime), QPointF(2, 2)));
+}
+
+void ReportDesigner::setZoomPercent(int percent) {
+    percent = std::clamp(percent, 25, 400);
+    canvas_->setZoom(percent / 100.0);
+    const int index = zoom_->findData(percent);
+    if (index >= 0) {
+        zoom_->setCurrentIndex(index);
+    } else {
+        zoom_->setEditText(QStringLiteral("%1 %").arg(percent));
+    }
+}
+
+void ReportDesigner::newReport() {
+    if (!maybeSave()) {
+        return;
+    }
+    document_.newReport();
+    canvas_->setSelection({});
+}
+
+void ReportDesigner::openReport() {
+    if (!maybeSave()) {
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir informe"),
+                                                      settings_.folder, settings_.filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!document_.open(path, &error)) {
+        Messages::inform(error, kCaption, MessageIcon::Error, this);
+        return;
+    }
+    canvas_->setSelection({});
+}
+
+bool ReportDesigner::saveReport() {
+    if (document_.fileName().isEmpty()) {
+        return saveReportAs();
+    }
+    return saveReportTo(document_.fileName());
+}
+
+bool ReportDesigner::saveReportAs() {
+    QFileDialog dialog(this, QStringLiteral("Guardar informe como"),
+                       document_.fileName().isEmpty() ? settings_.folder : document_.fileName(),
+                       settings_.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(settings_.defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    return saveReportTo(dialog.selectedFiles().first());
+}
+
+bool ReportDesigner::saveReportTo(const QString& path) {
+    QString target = path;
+    if (QFileInfo(target).fileName() == target) {
+        target = QDir(settings_.folder).filePath(target);
+    }
+    if (QFileInfo(target).suffix().isEmpty()) {
+        target += u'.' + settings_.defaultExtension;
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QString error;
+    if (!document_.save(target, &error)) {
+        Messages::inform(QStringLiteral("No se pudo guardar el informe en %1.\n%2")
+                             .arg(QDir::toNativeSeparators(target), error),
+                         kCaption, MessageIcon::Error, this);
+        return false;
+    }
+    return true;
+}
+
+ReportPreview* ReportDesigner::preview() {
+    auto* window = new ReportPreview(document_.report(), settings_.data, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QString error;
+    if (!window->layOut(&error)) {
+        delete window;
+        lastRunError_ = error;
+        Messages::inform(error, QStringLiteral("Vista previa"), MessageIcon::Error, this);
+        return nullptr;
+    }
+    lastRunError_.clear();
+    window->setWindowModality(Qt::NonModal);
+    window->showMaximized();
+    return window;
+}
+
+void ReportDesigner::showHelp() {
+    if (!QFileInfo(settings_.helpFile).isFile() ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(settings_.helpFile))) {
+        Messages::inform(QStringLiteral("No se encuentra la ayuda del generador de informes (%1).")
+                             .arg(QDir::toNativeSeparators(settings_.helpFile)),
+                         kCaption, MessageIcon::Information, this);
+    }
+}
+
+bool ReportDesigner::maybeSave() {
+    if (!document_.isModified()) {
+        return true;
+    }
+    const MessageButton answer = Messages::show(
+        {QStringLiteral("¿Guardar los cambios del informe?"), QStringLiteral("Atención"),
+         MessageIcon::Question, MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
+         this, MessageButton::Yes});
+    if (answer == MessageButton::Yes) {
+        return saveReport();
+    }
+    return answer == MessageButton::No;
+}
+
+void ReportDesigner::done(int result) {
+    // Escape and the close box come here: a changed report is not lost without asking.
+    if (!closing_ && !maybeSave()) {
+        return;
+    }
+    closing_ = false;
+    QDialog::done(result);
+}
+
+void ReportDesigner::closeEvent(QCloseEvent* event) {
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;  // answered already: done() does not ask again
+    QDialog::closeEvent(event);
+    closing_ = false;
+}
+
+}  // namespace tarsell::reports

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tarsell {
+
+class CommandHost;
+
+// "Generador de informes" in the "Informes" menu and on the shortcut bar: both open the
+// report template browser.
+void AddReportCommands(CommandHost& host);
+
+}  // namespace tarsell

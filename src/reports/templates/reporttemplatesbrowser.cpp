@@ -1,0 +1,225 @@
+#include "reports/templates/reporttemplatesbrowser.h"
+
+#include "data/appfolders.h"
+#include "data/datamodule.h"
+#include "data/faultpoint.h"
+#include "framework/grid/datagrid.h"
+#include "framework/grid/declarationmodel.h"
+#include "framework/grid/gridtableview.h"
+#include "framework/messages.h"
+#include "framework/utilities.h"
+#include "reports/designer/reportdesignerdialog.h"
+#include "reports/engine/reportfile.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStandardItemModel>
+
+namespace tarsell {
+
+const QString ReportTemplatesBrowser::kUntitled = QStringLiteral("Informe sin Titulo");
+
+namespace {
+
+QString cut(const QString& text) {
+    return text.left(ReportTemplatesBrowser::kFieldSize);
+}
+
+// `Fecha`: a date to sort and filter by, shown the Spanish way.
+class DateItem : public QStandardItem {
+public:
+    explicit DateItem(QDate date) { setData(date, Qt::EditRole); }
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole) {
+            return QStandardItem::data(Qt::EditRole)
+                .toDate()
+                .toString(QStringLiteral("dd/MM/yyyy"));
+        }
+        return QStandardItem::data(role);
+    }
+};
+
+}  // namespace
+
+ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
+    : BrowserWindow(QStringLiteral("brwrepor"), parent),
+      tabla_(std::make_unique<QStandardItemModel>(0, 3)) {
+    setWindowTitle(QStringLiteral("Generador de informes y plantillas"));
+    tabla_->setObjectName(QStringLiteral("Tabla"));
+    tabla_->setHorizontalHeaderLabels(
+        {QStringLiteral("Titulo"), QStringLiteral("Fichero"), QStringLiteral("Fecha")});
+    cxGrid1()->setSourceModel(tabla_.get(), Fichero);
+    cxGrid1()->sortByColumn(Titulo, Qt::AscendingOrder);
+    // Room for a whole title and file name; a saved view may change them.
+    cxGrid1()->setColumnWidth(Titulo, 360);
+    cxGrid1()->setColumnWidth(Fichero, 220);
+    cxGrid1()->setColumnWidth(Fecha, 100);
+
+    // The report folder is written "REPORT" and "report" in different places.
+    reportFolder_ = ResolvePathCase(Folders().reports) + u'/';
+
+    if (DataModule* data = dm1()) {
+        declarations_ = std::make_unique<DeclarationTableModel>(data->dshacienda());
+    }
+    rdd_ = new reports::ReportDesignerDialog(this);
+    reports::DesignerSettings& settings = rdd_->settings();
+    settings.folder = reportFolder_;
+    settings.helpFile = Folders().shipped + QStringLiteral("ayuda/generador-informes.html");
+    settings.tarsellDatabase = Folders().data + QStringLiteral("/tarsell.sqlite");
+    settings.data = declarations_.get();
+    connect(rdd_, &reports::ReportDesignerDialog::reportSaved, this,
+            &ReportTemplatesBrowser::rddSaveReport);
+
+    addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"),
+               &ReportTemplatesBrowser::NuevoExecute);
+    addCommand(QStringLiteral("Modificar"), QStringLiteral("Modificar"),
+               &ReportTemplatesBrowser::ModificarExecute);
+    addCommand(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"),
+               &ReportTemplatesBrowser::EliminarExecute);
+    addCommand(QStringLiteral("vistaprevia"), QStringLiteral("Vista previa"),
+               &ReportTemplatesBrowser::vistapreviaExecute);
+    connect(cxGrid1(), &DataGrid::rowDoubleClicked, this,
+            &ReportTemplatesBrowser::ModificarExecute);
+
+    // Grid1KeyDown: only while the rows have the focus, so that typing in the grid's filter
+    // row or search does not open or delete a report.
+    const auto bind = [this](std::initializer_list<QKeyCombination> keys,
+                             void (ReportTemplatesBrowser::*handler)()) {
+        for (const QKeyCombination key : keys) {
+            auto* shortcut = new QShortcut(QKeySequence(key), cxGrid1()->view());
+            shortcut->setContext(Qt::WidgetShortcut);
+            connect(shortcut, &QShortcut::activated, this, handler);
+        }
+    };
+    bind({QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)},
+         &ReportTemplatesBrowser::NuevoExecute);
+    bind({QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)},
+         &ReportTemplatesBrowser::ModificarExecute);
+    bind({QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)},
+         &ReportTemplatesBrowser::EliminarExecute);
+}
+
+ReportTemplatesBrowser::~ReportTemplatesBrowser() {
+    // The grid goes before the models it shows.
+    cxGrid1()->setSourceModel(nullptr);
+}
+
+QAction* ReportTemplatesBrowser::addCommand(const QString& name, const QString& caption,
+                                            void (ReportTemplatesBrowser::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, handler);
+    addOption(action);
+    return action;
+}
+
+void ReportTemplatesBrowser::showEvent(QShowEvent* event) {
+    BrowserWindow::showEvent(event);
+    if (event->spontaneous()) {
+        return;  // restored from the task bar or an icon: the list stays as it is
+    }
+    FillReportList();
+    cxGrid1()->navigate(NavigatorButton::First);
+}
+
+void ReportTemplatesBrowser::FillReportList() {
+    tabla_->removeRows(0, tabla_->rowCount());
+    const QStringList files = ListFiles(reportFolder_ + QStringLiteral("*.qr2"));
+    for (const QString& file : files) {
+        const QFileInfo info(reportFolder_ + file);
+        if (!info.exists() || FaultPoint("templates.list", tabla_->rowCount())) {
+            return;  // the list ends here, silently
+        }
+        QString title = reports::ReadReportTitle(info.filePath());
+        if (title.isEmpty()) {
+            title = kUntitled;
+        }
+        tabla_->appendRow({new QStandardItem(cut(title)), new QStandardItem(cut(file)),
+                           new DateItem(info.lastModified().date())});
+    }
+}
+
+int ReportTemplatesBrowser::focusedRow() const {
+    const int row = cxGrid1()->currentSourceRow();
+    return row >= 0 && row < tabla_->rowCount() ? row : -1;
+}
+
+bool ReportTemplatesBrowser::postRow(int row, const QString& fileName) {
+    if (FaultPoint("templates.post")) {
+        return false;
+    }
+    if (row < 0) {
+        row = tabla_->rowCount();
+        if (!tabla_->insertRow(row)) {
+            return false;
+        }
+        tabla_->setItem(row, Titulo, new QStandardItem);
+        tabla_->setItem(row, Fichero, new QStandardItem);
+        tabla_->setItem(row, Fecha, new DateItem(QDate()));
+    }
+    tabla_->item(row, Titulo)->setText(cut(reports::ReadReportTitle(reportFolder_ + fileName)));
+    tabla_->item(row, Fichero)->setText(cut(fileName));
+    tabla_->item(row, Fecha)->setData(QDate::currentDate(), Qt::EditRole);
+    cxGrid1()->setCurrentSourceRow(row);
+    return true;
+}
+
+void ReportTemplatesBrowser::focusGrid() {
+    cxGrid1()->setFocus();
+}
+
+void ReportTemplatesBrowser::NuevoExecute() {
+    savedReport_.clear();
+    rdd_->designNew();
+    if (!savedReport_.isEmpty() && !postRow(-1, QFileInfo(savedReport_).fileName())) {
+        Messages::showError(QStringLiteral("Error al grabar listado"), this);
+    }
+    focusGrid();
+}
+
+void ReportTemplatesBrowser::ModificarExecute() {
+    const int row = focusedRow();
+    if (row < 0) {
+        focusGrid();
+        return;
+    }
+    const QString start = tabla_->item(row, Fichero)->text();
+    savedReport_.clear();
+    rdd_->designFile(reportFolder_ + start);
+    if (!savedReport_.isEmpty()) {
+        const QString saved = QFileInfo(savedReport_).fileName();
+        // Saved under another name: a new row; the row of the opened file stays as it was.
+        if (!postRow(saved == start ? row : -1, saved)) {
+            Messages::showError(QStringLiteral("Error al grabar listado"), this);
+        }
+    }
+    focusGrid();
+}
+
+void ReportTemplatesBrowser::vistapreviaExecute() {
+    const int row = focusedRow();
+    if (row >= 0) {
+        rdd_->preview(reportFolder_ + tabla_->item(row, Fichero)->text());
+    }
+    focusGrid();
+}
+
+void ReportTemplatesBrowser::EliminarExecute() {
+    const int row = focusedRow();
+    if (row >= 0 && ConfirmDelete() &&
+        QFile::remove(reportFolder_ + tabla_->item(row, Fichero)->text())) {
+        tabla_->removeRow(row);
+    }
+    focusGrid();
+}
+
+void ReportTemplatesBrowser::rddSaveReport() {
+    savedReport_ = rdd_->currentFileName();
+}
+
+}  // namespace tarsell

@@ -1,0 +1,213 @@
+#include "framework/messages.h"
+#include "reports/designer/designcanvas.h"
+#include "reports/designer/designerdialogs.h"
+#include "reports/designer/reportdesigner.h"
+#include "reports/engine/reportfile.h"
+#include "reports/preview/reportpreview.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+using namespace tarsell;
+using namespace tarsell::reports;
+
+class TestReportDesigner : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void insertFromThePaletteAndSave();
+    void draggingABandEdgeAndArrowKeysEditTheReport();
+    void closingWithChangesAsks_data();
+    void closingWithChangesAsks();
+    void queryTestShowsRowsOrTheDatabaseError();
+    void previewRunsTheReportOrKeepsItsError();
+};
+
+void TestReportDesigner::insertFromThePaletteAndSave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saludo.QR2");
+    ReportDocument document;
+    QVERIFY(document.open(path));  // not there yet: a new report under that name
+    DesignerSettings settings;
+    settings.folder = dir.path();
+    ReportDesigner designer(document, settings);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+
+    // The palette's label, a click on the detail band: the element's editor opens at once.
+    designer.findChild<QAction*>(QStringLiteral("paleta%1").arg(int(ElementKind::Label)))
+        ->trigger();
+    DesignCanvas* canvas = designer.canvas();
+    const QRectF detail = canvas->bandArea({BandSlot::Detail});
+    QVERIFY(detail.isValid());
+    bool edited = false;
+    testing::inspectNextDialog(
+        [&edited](QDialog& dialog) {
+            auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("texto"));
+            QVERIFY(text);
+            text->setPlainText(QStringLiteral("Hola"));
+            edited = true;
+        },
+        QDialog::Accepted);
+    QTest::mouseClick(canvas, Qt::LeftButton, {},
+                      (detail.topLeft() + QPointF(20 * canvas->pixelsPerMm(), 2)).toPoint());
+    QVERIFY(edited);
+    QCOMPARE(canvas->selection().size(), 1);
+
+    designer.action(QStringLiteral("guardar"))->trigger();
+    QVERIFY(!document.isModified());
+    const std::optional<Report> saved = LoadReport(path);
+    QVERIFY(saved && saved->detail);
+    QCOMPARE(saved->detail->elements.size(), 1);
+    const ReportElement& label = saved->detail->elements[0];
+    QCOMPARE(label.kind, ElementKind::Label);
+    QCOMPARE(label.text, QStringLiteral("Hola"));
+    QCOMPARE(label.geometryMm.x(), 20.0);  // on the grid
+    designer.close();
+    QVERIFY(!designer.isVisible());
+}
+
+void TestReportDesigner::draggingABandEdgeAndArrowKeysEditTheReport() {
+    ReportDocument document;
+    ReportElement element = DesignCanvas::newElement(ElementKind::Label, {10, 1});
+    const ElementRef ref = document.insertElement({BandSlot::Detail}, element);
+    ReportDesigner designer(document, DesignerSettings{});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    DesignCanvas* canvas = designer.canvas();
+    const double ppm = canvas->pixelsPerMm();
+
+    const QRectF detail = canvas->bandArea({BandSlot::Detail});
+    const QPoint edge(static_cast<int>(detail.center().x()), static_cast<int>(detail.bottom()));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(canvas, edge + QPoint(0, static_cast<int>(10 * ppm)));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge + QPoint(0, static_cast<int>(10 * ppm)));
+    QCOMPARE(document.band({BandSlot::Detail})->heightMm, 16.0);
+
+    canvas->setSelection({ref});
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(document.element(ref)->geometryMm, QRectF(12, 1, 30, 7));
+    designer.action(QStringLiteral("deshacer"))->trigger();
+    QCOMPARE(document.element(ref)->geometryMm, QRectF(12, 1, 30, 5));
+    ScopedMessageResponder answer(MessageButton::No);
+    designer.close();
+}
+
+void TestReportDesigner::closingWithChangesAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Sí") << int(MessageButton::Yes) << true << true;
+    QTest::newRow("No") << int(MessageButton::No) << true << false;
+    QTest::newRow("Cancelar") << int(MessageButton::Cancel) << false << false;
+}
+
+void TestReportDesigner::closingWithChangesAsks() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    ReportDocument document;
+    QVERIFY(document.open(dir.filePath("cambios.QR2")));
+    document.setTitle("Con cambios");
+    ReportDesigner designer(document, DesignerSettings{});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    ScopedMessageResponder responder(static_cast<MessageButton>(answer));
+    designer.close();
+    QCOMPARE(responder.requests().size(), 1);
+    QCOMPARE(responder.requests()[0].text, QStringLiteral("¿Guardar los cambios del informe?"));
+    QCOMPARE(responder.requests()[0].buttons,
+             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
+    QCOMPARE(!designer.isVisible(), closed);
+    QCOMPARE(QFile::exists(dir.filePath("cambios.QR2")), saved);
+    if (designer.isVisible()) {
+        responder.setAnswer(MessageButton::No);
+        designer.close();
+    }
+}
+
+void TestReportDesigner::queryTestShowsRowsOrTheDatabaseError() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("tarsell.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "preparar");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("CREATE TABLE alumnos (nombre TEXT)"));
+        QVERIFY(query.exec("INSERT INTO alumnos VALUES ('Lucía'), ('Mateo')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("preparar");
+
+    ReportDataSet set{"ninos", {}, "SELECT nombre FROM alumnos ORDER BY nombre", {}};
+    DataSetDialog dialog(DataSetDialog::Kind::Query, set, file);
+    dialog.test();
+    QCOMPARE(dialog.testError(), QString());
+    QAbstractItemModel* rows = dialog.results()->model();
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->data(rows->index(0, 0)).toString(), QStringLiteral("Lucía"));
+
+    // Read only: a statement that writes gets the database's refusal.
+    dialog.findChild<QPlainTextEdit*>("sql")->setPlainText("DELETE FROM alumnos");
+    dialog.test();
+    QVERIFY2(dialog.testError().contains("readonly") || dialog.testError().contains("read"),
+             qPrintable(dialog.testError()));
+    dialog.findChild<QPlainTextEdit*>("sql")->setPlainText("SELECT * FROM nada");
+    dialog.test();
+    QVERIFY(dialog.testError().startsWith("La base de datos dio este error:"));
+    QVERIFY(dialog.testError().contains("nada"));
+}
+
+void TestReportDesigner::previewRunsTheReportOrKeepsItsError() {
+    QStandardItemModel data(0, 3);
+    data.setHorizontalHeaderLabels({"Ano", "Nombre", "total"});
+    for (const auto& [year, name, total] :
+         {std::tuple{2025, "LUCÍA", 2300.5}, std::tuple{2025, "HUGO", 1990.0},
+          std::tuple{2026, "MARTINA", 2100.0}}) {
+        data.appendRow({new QStandardItem(QString::number(year)),
+                        new QStandardItem(QString::fromUtf8(name)), new QStandardItem});
+        data.setData(data.index(data.rowCount() - 1, 2), total);
+    }
+    // Made from scratch: a title, a field, a group with the sum of its fees.
+    ReportDocument document;
+    document.insertElement({BandSlot::Title}, DesignCanvas::newElement(ElementKind::Label, {}));
+    ReportElement name = DesignCanvas::newElement(ElementKind::Field, {0, 0});
+    name.field = "Nombre";
+    document.insertElement({BandSlot::Detail}, name);
+    const int group = document.addGroup("Ano");
+    ReportElement sum = DesignCanvas::newElement(ElementKind::Field, {100, 0});
+    sum.field = "total";
+    sum.aggregate = SummaryKind::Sum;
+    sum.format = "#,0.00";
+    document.insertElement({BandSlot::GroupFooter, group}, sum);
+    DesignerSettings settings;
+    settings.data = &data;
+    ReportDesigner designer(document, settings);
+
+    ReportPreview* preview = designer.preview();
+    QVERIFY(preview);
+    QCOMPARE(designer.lastRunError(), QString());
+    preview->close();
+
+    ReportElement wrong = *document.element({{BandSlot::Detail}, 0});
+    wrong.field = "Apellidos";
+    document.setElement({{BandSlot::Detail}, 0}, wrong);
+    ScopedMessageResponder answer;
+    QVERIFY(!designer.preview());
+    QCOMPARE(answer.requests().size(), 1);
+    QVERIFY(!designer.lastRunError().isEmpty());
+    QCOMPARE(answer.requests()[0].text, designer.lastRunError());
+}
+
+QTEST_MAIN(TestReportDesigner)
+#include "tst_reportdesigner.moc"

@@ -1,0 +1,391 @@
+#include "data/faultpoint.h"
+#include "framework/grid/datagrid.h"
+#include "framework/grid/gridtableview.h"
+#include "framework/messages.h"
+#include "reports/designer/designcanvas.h"
+#include "reports/designer/reportdesignerdialog.h"
+#include "reports/engine/reportfile.h"
+#include "reports/templates/reporttemplatesbrowser.h"
+#include "testsupport.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QStandardItemModel>
+#include <QtTest>
+
+using namespace tarsell;
+using namespace tarsell::reports;
+
+namespace {
+
+void writeReport(const QString& path, const QString& title) {
+    Report report = ReportDocument::emptyReport();
+    report.title = title;
+    QVERIFY(SaveReport(report, path));
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void dateFile(const QString& path, QDate date) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(date, QTime(10, 0)), QFileDevice::FileModificationTime));
+}
+
+struct Row {
+    QString title;
+    QString file;
+    QDate date;
+};
+
+QList<Row> rows(const ReportTemplatesBrowser& browser) {
+    QList<Row> list;
+    const QStandardItemModel* table = browser.Tabla();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        list.append({table->item(r, ReportTemplatesBrowser::Titulo)->text(),
+                     table->item(r, ReportTemplatesBrowser::Fichero)->text(),
+                     table->item(r, ReportTemplatesBrowser::Fecha)->data(Qt::EditRole).toDate()});
+    }
+    return list;
+}
+
+QStringList files(const ReportTemplatesBrowser& browser) {
+    QStringList names;
+    for (const Row& row : rows(browser)) {
+        names << row.file;
+    }
+    names.sort();
+    return names;
+}
+
+int rowOf(const ReportTemplatesBrowser& browser, const QString& file) {
+    const QList<Row> list = rows(browser);
+    for (int r = 0; r < list.size(); ++r) {
+        if (list[r].file == file) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+void focus(ReportTemplatesBrowser& browser, const QString& file) {
+    const int row = rowOf(browser, file);
+    QVERIFY(row >= 0);
+    browser.cxGrid1()->setCurrentSourceRow(row);
+    QCOMPARE(browser.cxGrid1()->currentSourceRow(), row);
+}
+
+// A designer session that saves the report under a name and closes.
+ReportDesignerDialog::Session savingAs(const QString& path, const QString& title) {
+    return [path, title](ReportDesigner& designer) {
+        designer.document().setTitle(title);
+        QVERIFY(designer.saveReportTo(path));
+        designer.reject();
+    };
+}
+
+}  // namespace
+
+class TestReportTemplates : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void emptyOrMissingFolderGivesEmptyList();
+    void listsEveryReportWithTitleFileAndDate();
+    void newReportClosedWithoutSavingAddsNoRow();
+    void newReportSavedIsListedWithToday();
+    void newReportSavedElsewhereIsLookedUpInTheReportFolder();
+    void savingUnderAnotherNameAddsARow();
+    void savingUnderTheSameNameUpdatesTheRow();
+    void rowThatCannotBeWrittenIsReported();
+    void deleteAnsweredNoKeepsTheFile();
+    void deleteAnsweredYesRemovesFileAndRow();
+    void fileThatCannotBeDeletedStaysListed();
+    void doubleClickAndEnterOpenTheRowsFile_data();
+    void doubleClickAndEnterOpenTheRowsFile();
+    void keypadPlusStartsANewReport();
+    void unreadableReportIsNotOpenedNorPreviewed();
+
+private:
+    std::unique_ptr<testing::TemporaryHome> home_;
+    std::unique_ptr<testing::BrowserFrame> frame_;
+    QString folder_;
+
+    ReportTemplatesBrowser* open();
+};
+
+void TestReportTemplates::init() {
+    home_ = std::make_unique<testing::TemporaryHome>();
+    QVERIFY(home_->isValid());
+    frame_ = std::make_unique<testing::BrowserFrame>();
+    folder_ = home_->folders().reports + u'/';
+}
+
+void TestReportTemplates::cleanup() {
+    SetFaultHandler({});
+    frame_.reset();
+    home_.reset();
+}
+
+ReportTemplatesBrowser* TestReportTemplates::open() {
+    auto* browser = static_cast<ReportTemplatesBrowser*>(ShowBrowser<ReportTemplatesBrowser>());
+    frame_->area()->activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(frame_->area())); }();
+    return browser;
+}
+
+void TestReportTemplates::emptyOrMissingFolderGivesEmptyList() {
+    QDir(folder_).removeRecursively();
+    ReportTemplatesBrowser* browser = open();
+    QVERIFY(browser);
+    QCOMPARE(browser->Tabla()->rowCount(), 0);
+    QCOMPARE(browser->windowTitle(), QStringLiteral("Generador de informes y plantillas"));
+    QCOMPARE(browser->objectName(), QStringLiteral("brwrepor"));
+}
+
+void TestReportTemplates::listsEveryReportWithTitleFileAndDate() {
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.qr2", "Recibos del curso");
+    writeReport(folder_ + "CERTIFICADO.QR2", "Certificado para Hacienda");
+    writeBytes(folder_ + "roto.QR2", "esto no es un informe");
+    writeReport(folder_ + "sin.QR2", QString());
+    writeReport(folder_ + "otro.xml", "No es un informe");
+    const QString longTitle(70, u'x');
+    writeReport(folder_ + "largo.QR2", longTitle);
+    dateFile(folder_ + "recibos.qr2", QDate(2024, 9, 2));
+
+    ReportTemplatesBrowser* browser = open();
+    QCOMPARE(files(*browser),
+             (QStringList{"CERTIFICADO.QR2", "largo.QR2", "recibos.qr2", "roto.QR2", "sin.QR2"}));
+    const QList<Row> list = rows(*browser);
+    QCOMPARE(list[rowOf(*browser, "recibos.qr2")].title, QStringLiteral("Recibos del curso"));
+    QCOMPARE(list[rowOf(*browser, "recibos.qr2")].date, QDate(2024, 9, 2));
+    QCOMPARE(list[rowOf(*browser, "roto.QR2")].title, ReportTemplatesBrowser::kUntitled);
+    QCOMPARE(list[rowOf(*browser, "sin.QR2")].title, ReportTemplatesBrowser::kUntitled);
+    QCOMPARE(list[rowOf(*browser, "largo.QR2")].title, longTitle.left(50));
+    // The grid starts sorted by title, with the first row focused.
+    QCOMPARE(browser->cxGrid1()->focusedRow(), 0);
+    QCOMPARE(browser->cxGrid1()->currentSourceRow(), rowOf(*browser, "CERTIFICADO.QR2"));
+    QCOMPARE(browser->cxGrid1()->columnCaption(ReportTemplatesBrowser::Fecha),
+             QStringLiteral("Fecha"));
+}
+
+void TestReportTemplates::newReportClosedWithoutSavingAddsNoRow() {
+    ReportTemplatesBrowser* browser = open();
+    browser->rdd()->setSession([](ReportDesigner& designer) {
+        designer.document().setTitle("Sin guardar");
+        ScopedMessageResponder answer(MessageButton::No);
+        designer.reject();
+        QCOMPARE(answer.texts(), QStringList{"¿Guardar los cambios del informe?"});
+    });
+    browser->NuevoExecute();
+    QCOMPARE(browser->Tabla()->rowCount(), 0);
+}
+
+void TestReportTemplates::newReportSavedIsListedWithToday() {
+    ReportTemplatesBrowser* browser = open();
+    browser->rdd()->setSession([this](ReportDesigner& designer) {
+        QVERIFY(designer.document().fileName().isEmpty());
+        designer.document().setTitle("Primero");
+        QVERIFY(designer.saveReportTo(folder_ + "uno.QR2"));
+        // Several saves in one session: the last name counts.
+        designer.document().setTitle("Listado de altas");
+        QVERIFY(designer.saveReportTo("altas.QR2"));
+        designer.reject();
+    });
+    browser->NuevoExecute();
+    const QList<Row> list = rows(*browser);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].title, QStringLiteral("Listado de altas"));
+    QCOMPARE(list[0].file, QStringLiteral("altas.QR2"));
+    QCOMPARE(list[0].date, QDate::currentDate());
+    QVERIFY(QFile::exists(folder_ + "altas.QR2"));
+}
+
+void TestReportTemplates::newReportSavedElsewhereIsLookedUpInTheReportFolder() {
+    QTemporaryDir elsewhere;
+    ReportTemplatesBrowser* browser = open();
+    browser->rdd()->setSession(savingAs(elsewhere.filePath("fuera.QR2"), "Fuera"));
+    browser->NuevoExecute();
+    const QList<Row> list = rows(*browser);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].file, QStringLiteral("fuera.QR2"));
+    QCOMPARE(list[0].title, QString());
+    QVERIFY(!QFile::exists(folder_ + "fuera.QR2"));
+}
+
+void TestReportTemplates::savingUnderAnotherNameAddsARow() {
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.QR2", "Recibos");
+    dateFile(folder_ + "recibos.QR2", QDate(2024, 9, 2));
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "recibos.QR2");
+    QString opened;
+    browser->rdd()->setSession([&opened, this](ReportDesigner& designer) {
+        opened = designer.document().fileName();
+        QCOMPARE(designer.document().report().title, QStringLiteral("Recibos"));
+        designer.document().setTitle("Recibos 2026");
+        QVERIFY(designer.saveReportTo(folder_ + "Recibos.QR2"));  // letter case counts
+        designer.reject();
+    });
+    browser->ModificarExecute();
+    QCOMPARE(opened, folder_ + "recibos.QR2");
+    const QList<Row> list = rows(*browser);
+    QCOMPARE(list.size(), 2);
+    const Row original = list[rowOf(*browser, "recibos.QR2")];
+    QCOMPARE(original.title, QStringLiteral("Recibos"));
+    QCOMPARE(original.date, QDate(2024, 9, 2));
+    const Row added = list[rowOf(*browser, "Recibos.QR2")];
+    QCOMPARE(added.title, QStringLiteral("Recibos 2026"));
+    QCOMPARE(added.date, QDate::currentDate());
+}
+
+void TestReportTemplates::savingUnderTheSameNameUpdatesTheRow() {
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.QR2", "Recibos");
+    dateFile(folder_ + "recibos.QR2", QDate(2024, 9, 2));
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "recibos.QR2");
+    browser->rdd()->setSession([](ReportDesigner& designer) {
+        designer.document().setTitle("Recibos cambiados");
+        QVERIFY(designer.saveReport());
+        designer.reject();
+    });
+    browser->ModificarExecute();
+    const QList<Row> list = rows(*browser);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].title, QStringLiteral("Recibos cambiados"));
+    QCOMPARE(list[0].date, QDate::currentDate());
+}
+
+void TestReportTemplates::rowThatCannotBeWrittenIsReported() {
+    ReportTemplatesBrowser* browser = open();
+    browser->rdd()->setSession(savingAs(folder_ + "nuevo.QR2", "Nuevo"));
+    SetFaultHandler([](std::string_view point, std::int64_t) { return point == "templates.post"; });
+    ScopedMessageResponder answer;
+    browser->NuevoExecute();
+    QCOMPARE(answer.texts(), QStringList{"Error al grabar listado"});
+    QVERIFY(QFile::exists(folder_ + "nuevo.QR2"));  // the report itself is saved
+}
+
+void TestReportTemplates::deleteAnsweredNoKeepsTheFile() {
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.QR2", "Recibos");
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "recibos.QR2");
+    ScopedMessageResponder answer(MessageButton::No);
+    browser->EliminarExecute();
+    QCOMPARE(answer.texts(), QStringList{"¿Seguro que quiere borrar el registro?"});
+    QVERIFY(QFile::exists(folder_ + "recibos.QR2"));
+    QCOMPARE(browser->Tabla()->rowCount(), 1);
+}
+
+void TestReportTemplates::deleteAnsweredYesRemovesFileAndRow() {
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.QR2", "Recibos");
+    writeReport(folder_ + "altas.QR2", "Altas");
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "recibos.QR2");
+    ScopedMessageResponder answer(MessageButton::Yes);
+    browser->EliminarExecute();
+    QVERIFY(!QFile::exists(folder_ + "recibos.QR2"));
+    QCOMPARE(files(*browser), QStringList{"altas.QR2"});
+    QVERIFY(browser->cxGrid1()->view()->hasFocus() || !QApplication::focusWidget());
+}
+
+void TestReportTemplates::fileThatCannotBeDeletedStaysListed() {
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.QR2", "Recibos");
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "recibos.QR2");
+    // Gone by other means since the list was made: removing it fails.
+    QVERIFY(QFile::remove(folder_ + "recibos.QR2"));
+    ScopedMessageResponder answer(MessageButton::Yes);
+    browser->EliminarExecute();
+    QCOMPARE(answer.texts().size(), 1);  // the question only, no error
+    QCOMPARE(files(*browser), QStringList{"recibos.QR2"});
+}
+
+void TestReportTemplates::doubleClickAndEnterOpenTheRowsFile_data() {
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("doble clic") << true;
+    QTest::newRow("Intro") << false;
+}
+
+void TestReportTemplates::doubleClickAndEnterOpenTheRowsFile() {
+    QFETCH(bool, doubleClick);
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "a.QR2", "Altas");
+    writeReport(folder_ + "b.QR2", "Bajas");
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "b.QR2");
+    QString opened;
+    browser->rdd()->setSession([&opened](ReportDesigner& designer) {
+        opened = designer.document().fileName();
+        designer.reject();
+    });
+    GridTableView* view = browser->cxGrid1()->view();
+    if (doubleClick) {
+        Q_EMIT browser->cxGrid1()->rowDoubleClicked(rowOf(*browser, "b.QR2"));
+    } else {
+        view->setFocus();
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    QCOMPARE(opened, folder_ + "b.QR2");
+    QCOMPARE(browser->Tabla()->rowCount(), 2);  // closed without saving: nothing changes
+}
+
+void TestReportTemplates::keypadPlusStartsANewReport() {
+    ReportTemplatesBrowser* browser = open();
+    bool started = false;
+    browser->rdd()->setSession([&started](ReportDesigner& designer) {
+        started = designer.document().fileName().isEmpty();
+        designer.reject();
+    });
+    GridTableView* view = browser->cxGrid1()->view();
+    view->setFocus();
+    QCOMPARE(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    QVERIFY(started);
+}
+
+void TestReportTemplates::unreadableReportIsNotOpenedNorPreviewed() {
+    QDir().mkpath(folder_);
+    writeBytes(folder_ + "roto.QR2", "<tarsell-report version=\"1\"><title>Roto");
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "roto.QR2");
+    bool opened = false;
+    browser->rdd()->setSession([&opened](ReportDesigner& designer) {
+        opened = true;
+        designer.reject();
+    });
+    {
+        // The designer would show an empty report that saving would put in its place.
+        ScopedMessageResponder answer;
+        browser->ModificarExecute();
+        QCOMPARE(answer.requests().size(), 1);
+        QCOMPARE(answer.requests()[0].caption, QStringLiteral("Generador de informes"));
+        QVERIFY(!opened);
+    }
+    {
+        ScopedMessageResponder answer;
+        browser->vistapreviaExecute();
+        QCOMPARE(answer.requests().size(), 0);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY(!window->inherits("tarsell::reports::ReportPreview") || !window->isVisible());
+        }
+    }
+    QCOMPARE(QFile(folder_ + "roto.QR2").size(), qint64(39));
+}
+
+QTEST_MAIN(TestReportTemplates)
+#include "tst_reporttemplates.moc"
