@@ -49,7 +49,7 @@ std::vector<DeclarationRecord> Records(int count) {
         r.setText(FieldId::Nifp, QStringLiteral("%1C").arg(30000000 + i));
         for (int m = 0; m < 12; ++m) {
             r.setNumber(MonthAmountFields()[static_cast<std::size_t>(m)], 150 + (i % 9) * 10.5);
-            r.setNumber(MonthFlagFields()[static_cast<std::size_t>(m)], m < 11 ? 1 : 0);
+            r.setText(MonthFlagFields()[static_cast<std::size_t>(m)], m < 11 ? "S" : "N");
         }
         r.setNumber(FieldId::Insc, 60);
         r.setNumber(FieldId::Mens, 1800);
@@ -102,8 +102,9 @@ Report Certificate() {
     for (int m = 0; m < 12; ++m) {
         const double y = 62 + m * 6;
         el << Text(10, y, 40, kMonths[m])
-           << FieldAt(60, y, 20, FieldName(MonthFlagFields()[static_cast<std::size_t>(m)]), "0")
-           << FieldAt(100, y, 40, FieldName(MonthAmountFields()[static_cast<std::size_t>(m)]),
+           << FieldAt(60, y + 0.75, 3.5, FieldName(MonthFlagFields()[static_cast<std::size_t>(m)]));
+        el.back().kind = ElementKind::CheckMark;  // the month attended, as a ticked box
+        el << FieldAt(100, y, 40, FieldName(MonthAmountFields()[static_cast<std::size_t>(m)]),
                       "#,0.00");
         el.back().alignment = Qt::AlignRight | Qt::AlignVCenter;
         el.back().borders = Border::Bottom;
@@ -155,10 +156,12 @@ bool WritePeer(const HaciendaModel& model, const QString& path) {
                      DerivedText(r, FieldId::ncompletop).value_or(QString()),
                      r.text(FieldId::Nifp));
         for (int m = 0; m < 12; ++m) {
-            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td align=\"right\">%3</td></tr>")
-                        .arg(kMonths[m])
-                        .arg(r.number(MonthFlagFields()[static_cast<std::size_t>(m)]))
-                        .arg(Money(r.number(MonthAmountFields()[static_cast<std::size_t>(m)])));
+            html +=
+                QStringLiteral("<tr><td>%1</td><td>%2</td><td align=\"right\">%3</td></tr>")
+                    .arg(kMonths[m])
+                    .arg(r.text(MonthFlagFields()[static_cast<std::size_t>(m)]) == "S" ? "&#9745;"
+                                                                                       : "&#9744;")
+                    .arg(Money(r.number(MonthAmountFields()[static_cast<std::size_t>(m)])));
         }
         html += QStringLiteral("</table><table width=\"60%\">");
         for (const auto& [label, id] :

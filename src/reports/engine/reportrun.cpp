@@ -184,6 +184,14 @@ void ReportRun::setScriptTimeLimit(std::chrono::milliseconds limit) {
     }
 }
 
+ReportScript& ReportRun::script() const {
+    if (!script_) {
+        script_ = std::make_unique<ReportScript>(*data_);
+        script_->setTimeLimit(scriptLimit_);
+    }
+    return *script_;
+}
+
 int ReportRun::column(const QString& field) const {
     return columns_.value(Fold(field), -1);
 }
@@ -306,7 +314,7 @@ bool ReportRun::arrangeRows(QString* error) {
             contextRow_ = row;
             bool keep = false;
             QString cause;
-            if (!script_->condition(report_.filter, &keep, &cause)) {
+            if (!script().condition(report_.filter, &keep, &cause)) {
                 return fail(QStringLiteral("el filtro «%1»").arg(report_.filter), cause);
             }
             if (keep) {
@@ -323,7 +331,7 @@ bool ReportRun::arrangeRows(QString* error) {
             contextRow_ = passing ? (*passing)[static_cast<std::size_t>(row)] : row;
             QVariant value;
             QString cause;
-            if (!script_->evaluate(expression, &value, &cause)) {
+            if (!script().evaluate(expression, &value, &cause)) {
                 return fail(QStringLiteral("el grupo «%1»").arg(expression), cause);
             }
             values.push_back(value);
@@ -347,8 +355,7 @@ bool ReportRun::layOut(QString* error) {
     if (!openData(error)) {
         return false;
     }
-    script_ = std::make_unique<ReportScript>(*data_);
-    script_->setTimeLimit(scriptLimit_);
+    script_.reset();  // made when a script first runs: many reports have none
     if (!resolveFields(error) || !arrangeRows(error)) {
         return false;
     }
@@ -556,7 +563,7 @@ QString ReportRun::plainText(const ReportElement& e, int sourceRow, int group, i
             } else if (!e.expression.trimmed().isEmpty()) {
                 contextRow_ = sourceRow;
                 contextGroup_ = group;
-                if (!script_ || !script_->evaluate(e.expression, &value, error)) {
+                if (!script().evaluate(e.expression, &value, error)) {
                     return {};
                 }
             }
@@ -580,9 +587,6 @@ bool ReportRun::instantiate(const ReportBand& band, int sourceRow, int group, in
     out.printed = true;
     out.heightMm = band.heightMm;
     out.elements.assign(static_cast<std::size_t>(band.elements.size()), {});
-    if (!script_) {
-        return true;
-    }
     contextRow_ = sourceRow;
     contextGroup_ = group;
     QString cause;
@@ -593,7 +597,7 @@ bool ReportRun::instantiate(const ReportBand& band, int sourceRow, int group, in
         return false;
     };
     if (!band.printWhen.trimmed().isEmpty()) {
-        if (!script_->condition(band.printWhen, &out.printed, &cause)) {
+        if (!script().condition(band.printWhen, &out.printed, &cause)) {
             return fail(nullptr);
         }
         if (!out.printed) {
@@ -612,7 +616,7 @@ bool ReportRun::instantiate(const ReportBand& band, int sourceRow, int group, in
             }
         }
         const QHash<QString, ElementState> before = states;
-        if (!script_->runBandScript(band.script, states, &cause)) {
+        if (!script().runBandScript(band.script, states, &cause)) {
             return fail(nullptr);
         }
         contextRow_ = sourceRow;
@@ -633,7 +637,7 @@ bool ReportRun::instantiate(const ReportBand& band, int sourceRow, int group, in
         if (!e.printWhen.trimmed().isEmpty()) {
             contextRow_ = sourceRow;
             contextGroup_ = group;
-            if (!script_->condition(e.printWhen, &instance.visible, &cause)) {
+            if (!script().condition(e.printWhen, &instance.visible, &cause)) {
                 return fail(&e);
             }
         }

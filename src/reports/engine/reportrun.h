@@ -78,6 +78,7 @@ private:
     class Data;
     friend class Data;
 
+    ReportScript& script() const;
     bool openData(QString* error);
     bool arrangeRows(QString* error);
     bool instantiate(const ReportBand& band, int sourceRow, int group, int pageIndex,
