@@ -6,12 +6,18 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${TARSELL_BENCH_BUILD:-$ROOT/build/report-bench}"
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1000 10000)
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSELL_BUILD_BENCH=ON \
-    -DBUILD_TESTING=OFF >/dev/null
+# A build of its own by default; TARSELL_BENCH_BUILD names an existing build to add it to.
+if [ -n "${TARSELL_BENCH_BUILD:-}" ]; then
+    BUILD="$TARSELL_BENCH_BUILD"
+    cmake -S "$ROOT" -B "$BUILD" -DTARSELL_BUILD_BENCH=ON >/dev/null
+else
+    BUILD="$ROOT/build/report-bench"
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTARSELL_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+fi
 cmake --build "$BUILD" --target report_bench >/dev/null
 
 WORK="$(mktemp -d)"
