@@ -225,7 +225,10 @@ QString Usage() {
 
         "  comprobar --ejercicio AÑO        comprueba los datos del ejercicio antes de generar "
         "el fichero\n"
-        "                                   (salida 0 sin problemas, 2 solo avisos, 1 errores)\n");
+        "                                   (salida 0 sin problemas, 2 solo avisos, 1 errores)\n"
+        "  informe FICHERO.QR2 (--pdf SALIDA.pdf | --por-registro CARPETA)\n"
+        "                                   escribe el informe en PDF, entero o un PDF por "
+        "declaración\n");
 }
 
 void RunNif(Context& context, const QStringList& args) {

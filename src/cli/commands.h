@@ -28,6 +28,10 @@ void RunCopiar(Context& context, const QStringList& args);
 // Lists the problems of a fiscal year's records; exit status 0 none, 2 only warnings, 1 errors.
 void RunComprobar(Context& context, const QStringList& args);
 
+// Prints a report file to PDF: whole (--pdf) or one file per declaration record
+// (--por-registro), written whole or not at all.
+void RunInforme(Context& context, const QStringList& args);
+
 QString Usage();
 
 }  // namespace tarsell::cli

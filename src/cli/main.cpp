@@ -23,6 +23,14 @@ void writeError(const QString& message) {
 // PDF pages are drawn with Qt's painting, which needs a graphical application; the other
 // orders start faster without one.
 bool drawsPages(int argc, char* argv[]) {
+    int order = 1;  // the order's word, after the folder and database options
+    while (order + 1 < argc &&
+           (qstrcmp(argv[order], "--carpeta") == 0 || qstrcmp(argv[order], "--bd") == 0)) {
+        order += 2;
+    }
+    if (order < argc && qstrcmp(argv[order], "informe") == 0) {
+        return true;
+    }
     bool exporting = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = QByteArray(argv[i]).toLower();
@@ -102,6 +110,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
         {QStringLiteral("copiar"), tarsell::cli::RunCopiar},
         {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
+        {QStringLiteral("informe"), tarsell::cli::RunInforme},
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {

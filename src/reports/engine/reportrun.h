@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemModel;
@@ -13,12 +15,18 @@ class QPainter;
 
 namespace tarsell::reports {
 
+class ReportDataSource;
+class ReportScript;
+class RowSubsetModel;
+struct BandInstance;
+
 // A band placed on a page: which record and which group its fields read.
 struct PlacedBand {
     const ReportBand* band = nullptr;
-    double topMm = 0;    // from the top of the printable area
-    int sourceRow = -1;  // the model row its plain fields show; -1: none
-    int group = -1;      // the group its aggregates cover; -1: the whole report
+    double topMm = 0;     // from the top of the printable area
+    int sourceRow = -1;   // the model row its plain fields show; -1: none
+    int group = -1;       // the group its aggregates cover; -1: the whole report
+    double heightMm = 0;  // as laid out: grown with its text or shrunk
 };
 
 struct LaidOutPage {
@@ -33,6 +41,15 @@ public:
     // Neither the report nor the model is owned; both must outlive the run. Without a model
     // the report prints as one with no records.
     ReportRun(const Report& report, const QAbstractItemModel* model);
+    // The detail walks the data set the report names ("hacienda" when it names none), opened
+    // from `data` when laid out. The source must outlive the run.
+    ReportRun(const Report& report, ReportDataSource& data);
+    ~ReportRun();
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+    // How long one expression or band script may run before the run ends with an error.
+    void setScriptTimeLimit(std::chrono::milliseconds limit);
 
     // Called now and then while laying out with the records done and the total; returning
     // false cancels the run (layOut then returns false with kCancelledMessage).
@@ -58,16 +75,40 @@ public:
                         int pageIndex) const;
 
 private:
+    class Data;
+    friend class Data;
+
+    ReportScript& script() const;
+    bool openData(QString* error);
+    bool arrangeRows(QString* error);
+    bool instantiate(const ReportBand& band, int sourceRow, int group, int pageIndex,
+                     BandInstance& out, QString* error) const;
+    bool groupFits(int group, double* height, QString* error);
+    bool placeChecked(const ReportBand* band, int sourceRow, int group, QString* error);
+    QString failure(const ReportBand& band, const ReportElement* element,
+                    const QString& cause) const;
+    QVariant fieldValue(int column, int sourceRow) const;
+    QString plainText(const ReportElement& element, int sourceRow, int group, int pageIndex,
+                      QString* error) const;
     bool resolveFields(QString* error);
     bool resolveField(const QString& field, const QString& where, QString* error);
     int column(const QString& field) const;
-    void place(const ReportBand* band, int sourceRow, int group);
     void startPage(int sourceRow);
     void finishPage();
     bool pageHasBody() const;
 
     const Report& report_;
-    const QAbstractItemModel* model_;
+    const QAbstractItemModel* given_;         // the caller's model, if any
+    ReportDataSource* dataSource_ = nullptr;  // or where the data set comes from
+    std::unique_ptr<QAbstractItemModel> opened_;
+    std::unique_ptr<RowSubsetModel> arranged_;  // after the filter, with computed groups
+    const QAbstractItemModel* model_;           // what the bands read
+    std::unique_ptr<Data> data_;
+    mutable std::unique_ptr<ReportScript> script_;
+    std::chrono::milliseconds scriptLimit_{3000};
+    // What scripts read while a band is laid out or painted.
+    mutable int contextRow_ = -1;
+    mutable int contextGroup_ = -1;
     RowLayout rows_;
     QHash<QString, int> columns_;  // folded field name -> model column
     std::vector<LaidOutPage> pages_;

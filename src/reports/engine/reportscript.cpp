@@ -1,0 +1,303 @@
+#include "reports/engine/reportscript.h"
+
+#include "reports/engine/reportformat.h"
+
+#include <QDate>
+#include <QJSEngine>
+#include <QRegularExpression>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tarsell::reports {
+
+// Interrupts the engine from its own thread when an evaluation outlives its time limit.
+class ScriptWatchdog {
+public:
+    explicit ScriptWatchdog(QJSEngine& engine) : engine_(engine), thread_([this] { watch(); }) {}
+    ~ScriptWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void arm(std::chrono::milliseconds limit) {
+        {
+            std::lock_guard lock(mutex_);
+            armed_ = true;
+            fired_ = false;
+            deadline_ = std::chrono::steady_clock::now() + limit;
+            ++generation_;
+        }
+        wake_.notify_all();
+    }
+    // True when the limit was reached during the evaluation just ended.
+    bool disarm() {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+        return fired_;
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (!armed_) {
+                wake_.wait(lock);
+                continue;
+            }
+            const auto generation = generation_;
+            const auto deadline = deadline_;
+            wake_.wait_until(lock, deadline,
+                             [&] { return stopping_ || !armed_ || generation_ != generation; });
+            if (armed_ && generation_ == generation && !stopping_ &&
+                std::chrono::steady_clock::now() >= deadline) {
+                fired_ = true;
+                armed_ = false;
+                engine_.setInterrupted(true);
+            }
+        }
+    }
+
+    QJSEngine& engine_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool armed_ = false;
+    bool fired_ = false;
+    std::uint64_t generation_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    std::thread thread_;
+};
+
+// The functions scripts call into: fields, aggregates and formatting.
+class ScriptBridge : public QObject {
+    Q_OBJECT
+public:
+    ScriptBridge(QJSEngine& engine, const ScriptData& data) : engine_(engine), data_(data) {}
+
+    Q_INVOKABLE bool hasField(const QString& name) const { return data_.hasField(name); }
+    Q_INVOKABLE QVariant field(const QString& name) const {
+        if (!data_.hasField(name)) {
+            engine_.throwError(QStringLiteral("el campo «%1» no existe en los datos").arg(name));
+            return {};
+        }
+        return data_.fieldValue(name);
+    }
+    Q_INVOKABLE QVariant aggregate(const QString& kind, const QString& field) const {
+        static const QHash<QString, SummaryKind> kinds = {
+            {QStringLiteral("sum"), SummaryKind::Sum},
+            {QStringLiteral("count"), SummaryKind::Count},
+            {QStringLiteral("avg"), SummaryKind::Average},
+            {QStringLiteral("min"), SummaryKind::Min},
+            {QStringLiteral("max"), SummaryKind::Max}};
+        const std::optional<QVariant> value = data_.aggregate(kinds.value(kind), field);
+        if (!value) {
+            engine_.throwError(QStringLiteral("%1(\"%2\"): el campo «%2» no existe en los datos")
+                                   .arg(kind, field));
+            return {};
+        }
+        return *value;
+    }
+    Q_INVOKABLE QString format(const QVariant& value, const QString& mask) const {
+        QVariant local = value;
+        if (value.metaType().id() == QMetaType::QDateTime) {
+            local = value.toDateTime().toLocalTime();
+        }
+        return FormatValue(local, mask);
+    }
+    Q_INVOKABLE QDate today() const { return QDate::currentDate(); }
+
+private:
+    QJSEngine& engine_;
+    const ScriptData& data_;
+};
+
+namespace {
+
+// Field names resolve through a proxy object the expressions run `with`; the helpers are
+// globals. Nothing else is added to the bare language.
+const char* const kPrelude = R"JS(
+(function (bridge, g) {
+    g.__campos = new Proxy({}, {
+        has: function (t, k) { return typeof k === "string" && bridge.hasField(k); },
+        get: function (t, k) { return typeof k === "string" ? bridge.field(k) : undefined; }
+    });
+    g.campo = function (n) { return bridge.field(String(n)); };
+    var agg = function (kind) { return function (f) { return bridge.aggregate(kind, String(f)); }; };
+    g.sum = g.suma = agg("sum");
+    g.count = g.cuenta = agg("count");
+    g.avg = g.media = agg("avg");
+    g.min = g.minimo = agg("min");
+    g.max = g.maximo = agg("max");
+    g.formato = function (v, m) { return bridge.format(v, m === undefined ? "" : String(m)); };
+    g.fecha = function (v, m) { return bridge.format(v, m === undefined ? "dd/mm/yyyy" : String(m)); };
+    g.hoy = function () { return bridge.today(); };
+})
+)JS";
+
+}  // namespace
+
+ReportScript::ReportScript(const ScriptData& data) : engine_(std::make_unique<QJSEngine>()) {
+    bridge_ = std::make_unique<ScriptBridge>(*engine_, data);
+    QJSEngine::setObjectOwnership(bridge_.get(), QJSEngine::CppOwnership);
+    const QJSValue installed =
+        engine_->evaluate(QString::fromUtf8(kPrelude))
+            .call({engine_->newQObject(bridge_.get()), engine_->globalObject()});
+    Q_ASSERT(!installed.isError());
+    watchdog_ = std::make_unique<ScriptWatchdog>(*engine_);
+}
+
+ReportScript::~ReportScript() {
+    watchdog_.reset();  // its thread must stop before the engine goes
+}
+
+bool ReportScript::Truthy(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return false;
+    }
+    switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            return value.toBool();
+        case QMetaType::QString: {
+            const QString text = value.toString().trimmed();
+            return text.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0 ||
+                   text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                   text == QLatin1String("1");
+        }
+        default:
+            break;
+    }
+    bool isNumber = false;
+    const double number = value.toDouble(&isNumber);
+    return isNumber ? number != 0 : value.toBool();
+}
+
+QString ReportScript::describe(const QJSValue& error) const {
+    const QString message = error.property(QStringLiteral("message")).toString();
+    static const QRegularExpression notDefined(QStringLiteral("^(\\S+) is not defined$"));
+    const QRegularExpressionMatch match = notDefined.match(message);
+    if (match.hasMatch()) {
+        return QStringLiteral("«%1» no es un campo de los datos ni una función conocida")
+            .arg(match.captured(1));
+    }
+    const int line = error.property(QStringLiteral("lineNumber")).toInt();
+    const QString name = error.property(QStringLiteral("name")).toString();
+    QString cause = name == QLatin1String("SyntaxError")
+                        ? QStringLiteral("error de sintaxis: %1").arg(message)
+                        : message;
+    if (line > 1) {
+        cause += QStringLiteral(" (línea %1)").arg(line - 1);  // the wrapper adds one line
+    }
+    return cause;
+}
+
+QJSValue ReportScript::compiled(const QString& key, const QString& source, QString* error) {
+    const auto found = functions_.constFind(key);
+    if (found != functions_.constEnd()) {
+        return *found;
+    }
+    const QJSValue function = engine_->evaluate(source);
+    if (function.isError() || !function.isCallable()) {
+        if (error) {
+            *error = function.isError() ? describe(function)
+                                        : QStringLiteral("la expresión no es válida");
+        }
+        return {};
+    }
+    functions_.insert(key, function);
+    return function;
+}
+
+bool ReportScript::call(QJSValue function, const QJSValueList& args, QJSValue* result,
+                        QString* error) {
+    watchdog_->arm(timeLimit_);
+    const QJSValue value = function.call(args);
+    const bool timedOut = watchdog_->disarm();
+    if (timedOut || engine_->isInterrupted()) {
+        engine_->setInterrupted(false);
+        if (error) {
+            *error = QStringLiteral("el guion no terminó en %1 segundos (¿un bucle sin fin?)")
+                         .arg(QString::number(timeLimit_.count() / 1000.0, 'g', 3));
+        }
+        return false;
+    }
+    if (value.isError()) {
+        if (error) {
+            *error = describe(value);
+        }
+        return false;
+    }
+    *result = value;
+    return true;
+}
+
+bool ReportScript::evaluate(const QString& expression, QVariant* result, QString* error) {
+    const QString key = QStringLiteral("e:") + expression;
+    // The expression stands on its own line so that a trailing comment cannot swallow the rest.
+    const QJSValue function = compiled(
+        key,
+        QStringLiteral("(function () { with (__campos) { return (\n%1\n); } })").arg(expression),
+        error);
+    if (function.isUndefined()) {
+        return false;
+    }
+    QJSValue value;
+    if (!call(function, {}, &value, error)) {
+        return false;
+    }
+    *result = value.isUndefined() ? QVariant() : value.toVariant();
+    return true;
+}
+
+bool ReportScript::condition(const QString& expression, bool* result, QString* error) {
+    QVariant value;
+    if (!evaluate(expression, &value, error)) {
+        return false;
+    }
+    *result = Truthy(value);
+    return true;
+}
+
+bool ReportScript::runBandScript(const QString& script, QHash<QString, ElementState>& elements,
+                                 QString* error) {
+    const QString key = QStringLiteral("s:") + script;
+    const QJSValue function =
+        compiled(key,
+                 QStringLiteral("(function (__el) { with (__campos) { with (__el) {\n%1\n} } })")
+                     .arg(script),
+                 error);
+    if (function.isUndefined()) {
+        return false;
+    }
+    QJSValue scope = engine_->newObject();
+    for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
+        QJSValue element = engine_->newObject();
+        element.setProperty(QStringLiteral("visible"), it->visible);
+        element.setProperty(QStringLiteral("text"), it->text ? QJSValue(*it->text) : QJSValue());
+        element.setProperty(QStringLiteral("color"),
+                            it->color.isValid() ? QJSValue(it->color.name()) : QJSValue());
+        scope.setProperty(it.key(), element);
+    }
+    QJSValue ignored;
+    if (!call(function, {scope}, &ignored, error)) {
+        return false;
+    }
+    for (auto it = elements.begin(); it != elements.end(); ++it) {
+        const QJSValue element = scope.property(it.key());
+        it->visible = element.property(QStringLiteral("visible")).toBool();
+        const QJSValue text = element.property(QStringLiteral("text"));
+        it->text = text.isUndefined() || text.isNull() ? std::nullopt
+                                                       : std::optional<QString>(text.toString());
+        const QJSValue color = element.property(QStringLiteral("color"));
+        it->color = color.isString() ? QColor(color.toString()) : QColor();
+    }
+    return true;
+}
+
+}  // namespace tarsell::reports
+
+#include "reportscript.moc"

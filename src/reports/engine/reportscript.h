@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tabular/summary.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJSValue>
+#include <QString>
+#include <QVariant>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QJSEngine;
+
+namespace tarsell::reports {
+
+class ScriptWatchdog;
+class ScriptBridge;
+
+// What a script reads: the fields of the record in context and the aggregates of the group or
+// report in context. The run answers these for the band being laid out or painted.
+class ScriptData {
+public:
+    virtual ~ScriptData() = default;
+    virtual bool hasField(const QString& name) const = 0;
+    virtual QVariant fieldValue(const QString& name) const = 0;
+    // Empty optional: no such field.
+    virtual std::optional<QVariant> aggregate(SummaryKind kind, const QString& field) const = 0;
+};
+
+// The properties of an element a band script may change.
+struct ElementState {
+    bool visible = true;
+    std::optional<QString> text;  // replaces the element's text or value
+    QColor color;                 // invalid: the element's own
+    bool operator==(const ElementState&) const = default;
+};
+
+// Expressions and band scripts in JavaScript. The engine has only the language itself and our
+// helpers: no files, network, processes, timers or module loading. Every evaluation runs under
+// a time limit, so an endless loop ends with an error instead of hanging the run.
+//
+// In scripts: field values by name (`total`, `ncompleton`), or `campo("nombre")`; aggregates
+// `sum("total")`, `count(...)`, `avg`, `min`, `max` over the group or the report in context;
+// `formato(valor, "#,0.00")`, `fecha(valor, "dd/mm/yyyy")`; `hoy()`; and in band scripts the
+// band's named elements (`aviso.visible = false`, `aviso.text = "..."`, `aviso.color = "#c00000"`).
+class ReportScript {
+public:
+    explicit ReportScript(const ScriptData& data);
+    ~ReportScript();
+    ReportScript(const ReportScript&) = delete;
+    ReportScript& operator=(const ReportScript&) = delete;
+
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit{3000};
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+
+    // The value of an expression; false and a Spanish cause on an error.
+    bool evaluate(const QString& expression, QVariant* result, QString* error);
+    // The expression's value as a condition: true, "S", non-zero numbers and non-empty texts.
+    bool condition(const QString& expression, bool* result, QString* error);
+    // Runs a band script over the states of the band's named elements.
+    bool runBandScript(const QString& script, QHash<QString, ElementState>& elements,
+                       QString* error);
+
+    // Whether a value counts as true for a print-when or a check mark.
+    static bool Truthy(const QVariant& value);
+
+private:
+    QJSValue compiled(const QString& key, const QString& source, QString* error);
+    bool call(QJSValue function, const QJSValueList& args, QJSValue* result, QString* error);
+    QString describe(const QJSValue& error) const;
+
+    std::unique_ptr<QJSEngine> engine_;
+    std::unique_ptr<ScriptBridge> bridge_;
+    std::unique_ptr<ScriptWatchdog> watchdog_;
+    QHash<QString, QJSValue> functions_;
+    std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
+};
+
+}  // namespace tarsell::reports
