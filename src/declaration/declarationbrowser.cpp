@@ -6,6 +6,7 @@
 #include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
 #include "declaration/recordeditor.h"
+#include "declaration/reportcommand.h"
 #include "declaration/tablerefresh.h"
 #include "declaration/waitnotice.h"
 #include "declaration/yearcheckdialog.h"
@@ -90,6 +91,8 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
                &DeclarationBrowser::EliminarExecute);
     addCommand(QStringLiteral("Exportar"), QStringLiteral("Exportar"),
                &DeclarationBrowser::ExportarExecute);
+    addCommand(QStringLiteral("imprimir"), QStringLiteral("Imprimir informe"),
+               &DeclarationBrowser::imprimirExecute);
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
                &DeclarationBrowser::generar233Execute);
     addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
@@ -224,6 +227,11 @@ void DeclarationBrowser::EliminarExecute() {
 
 void DeclarationBrowser::ExportarExecute() {
     ExportGrid(*cxGrid1(), dm1()->dshacienda(), QStringLiteral("tarsell.xls"), windowTitle(), this);
+}
+
+void DeclarationBrowser::imprimirExecute() {
+    PreviewRegisterReport(QString::fromUtf16(kListingReport), *dm1(), this);
+    focusGrid();
 }
 
 void DeclarationBrowser::generar233Execute() {

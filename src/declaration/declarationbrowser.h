@@ -25,6 +25,8 @@ public Q_SLOTS:
     void ModificarExecute();
     void EliminarExecute();
     void ExportarExecute();
+    // "Imprimir informe": the preview of the listing of the register.
+    void imprimirExecute();
     void generar233Execute();
     // "Comprobar datos": the check of a fiscal year before filing.
     void comprobarExecute();
