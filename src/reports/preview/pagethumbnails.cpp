@@ -2,7 +2,9 @@
 
 #include "reports/engine/reportrun.h"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 namespace tarsell::reports {
 
@@ -62,7 +64,12 @@ QVariant PageThumbnails::data(const QModelIndex& index, int role) const {
                                                                Qt::SmoothTransformation)));
                 ++painted_;
             }
-            return *pictures_.object(page);
+            // The same picture when chosen: the list marks the choice around it, untinted.
+            const QPixmap picture = QPixmap::fromImage(*pictures_.object(page));
+            QIcon icon;
+            icon.addPixmap(picture, QIcon::Normal);
+            icon.addPixmap(picture, QIcon::Selected);
+            return icon;
         }
         case Qt::SizeHintRole:
             return pictureSize() + QSize(16, 28);

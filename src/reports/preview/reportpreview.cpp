@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -18,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
 
@@ -51,12 +51,13 @@ ReportPreview::ReportPreview(Report report, const QAbstractItemModel* model, QWi
     scroll_->setWidget(sheet_);
     buildThumbnailList();
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(thumbnailList_);
-    splitter->addWidget(scroll_);
-    splitter->setStretchFactor(1, 1);
-    splitter->setChildrenCollapsible(false);
-    setCentralWidget(splitter);
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(thumbnailList_);
+    layout->addWidget(scroll_, 1);
+    setCentralWidget(central);
     buildToolBar();
 }
 
