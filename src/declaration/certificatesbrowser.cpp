@@ -69,12 +69,12 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
 }
 
 void CertificatesBrowser::esmsemailExecute() {
-    PreviewRegisterReport(QString::fromUtf16(kDetailedCertificateReport), *dm1(), this);
+    PreviewRegisterReport(QString::fromUtf16(kDetailedCertificateReport), *dm1(), window());
     cxGrid1()->setFocus();
 }
 
 void CertificatesBrowser::resumidoExecute() {
-    PreviewRegisterReport(QString::fromUtf16(kSummaryCertificateReport), *dm1(), this);
+    PreviewRegisterReport(QString::fromUtf16(kSummaryCertificateReport), *dm1(), window());
     cxGrid1()->setFocus();
 }
 

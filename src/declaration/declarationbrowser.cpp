@@ -230,7 +230,7 @@ void DeclarationBrowser::ExportarExecute() {
 }
 
 void DeclarationBrowser::imprimirExecute() {
-    PreviewRegisterReport(QString::fromUtf16(kListingReport), *dm1(), this);
+    PreviewRegisterReport(QString::fromUtf16(kListingReport), *dm1(), window());
     focusGrid();
 }
 

@@ -21,7 +21,7 @@ inline constexpr char16_t kSummaryCertificateReport[] = u"C002 - Certificado AEA
 // over every record of the declaration table, in the table's default order, read without
 // moving the shared cursor. A missing or unreadable file does nothing visible; a table that
 // cannot be read is reported. The preview (a top-level window that deletes itself when
-// closed, and the records it shows with it), or nullptr.
+// closed, and the records it shows with it, or with `parent`), or nullptr.
 reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,
                                               QWidget* parent);
 

@@ -117,6 +117,22 @@ private Q_SLOTS:
         QCOMPARE(OpenPreviews().size(), 1);
     }
 
+    // The pages are a copy: closing the browser leaves the preview open.
+    void previewOutlivesItsBrowser() {
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QVERIFY(QFile::copy(QStringLiteral(TARSELL_SHIPPED_REPORTS "/") + kDetailed.file,
+                            Folders().reports + u'/' + kDetailed.file));
+        QPointer<QWidget> browser = openBrowser(kDetailed);
+        trigger(browser, kDetailed);
+        QPointer<reports::ReportPreview> preview = OpenPreviews().value(0);
+        QVERIFY(preview);
+        browser->close();
+        QTRY_VERIFY(browser.isNull());
+        QVERIFY(preview);
+        preview->showPage(4);
+        QCOMPARE(preview->currentPage(), 4);
+    }
+
     void missingReportDoesNothingVisible_data() { commands_data(); }
     void missingReportDoesNothingVisible() {
         QFETCH(PrintCommand, command);

@@ -3,6 +3,7 @@
 #include "reports/preview/reportpreview.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -162,6 +163,32 @@ private Q_SLOTS:
         QVERIFY(print);
         QVERIFY(print->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_P)));
         QVERIFY(preview.findChild<QAction*>("exportarPdf"));
+    }
+
+    // The chosen name gets ".pdf" when the user leaves it out; the file is whole.
+    void exportsThePagesToTheChosenPdf() {
+        QTemporaryDir dir;
+        ReportPreview preview(ThreePageListing(), &model_);
+        QVERIFY(preview.layOut(nullptr));
+        QString caption;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answer.stop();
+                caption = dialog->windowTitle();
+                dialog->selectFile(dir.filePath("listado"));
+                static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+            }
+        });
+        answer.start(20);
+        preview.exportPdf();
+        QCOMPARE(caption, QStringLiteral("Exportar a PDF"));
+        QFile pdf(dir.filePath("listado.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray content = pdf.readAll();
+        QVERIFY(content.startsWith("%PDF-"));
+        QCOMPARE(content.count("/Type /Page\n"), 3);  // one per page
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"listado.pdf"});
     }
 
     // The side list paints the pages it shows, not every page of a long report.

@@ -147,7 +147,8 @@ void ReportPreview::buildToolBar() {
 
 bool ReportPreview::layOut(QString* error) {
     QProgressDialog progress(QStringLiteral("Preparando las páginas del informe..."),
-                             QStringLiteral("Cancelar"), 0, 1, this);
+                             QStringLiteral("Cancelar"), 0, 1,
+                             parentWidget() ? parentWidget() : this);
     progress.setObjectName("progreso");
     progress.setWindowTitle(windowTitle());
     // Nothing else may be used meanwhile: closing the window that asked would pull the data
