@@ -3,6 +3,7 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "declaration/exportwizard.h"
+#include "declaration/reportcommand.h"
 #include "declaration/tablerefresh.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
@@ -52,10 +53,29 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
     RefreshTableOnRequest(*cxGrid1(), *data, this);
 
+    auto* detallado = new QAction(QStringLiteral("Imprimir certificado detallado"), this);
+    detallado->setObjectName(QStringLiteral("esmsemail"));
+    connect(detallado, &QAction::triggered, this, &CertificatesBrowser::esmsemailExecute);
+    addOption(detallado);
+    auto* resumido = new QAction(QStringLiteral("Imprimir certificado resumido"), this);
+    resumido->setObjectName(QStringLiteral("resumido"));
+    connect(resumido, &QAction::triggered, this, &CertificatesBrowser::resumidoExecute);
+    addOption(resumido);
+
     auto* exportar = new QAction(QStringLiteral("Exportar"), this);
     exportar->setObjectName(QStringLiteral("Exportar"));
     connect(exportar, &QAction::triggered, this, &CertificatesBrowser::ExportarExecute);
     addOption(exportar);
+}
+
+void CertificatesBrowser::esmsemailExecute() {
+    PreviewRegisterReport(QString::fromUtf16(kDetailedCertificateReport), *dm1(), window());
+    cxGrid1()->setFocus();
+}
+
+void CertificatesBrowser::resumidoExecute() {
+    PreviewRegisterReport(QString::fromUtf16(kSummaryCertificateReport), *dm1(), window());
+    cxGrid1()->setFocus();
 }
 
 void CertificatesBrowser::ExportarExecute() {

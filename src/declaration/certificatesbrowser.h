@@ -18,6 +18,9 @@ public:
     ~CertificatesBrowser() override;
 
 public Q_SLOTS:
+    // "Imprimir certificado detallado" and "Imprimir certificado resumido": their previews.
+    void esmsemailExecute();
+    void resumidoExecute();
     void ExportarExecute();
 
 protected:

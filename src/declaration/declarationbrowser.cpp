@@ -7,6 +7,7 @@
 #include "declaration/presentationdialog.h"
 #include "declaration/recordedit.h"
 #include "declaration/recordeditor.h"
+#include "declaration/reportcommand.h"
 #include "declaration/tablerefresh.h"
 #include "declaration/waitnotice.h"
 #include "declaration/yearcheckdialog.h"
@@ -93,6 +94,8 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
                &DeclarationBrowser::ExportarExecute);
     addCommand(QStringLiteral("importar"), QStringLiteral("Importar"),
                &DeclarationBrowser::importarExecute);
+    addCommand(QStringLiteral("imprimir"), QStringLiteral("Imprimir informe"),
+               &DeclarationBrowser::imprimirExecute);
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
                &DeclarationBrowser::generar233Execute);
     addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
@@ -231,6 +234,11 @@ void DeclarationBrowser::ExportarExecute() {
 
 void DeclarationBrowser::importarExecute() {
     ImportDeclarations(hacienda(), this);
+    focusGrid();
+}
+
+void DeclarationBrowser::imprimirExecute() {
+    PreviewRegisterReport(QString::fromUtf16(kListingReport), *dm1(), window());
     focusGrid();
 }
 

@@ -26,6 +26,8 @@ public Q_SLOTS:
     void EliminarExecute();
     void ExportarExecute();
     void importarExecute();
+    // "Imprimir informe": the preview of the listing of the register.
+    void imprimirExecute();
     void generar233Execute();
     // "Comprobar datos": the check of a fiscal year before filing.
     void comprobarExecute();

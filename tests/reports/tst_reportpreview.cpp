@@ -1,12 +1,18 @@
 #include "reports/engine/reportfile.h"
+#include "reports/preview/pagethumbnails.h"
 #include "reports/preview/reportpreview.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tarsell;
@@ -34,6 +40,19 @@ Report ThreePageListing() {
     footer.elements << pages;
     report.pageFooter = footer;
     return report;
+}
+
+void FillNames(QStandardItemModel& model, int count) {
+    model.clear();
+    model.setHorizontalHeaderLabels({"ncompleton"});
+    for (int i = 1; i <= count; ++i) {
+        model.appendRow(new QStandardItem(QStringLiteral("Niño %1").arg(i)));
+    }
+}
+
+bool AnyWindowVisible() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
 }
 
 }  // namespace
@@ -110,6 +129,114 @@ private Q_SLOTS:
                 std::none_of(QApplication::topLevelWidgets().cbegin(),
                              QApplication::topLevelWidgets().cend(),
                              [](QWidget* w) { return w->isVisible(); }));
+    }
+
+    void keysTurnThePages_data() {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("AvPág") << QKeyCombination(Qt::Key_PageDown) << 0 << 1;
+        QTest::newRow("AvPág en la última") << QKeyCombination(Qt::Key_PageDown) << 2 << 2;
+        QTest::newRow("RePág") << QKeyCombination(Qt::Key_PageUp) << 2 << 1;
+        QTest::newRow("Fin") << QKeyCombination(Qt::Key_End) << 0 << 2;
+        QTest::newRow("Inicio") << QKeyCombination(Qt::Key_Home) << 2 << 0;
+        QTest::newRow("Ctrl+Fin") << QKeyCombination(Qt::ControlModifier, Qt::Key_End) << 0 << 2;
+    }
+    void keysTurnThePages() {
+        QFETCH(QKeyCombination, key);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        ReportPreview preview(ThreePageListing(), &model_);
+        QVERIFY(preview.layOut(nullptr));
+        preview.show();
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        preview.showPage(from);
+        preview.findChild<QWidget*>("paginas")->setFocus();
+        QTest::keyClick(&preview, key.key(), key.keyboardModifiers());
+        QCOMPARE(preview.currentPage(), expected);
+    }
+
+    void printIsControlP() {
+        ReportPreview preview(ThreePageListing(), &model_);
+        auto* print = preview.findChild<QAction*>("imprimir");
+        QVERIFY(print);
+        QVERIFY(print->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_P)));
+        QVERIFY(preview.findChild<QAction*>("exportarPdf"));
+    }
+
+    // The chosen name gets ".pdf" when the user leaves it out; the file is whole.
+    void exportsThePagesToTheChosenPdf() {
+        QTemporaryDir dir;
+        ReportPreview preview(ThreePageListing(), &model_);
+        QVERIFY(preview.layOut(nullptr));
+        QString caption;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answer.stop();
+                caption = dialog->windowTitle();
+                dialog->selectFile(dir.filePath("listado"));
+                static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+            }
+        });
+        answer.start(20);
+        preview.exportPdf();
+        QCOMPARE(caption, QStringLiteral("Exportar a PDF"));
+        QFile pdf(dir.filePath("listado.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray content = pdf.readAll();
+        QVERIFY(content.startsWith("%PDF-"));
+        QCOMPARE(content.count("/Type /Page\n"), 3);  // one per page
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"listado.pdf"});
+    }
+
+    // The side list paints the pages it shows, not every page of a long report.
+    void thumbnailsArePaintedWhenSeen() {
+        FillNames(model_, 120);  // 60 pages
+        ReportPreview preview(ThreePageListing(), &model_);
+        QVERIFY(preview.layOut(nullptr));
+        preview.resize(1000, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCoreApplication::processEvents();
+        const PageThumbnails& thumbnails = preview.thumbnails();
+        QCOMPARE(thumbnails.rowCount(), 60);
+        QVERIFY(thumbnails.paintedCount() > 0);
+        QVERIFY2(thumbnails.paintedCount() < 15,
+                 qPrintable(QString::number(thumbnails.paintedCount())));
+
+        // Choosing a small page shows that page.
+        auto* list = preview.findChild<QListView*>("miniaturas");
+        list->setCurrentIndex(thumbnails.index(41));
+        QCOMPARE(preview.currentPage(), 41);
+        preview.showPage(3);
+        QCOMPARE(list->currentIndex().row(), 3);
+    }
+
+    // "Cancelar" in the progress window while a long report is laid out: no preview and no
+    // message.
+    void cancellingTheLayoutShowsNothing() {
+        FillNames(model_, 2000);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("C003 - Tarsell.QR2");
+        QVERIFY(SaveReport(ThreePageListing(), path));
+        bool cancelled = false;
+        QTimer::singleShot(0, [&cancelled] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
+                    QCOMPARE(progress->labelText(),
+                             QStringLiteral("Preparando las páginas del informe..."));
+                    progress->cancel();
+                    cancelled = true;
+                }
+            }
+        });
+        QVERIFY(!PreviewReportFile(path, &model_));
+        QVERIFY(cancelled);
+        QCoreApplication::processEvents();
+        QVERIFY(!AnyWindowVisible());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
 private:

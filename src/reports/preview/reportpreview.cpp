@@ -2,16 +2,20 @@
 
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
+#include "reports/preview/pagethumbnails.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -24,6 +28,8 @@ namespace {
 
 constexpr int kWholePage = 0;
 constexpr int kPageWidth = -1;
+// A layout shorter than this shows no progress window at all.
+constexpr int kProgressDelayMs = 400;
 
 }  // namespace
 
@@ -43,8 +49,46 @@ ReportPreview::ReportPreview(Report report, const QAbstractItemModel* model, QWi
     sheet_ = new QLabel(scroll_);
     sheet_->setObjectName("hoja");
     scroll_->setWidget(sheet_);
-    setCentralWidget(scroll_);
+    buildThumbnailList();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(thumbnailList_);
+    layout->addWidget(scroll_, 1);
+    setCentralWidget(central);
     buildToolBar();
+}
+
+ReportPreview::~ReportPreview() {
+    // The list goes before the pictures it shows.
+    thumbnailList_->setModel(nullptr);
+}
+
+void ReportPreview::buildThumbnailList() {
+    thumbnails_ = new PageThumbnails(*run_, this);
+    thumbnailList_ = new QListView(this);
+    thumbnailList_->setObjectName("miniaturas");
+    thumbnailList_->setViewMode(QListView::IconMode);
+    thumbnailList_->setFlow(QListView::TopToBottom);
+    thumbnailList_->setWrapping(false);
+    thumbnailList_->setMovement(QListView::Static);
+    thumbnailList_->setResizeMode(QListView::Adjust);
+    // Every item as tall as the first: the view asks only the pages in sight for pictures.
+    thumbnailList_->setUniformItemSizes(true);
+    thumbnailList_->setIconSize(thumbnails_->pictureSize());
+    thumbnailList_->setSpacing(6);
+    thumbnailList_->setFocusPolicy(Qt::NoFocus);
+    thumbnailList_->setBackgroundRole(QPalette::Mid);
+    thumbnailList_->setModel(thumbnails_);
+    thumbnailList_->setFixedWidth(PageThumbnails::kWidth + 48);
+    connect(thumbnailList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    showPage(current.row());
+                }
+            });
 }
 
 void ReportPreview::buildToolBar() {
@@ -52,31 +96,38 @@ void ReportPreview::buildToolBar() {
     bar->setObjectName("barraVistaPrevia");
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto action = [&](const QString& name, const QString& text, QKeySequence key, auto slot) {
+    const auto action = [&](const QString& name, const QString& text,
+                            const QList<QKeySequence>& keys, auto slot) {
         QAction* a = bar->addAction(text, this, slot);
         a->setObjectName(name);
-        a->setShortcut(key);
+        a->setShortcuts(keys);
+        a->setToolTip(keys.isEmpty() ? text
+                                     : QStringLiteral("%1 (%2)").arg(
+                                           text, keys.front().toString(QKeySequence::NativeText)));
         return a;
     };
-    action("imprimir", QStringLiteral("Imprimir..."), QKeySequence::Print, [this] { print(); });
-    action("guardarPdf", QStringLiteral("Guardar PDF..."), QKeySequence::Save,
-           [this] { savePdf(); });
+    action("imprimir", QStringLiteral("Imprimir..."), {QKeySequence::Print}, [this] { print(); });
+    action("exportarPdf", QStringLiteral("Exportar a PDF..."), {QKeySequence::Save},
+           [this] { exportPdf(); });
     bar->addSeparator();
-    action("primera", QStringLiteral("Primera"), QKeySequence(Qt::CTRL | Qt::Key_Home),
+    action("primera", QStringLiteral("« Primera"),
+           {QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)},
            [this] { showPage(0); });
-    action("anterior", QStringLiteral("Anterior"), QKeySequence(Qt::Key_PageUp),
+    action("anterior", QStringLiteral("‹ Anterior"), {QKeySequence(Qt::Key_PageUp)},
            [this] { showPage(page_ - 1); });
     bar->addWidget(new QLabel(QStringLiteral(" Página "), bar));
     pageBox_ = new QSpinBox(bar);
     pageBox_->setObjectName("pagina");
     pageBox_->setMinimum(1);
+    pageBox_->setKeyboardTracking(false);  // "12" goes to page 12, not to 1 and then 12
     bar->addWidget(pageBox_);
     pageCountLabel_ = new QLabel(bar);
     bar->addWidget(pageCountLabel_);
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
-    action("siguiente", QStringLiteral("Siguiente"), QKeySequence(Qt::Key_PageDown),
+    action("siguiente", QStringLiteral("Siguiente ›"), {QKeySequence(Qt::Key_PageDown)},
            [this] { showPage(page_ + 1); });
-    action("ultima", QStringLiteral("Última"), QKeySequence(Qt::CTRL | Qt::Key_End),
+    action("ultima", QStringLiteral("Última »"),
+           {QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)},
            [this] { showPage(run_->pageCount() - 1); });
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" Zoom "), bar));
@@ -84,24 +135,44 @@ void ReportPreview::buildToolBar() {
     zoomBox_->setObjectName("zoom");
     zoomBox_->addItem(QStringLiteral("Página entera"), kWholePage);
     zoomBox_->addItem(QStringLiteral("Ancho de página"), kPageWidth);
-    for (int percent : {50, 75, 100, 150, 200}) {
+    for (int percent : {50, 75, 100, 125, 150, 200, 300}) {
         zoomBox_->addItem(QStringLiteral("%1 %").arg(percent), percent);
     }
     bar->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { setZoom(zoomBox_->itemData(index).toInt()); });
     bar->addSeparator();
-    action("cerrar", QStringLiteral("Cerrar"), QKeySequence(Qt::Key_Escape), [this] { close(); });
+    action("cerrar", QStringLiteral("Cerrar"), {QKeySequence(Qt::Key_Escape)}, [this] { close(); });
 }
 
 bool ReportPreview::layOut(QString* error) {
-    if (!run_->layOut(error)) {
+    QProgressDialog progress(QStringLiteral("Preparando las páginas del informe..."),
+                             QStringLiteral("Cancelar"), 0, 1,
+                             parentWidget() ? parentWidget() : this);
+    progress.setObjectName("progreso");
+    progress.setWindowTitle(windowTitle());
+    // Nothing else may be used meanwhile: closing the window that asked would pull the data
+    // from under the layout.
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setAutoReset(false);
+    run_->setProgress([&progress](int done, int total) {
+        progress.setMaximum(std::max(1, total));
+        progress.setValue(done);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    const bool laidOut = run_->layOut(error);
+    run_->setProgress({});
+    progress.reset();
+    thumbnails_->reload();
+    if (!laidOut) {
         return false;
     }
     pageBox_->setMaximum(std::max(1, run_->pageCount()));
     pageCountLabel_->setText(QStringLiteral(" de %1 ").arg(run_->pageCount()));
-    page_ = 0;
-    render();
+    page_ = -1;
+    showPage(0);
     return true;
 }
 
@@ -114,6 +185,11 @@ void ReportPreview::showPage(int page) {
     }
     const QSignalBlocker blocker(pageBox_);
     pageBox_->setValue(page_ + 1);
+    const QModelIndex thumbnail = thumbnails_->index(page_);
+    if (thumbnail.isValid() && thumbnailList_->currentIndex() != thumbnail) {
+        thumbnailList_->setCurrentIndex(thumbnail);
+        thumbnailList_->scrollTo(thumbnail);
+    }
 }
 
 void ReportPreview::setZoom(int percent) {
@@ -140,22 +216,11 @@ double ReportPreview::dotsPerInch() const {
 }
 
 void ReportPreview::render() {
-    if (run_->pageCount() == 0) {
+    if (run_->pageCount() == 0 || page_ < 0) {
         return;
     }
-    const double dpi = std::max(10.0, dotsPerInch());
-    const QSizeF sheet = report_.page.sheetSizeMm();
-    QImage image(qRound(sheet.width() * dpi / 25.4), qRound(sheet.height() * dpi / 25.4),
-                 QImage::Format_RGB32);
     // The image's resolution is the zoom: fonts in points scale with it.
-    image.setDotsPerMeterX(qRound(dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    run_->paintPage(page_, painter);
-    painter.end();
+    const QImage image = PageImage(*run_, page_, std::max(10.0, dotsPerInch()));
     sheet_->setPixmap(QPixmap::fromImage(image));
     sheet_->resize(image.size());
 }
@@ -192,18 +257,24 @@ void ReportPreview::print() {
     }
 }
 
-void ReportPreview::savePdf() {
+void ReportPreview::exportPdf() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name = report_.title.isEmpty() ? QStringLiteral("informe") : report_.title;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar PDF"),
-                                                      folder + '/' + name + ".pdf",
-                                                      QStringLiteral("Documentos PDF (*.pdf)"));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar a PDF"),
+                                                folder + '/' + name + ".pdf",
+                                                QStringLiteral("Documentos PDF (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".pdf");
+    }
     QString error;
-    if (!WriteReportPdf(*run_, path, &error)) {
-        QMessageBox::warning(this, QStringLiteral("Guardar PDF"), error);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WriteReportPdf(*run_, path, &error);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        QMessageBox::warning(this, QStringLiteral("Exportar a PDF"), error);
     }
 }
 
@@ -217,7 +288,9 @@ ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* 
     QString error;
     if (!preview->layOut(&error)) {
         preview.reset();
-        QMessageBox::warning(parent, QStringLiteral("Vista previa"), error);
+        if (error != ReportRun::kCancelledMessage) {
+            QMessageBox::warning(parent, QStringLiteral("Vista previa"), error);
+        }
         return nullptr;
     }
     preview->showMaximized();

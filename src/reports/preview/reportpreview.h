@@ -9,37 +9,50 @@
 class QAbstractItemModel;
 class QComboBox;
 class QLabel;
+class QListView;
 class QScrollArea;
 class QSpinBox;
 
 namespace tarsell::reports {
 
+class PageThumbnails;
+
 // The print preview of a laid-out report: a top-level window, not modal, that shows one page
-// at a time (only the page looked at is painted), with page navigation, zoom, "Imprimir" and
-// "Guardar PDF". It deletes itself when closed.
+// at a time (only the page looked at is painted) beside a list of small pages (painted as
+// they scroll into sight), with page navigation, zoom, "Imprimir" and "Exportar a PDF". It
+// deletes itself when closed.
 class ReportPreview : public QMainWindow {
     Q_OBJECT
 
 public:
     // The model is not owned and must outlive the window.
     ReportPreview(Report report, const QAbstractItemModel* model, QWidget* parent = nullptr);
+    ~ReportPreview() override;
 
-    // Lays the report out; false and the engine's message when it cannot run.
+    // Lays the report out, showing a progress window with "Cancelar" while it takes long;
+    // false and the engine's message (ReportRun::kCancelledMessage when cancelled) when it
+    // cannot run.
     bool layOut(QString* error);
 
+    int pageCount() const { return run_->pageCount(); }
     int currentPage() const { return page_; }
     void showPage(int page);
     // Zoom as a percentage of the real size; 0: whole page, -1: page width.
     void setZoom(int percent);
 
+    // Through the system's print dialog; the printer set-up lasts only for this printing.
     void print();
-    void savePdf();
+    // To a PDF file the user chooses; the whole file or none.
+    void exportPdf();
+
+    const PageThumbnails& thumbnails() const { return *thumbnails_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildToolBar();
+    void buildThumbnailList();
     void render();
     double dotsPerInch() const;
 
@@ -52,11 +65,14 @@ private:
     QComboBox* zoomBox_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QLabel* sheet_ = nullptr;
+    PageThumbnails* thumbnails_ = nullptr;
+    QListView* thumbnailList_ = nullptr;
 };
 
 // Loads a report file and opens its preview, maximised. A file that cannot be loaded shows
 // nothing and reports nothing; an error while the report runs is shown in a message (naming
-// the element and the cause) and no preview stays open. The window, or nullptr.
+// the element and the cause) and no preview stays open; a run the user cancels ends without
+// a word. The window, or nullptr.
 ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* model,
                                  QWidget* parent = nullptr);
 

@@ -1,0 +1,200 @@
+#include "data/appfolders.h"
+#include "data/datamodule.h"
+#include "data/sqlstore.h"
+#include "declaration/certificatesbrowser.h"
+#include "declaration/declarationbrowser.h"
+#include "framework/grid/datagrid.h"
+#include "framework/grid/gridtableview.h"
+#include "reports/preview/reportpreview.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTest>
+
+using namespace tarsell;
+
+namespace {
+
+// The browser, the command and the report file it previews.
+struct PrintCommand {
+    bool certificates;
+    const char* action;
+    const char* file;
+};
+
+const PrintCommand kListing{false, "imprimir", "C003 - Tarsell.QR2"};
+const PrintCommand kDetailed{true, "esmsemail", "C001 - Certificado AEAT DETALLADO.QR2"};
+const PrintCommand kSummary{true, "resumido", "C002 - Certificado AEAT RESUMIDO.QR2"};
+
+QList<reports::ReportPreview*> OpenPreviews() {
+    QList<reports::ReportPreview*> previews;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* preview = qobject_cast<reports::ReportPreview*>(w); preview && w->isVisible()) {
+            previews << preview;
+        }
+    }
+    return previews;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(PrintCommand)
+
+class TestReportCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        home_ = std::make_unique<testing::TemporaryHome>();
+        QVERIFY(home_->isValid());
+        module_ =
+            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        frame_ = std::make_unique<testing::BrowserFrame>();
+        DeclarationDataset& data = module_->hacienda();
+        for (int code = 1; code <= 5; ++code) {
+            data.append();
+            data.setNumber(FieldId::Codnin, code);
+            data.setNumber(FieldId::Ano, 2025);
+            data.setText(FieldId::nombren, QStringLiteral("NIÑO %1").arg(code));
+            data.setNumber(FieldId::Ene, 100 * code);
+            data.post();
+        }
+    }
+    void cleanup() {
+        for (reports::ReportPreview* preview : OpenPreviews()) {
+            delete preview;
+        }
+        frame_.reset();
+        module_.reset();
+        home_.reset();
+    }
+
+    void commands_data() {
+        QTest::addColumn<PrintCommand>("command");
+        QTest::addColumn<int>("pages");  // over the five records
+        QTest::newRow("Imprimir informe") << kListing << 1;
+        QTest::newRow("Imprimir certificado detallado") << kDetailed << 5;
+        QTest::newRow("Imprimir certificado resumido") << kSummary << 3;
+    }
+
+    // Every record of the table, whatever the grid selects, and the shared cursor stays.
+    void commandsPreviewTheirReport_data() { commands_data(); }
+    void commandsPreviewTheirReport() {
+        QFETCH(PrintCommand, command);
+        QFETCH(int, pages);
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QVERIFY(QFile::copy(QStringLiteral(TARSELL_SHIPPED_REPORTS "/") + command.file,
+                            Folders().reports + u'/' + command.file));
+        QWidget* browser = openBrowser(command);
+        DataGrid* grid = browser->findChild<DataGrid*>();
+        QVERIFY(grid);
+        grid->view()->selectionModel()->select(
+            grid->view()->model()->index(1, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        module_->hacienda().moveTo(3);
+
+        trigger(browser, command);
+        const QList<reports::ReportPreview*> previews = OpenPreviews();
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(previews.front()->pageCount(), pages);
+        QVERIFY(previews.front()->windowState() & Qt::WindowMaximized);
+        QCOMPARE(module_->hacienda().recNo(), 3);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // Letter case of the report folder and of the file does not matter.
+    void reportFolderInOtherCase() {
+        const QString folder = Folders().application + QStringLiteral("report");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(QStringLiteral(TARSELL_SHIPPED_REPORTS "/") + kListing.file,
+                            folder + QStringLiteral("/c003 - tarsell.qr2")));
+        trigger(openBrowser(kListing), kListing);
+        QCOMPARE(OpenPreviews().size(), 1);
+    }
+
+    // The pages are a copy: closing the browser leaves the preview open.
+    void previewOutlivesItsBrowser() {
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QVERIFY(QFile::copy(QStringLiteral(TARSELL_SHIPPED_REPORTS "/") + kDetailed.file,
+                            Folders().reports + u'/' + kDetailed.file));
+        QPointer<QWidget> browser = openBrowser(kDetailed);
+        trigger(browser, kDetailed);
+        QPointer<reports::ReportPreview> preview = OpenPreviews().value(0);
+        QVERIFY(preview);
+        browser->close();
+        QTRY_VERIFY(browser.isNull());
+        QVERIFY(preview);
+        preview->showPage(4);
+        QCOMPARE(preview->currentPage(), 4);
+    }
+
+    void missingReportDoesNothingVisible_data() { commands_data(); }
+    void missingReportDoesNothingVisible() {
+        QFETCH(PrintCommand, command);
+        QWidget* browser = openBrowser(command);
+        trigger(browser, command);
+        QVERIFY(OpenPreviews().isEmpty());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // Part of the reports missing: the one that is there still prints.
+    void detailedPrintsWithoutTheSummary() {
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QVERIFY(QFile::copy(QStringLiteral(TARSELL_SHIPPED_REPORTS "/") + kDetailed.file,
+                            Folders().reports + u'/' + kDetailed.file));
+        QWidget* browser = openBrowser(kDetailed);
+        trigger(browser, kSummary);
+        QVERIFY(OpenPreviews().isEmpty());
+        trigger(browser, kDetailed);
+        QCOMPARE(OpenPreviews().size(), 1);
+    }
+
+    void commandsAreInTheirPlace_data() {
+        QTest::addColumn<bool>("certificates");
+        QTest::addColumn<QStringList>("before");
+        QTest::newRow("Modelo 233") << false
+                                    << QStringList{"Exportar", "Importar", "Imprimir informe",
+                                                   "Generar fichero formato 233"};
+        QTest::newRow("Certificados") << true
+                                      << QStringList{"Imprimir certificado detallado",
+                                                     "Imprimir certificado resumido", "Exportar"};
+    }
+    void commandsAreInTheirPlace() {
+        QFETCH(bool, certificates);
+        QFETCH(QStringList, before);
+        QWidget* browser = openBrowser({certificates, "", ""});
+        QStringList captions;
+        for (QAction* action : browser->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+            if (before.contains(action->text())) {
+                captions << action->text();
+            }
+        }
+        QCOMPARE(captions, before);
+    }
+
+private:
+    QWidget* openBrowser(const PrintCommand& command) {
+        if (command.certificates) {
+            return ShowBrowser<CertificatesBrowser>();
+        }
+        return ShowBrowser<DeclarationBrowser>();
+    }
+    void trigger(QWidget* browser, const PrintCommand& command) {
+        auto* action = browser->findChild<QAction*>(QString::fromLatin1(command.action));
+        QVERIFY(action);
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<testing::TemporaryHome> home_;
+    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::BrowserFrame> frame_;
+};
+
+QTEST_MAIN(TestReportCommands)
+#include "tst_reportcommands.moc"
