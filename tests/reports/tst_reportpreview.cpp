@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
@@ -176,19 +177,23 @@ private Q_SLOTS:
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 answer.stop();
                 caption = dialog->windowTitle();
-                dialog->selectFile(dir.filePath("listado"));
+                // Typed, as a user does: selectFile() races with the dialog's own loading of
+                // the folder it proposes and sometimes loses the name.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(dir.filePath("salida"));
                 static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
             }
         });
         answer.start(20);
         preview.exportPdf();
         QCOMPARE(caption, QStringLiteral("Exportar a PDF"));
-        QFile pdf(dir.filePath("listado.pdf"));
+        QFile pdf(dir.filePath("salida.pdf"));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray content = pdf.readAll();
         QVERIFY(content.startsWith("%PDF-"));
         QCOMPARE(content.count("/Type /Page\n"), 3);  // one per page
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"listado.pdf"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"salida.pdf"});
     }
 
     // The side list paints the pages it shows, not every page of a long report.
