@@ -20,7 +20,6 @@ namespace tarsell {
 namespace {
 
 const QString& kTable = kDeclarationTable;
-const char* const kCursorName = "tarsell_recorrido";
 constexpr int kCursorBatch = 1000;
 constexpr qsizetype kCopyChunk = 1 << 18;
 // PostgreSQL counts dates from 2000-01-01.
@@ -106,17 +105,26 @@ public:
             columns << QuotedName(id) + QStringLiteral("::") + sqlType(id);
         }
         columns << kVersionColumn + QStringLiteral("::int8");
-        run(connection_,
-            QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR SELECT %2 FROM %3 ORDER BY "
-                           "\"Codnin\" NULLS FIRST, \"Auto\"")
-                .arg(QLatin1String(kCursorName), columns.join(QLatin1Char(',')), kTable),
-            action);
-        open_ = true;
+        // The default order in two cursors, records without a code first: the second one
+        // follows the unique index of Codnin instead of sorting the whole table.
+        const QString select =
+            QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columns.join(u','), kTable);
+        const QString parts[] = {QStringLiteral("\"Codnin\" IS NULL ORDER BY \"Auto\""),
+                                 QStringLiteral("\"Codnin\" IS NOT NULL ORDER BY \"Codnin\"")};
+        for (int part = 0; part < kParts; ++part) {
+            run(connection_,
+                QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2")
+                    .arg(cursorName(part), select + parts[part]),
+                action);
+        }
     }
 
     ~PostgresCursor() override {
-        if (open_ && PQtransactionStatus(connection_) == PQTRANS_INTRANS) {
-            PQclear(PQexec(connection_, QByteArray("CLOSE ").append(kCursorName).constData()));
+        if (PQtransactionStatus(connection_) != PQTRANS_INTRANS) {
+            return;  // the cursors ended with the transaction
+        }
+        for (int part = part_; part < kParts; ++part) {
+            PQclear(PQexec(connection_, ("CLOSE " + cursorName(part)).toUtf8().constData()));
         }
     }
 
@@ -124,25 +132,30 @@ public:
 
     bool next(std::vector<DeclarationRecord>& batch) override {
         batch.clear();
-        if (!open_) {
-            return false;
+        while (part_ < kParts) {
+            const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2")
+                                         .arg(kCursorBatch)
+                                         .arg(cursorName(part_))
+                                         .toUtf8();
+            const PgResult result(PQexecParams(connection_, fetch.constData(), 0, nullptr, nullptr,
+                                               nullptr, nullptr, 1));
+            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+                failWith(connection_, QStringLiteral("leer la tabla %1").arg(kTable), result.get());
+            }
+            const int rows = PQntuples(result.get());
+            if (rows < kCursorBatch) {
+                ++part_;  // that cursor is done; it ends with the transaction
+            }
+            if (rows == 0) {
+                continue;
+            }
+            batch.resize(static_cast<std::size_t>(rows));
+            for (int row = 0; row < rows; ++row) {
+                readRow(result.get(), row, batch[static_cast<std::size_t>(row)]);
+            }
+            return true;
         }
-        const QByteArray fetch = QByteArray("FETCH FORWARD ") + QByteArray::number(kCursorBatch) +
-                                 " FROM " + kCursorName;
-        const PgResult result(
-            PQexecParams(connection_, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1));
-        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-            failWith(connection_, QStringLiteral("leer la tabla %1").arg(kTable), result.get());
-        }
-        const int rows = PQntuples(result.get());
-        if (rows < kCursorBatch) {
-            open_ = false;  // the cursor ends with the transaction
-        }
-        batch.resize(static_cast<std::size_t>(rows));
-        for (int row = 0; row < rows; ++row) {
-            readRow(result.get(), row, batch[static_cast<std::size_t>(row)]);
-        }
-        return rows > 0;
+        return false;
     }
 
 private:
@@ -181,9 +194,12 @@ private:
         }
     }
 
+    static constexpr int kParts = 2;
+    static QString cursorName(int part) { return QStringLiteral("tarsell_recorrido_%1").arg(part); }
+
     PGconn* connection_;
     std::size_t size_ = 0;
-    bool open_ = false;
+    int part_ = 0;  // the cursor being read
 };
 
 // COPY in the binary format, straight into the table or, with key fields, into a temporary
