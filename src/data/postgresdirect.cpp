@@ -120,6 +120,11 @@ public:
     }
 
     ~PostgresCursor() override {
+        if (pending_) {
+            while (PGresult* result = PQgetResult(connection_)) {
+                PQclear(result);
+            }
+        }
         if (PQtransactionStatus(connection_) != PQTRANS_INTRANS) {
             return;  // the cursors ended with the transaction
         }
@@ -133,18 +138,17 @@ public:
     bool next(std::vector<DeclarationRecord>& batch) override {
         batch.clear();
         while (part_ < kParts) {
-            const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2")
-                                         .arg(kCursorBatch)
-                                         .arg(cursorName(part_))
-                                         .toUtf8();
-            const PgResult result(PQexecParams(connection_, fetch.constData(), 0, nullptr, nullptr,
-                                               nullptr, nullptr, 1));
-            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-                failWith(connection_, QStringLiteral("leer la tabla %1").arg(kTable), result.get());
+            if (!pending_) {
+                sendFetch();
             }
+            const PgResult result(takeFetch());
             const int rows = PQntuples(result.get());
             if (rows < kCursorBatch) {
                 ++part_;  // that cursor is done; it ends with the transaction
+            }
+            if (part_ < kParts) {
+                // The server reads the next batch while this one is turned into records.
+                sendFetch();
             }
             if (rows == 0) {
                 continue;
@@ -194,12 +198,37 @@ private:
         }
     }
 
+    void sendFetch() {
+        const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2")
+                                     .arg(kCursorBatch)
+                                     .arg(cursorName(part_))
+                                     .toUtf8();
+        if (PQsendQueryParams(connection_, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr,
+                              1) != 1) {
+            failWith(connection_, QStringLiteral("leer la tabla %1").arg(kTable), nullptr);
+        }
+        pending_ = true;
+    }
+
+    PgResult takeFetch() {
+        PgResult result(PQgetResult(connection_));
+        while (PGresult* rest = PQgetResult(connection_)) {
+            PQclear(rest);
+        }
+        pending_ = false;
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+            failWith(connection_, QStringLiteral("leer la tabla %1").arg(kTable), result.get());
+        }
+        return result;
+    }
+
     static constexpr int kParts = 2;
     static QString cursorName(int part) { return QStringLiteral("tarsell_recorrido_%1").arg(part); }
 
     PGconn* connection_;
     std::size_t size_ = 0;
-    int part_ = 0;  // the cursor being read
+    int part_ = 0;          // the cursor being read
+    bool pending_ = false;  // a FETCH sent whose answer has not been taken yet
 };
 
 // COPY in the binary format, straight into the table or, with key fields, into a temporary
