@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
     qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libxlsxwriter-dev libfreexl-dev mdbtools-dev libshp-dev libzip-dev pxlib-dev
-    libsqlite3-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
+    libsqlite3-dev libpq-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
     python3-dbfread
     # Independent readers the spreadsheet and PDF tests check our files with.
     python3-openpyxl python3-xlrd poppler-utils

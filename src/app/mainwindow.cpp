@@ -8,10 +8,10 @@
 #include "app/lockindicators.h"
 #include "app/mdibackground.h"
 #include "app/windowarranger.h"
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "data/storecopy.h"
-#include "data/appfolders.h"
 #include "declaration/declarationcommands.h"
 #include "framework/browser/browserwindow.h"
 #include "framework/messages.h"
@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
@@ -528,6 +529,15 @@ void MainWindow::BaseDatosClick() {
         if (chosen == current) {
             return;
         }
+        // The new database is opened before anything is saved: one that cannot be opened
+        // leaves the program and its configuration as they were.
+        std::unique_ptr<DeclarationStore> store;
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            store = OpenStore(dialog.location());
+        }
+        const QString where = store->location();
         const bool persistent = Folders().platformName != kSessionOnlyPlatform;
         engine.setScope(persistent ? ConfigScope::Persistent : ConfigScope::All);
         engine.modifyAlias(kAliasName, chosen);
@@ -535,8 +545,12 @@ void MainWindow::BaseDatosClick() {
         if (persistent) {
             engine.save();
         }
-        Messages::inform(QStringLiteral("Tarsell usará la nueva base de datos la próxima vez "
-                                        "que se abra."),
+        if (DataModule* data = dm1()) {
+            data->switchStore(std::move(store));
+        }
+        Messages::inform(QStringLiteral("Tarsell trabaja ahora con la base de datos %1; las "
+                                        "ventanas abiertas muestran sus registros.")
+                             .arg(where),
                          QStringLiteral("Base de datos"), MessageIcon::Information, this);
     } catch (const TarsellError& error) {
         Engine().setScope(ConfigScope::All);

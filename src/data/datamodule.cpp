@@ -52,6 +52,27 @@ void DataModule::DataModuleCreate() {
     });
 }
 
+void DataModule::switchStore(std::unique_ptr<DeclarationStore> store) {
+    if (!store) {
+        throw TarsellError(QStringLiteral("No hay base de datos para la tabla de declaraciones."));
+    }
+    hacienda_.checkBrowseMode();
+    dshacienda_.disableControls();
+    hacienda_.close();
+    std::swap(store_, store);  // `store` now holds the one being left
+    try {
+        hacienda_.open(*store_);
+    } catch (...) {
+        std::swap(store_, store);
+        hacienda_.open(*store_);
+        dshacienda_.enableControls();
+        throw;
+    }
+    refreshPending_ = false;
+    store_->watchChanges(this, [this] { storeChangedElsewhere(); });
+    dshacienda_.enableControls();
+}
+
 void DataModule::storeChangedElsewhere() {
     if (hacienda_.state() != DatasetState::Browse) {
         refreshPending_ = true;

@@ -26,6 +26,11 @@ public:
     // Makes pending writes durable and re-reads the dataset when it is not being edited.
     void FlushAndRefresh();
 
+    // Goes on with another database: a pending edit is stored in the present one first, then
+    // the dataset is re-read from `store` and every bound view shows its records. When the new
+    // one cannot be read, the present one stays in use and the error is thrown.
+    void switchStore(std::unique_ptr<DeclarationStore> store);
+
 private:
     void DataModuleCreate();
     // Another seat committed a change: re-read now, or once the edit in progress ends.

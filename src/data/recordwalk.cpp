@@ -10,8 +10,12 @@ namespace tarsell {
 RecordWalk::RecordWalk(DeclarationStore& store, const QDate& today) : store_(store), today_(today) {
     store_.beginReadTransaction();
     try {
-        order_ = store_.loadOrder();
+        cursor_ = store_.openCursor();
+        if (!cursor_) {
+            order_ = store_.loadOrder();
+        }
     } catch (...) {
+        cursor_.reset();
         store_.endReadTransaction();
         throw;
     }
@@ -24,6 +28,7 @@ RecordWalk::RecordWalk(DeclarationStore& store, const QDate& today, std::vector<
 
 RecordWalk::~RecordWalk() {
     try {
+        cursor_.reset();  // closed while its transaction is still open
         store_.endReadTransaction();
     } catch (...) {
         // Nothing was changed, and ending a read cannot lose anything; the connection's own
@@ -32,6 +37,9 @@ RecordWalk::~RecordWalk() {
 }
 
 const DeclarationRecord* RecordWalk::next() {
+    if (cursor_) {
+        return nextFromCursor();
+    }
     while (position_ < order_.size()) {
         if (position_ == batchStart_ + batch_.size() || batch_.empty()) {
             batchStart_ = position_;
@@ -48,6 +56,21 @@ const DeclarationRecord* RecordWalk::next() {
         return &record;
     }
     return nullptr;
+}
+
+const DeclarationRecord* RecordWalk::nextFromCursor() {
+    if (position_ == batchStart_ + batch_.size()) {
+        batchStart_ = position_;
+        if (!cursor_->next(batch_)) {
+            batch_.clear();
+            return nullptr;
+        }
+    }
+    DeclarationRecord& record = batch_[position_ - batchStart_];
+    ++position_;
+    FaultPoint("walk-row", static_cast<std::int64_t>(position_));
+    record.derived = haciendaCalcFields(record, today_);
+    return &record;
 }
 
 }  // namespace tarsell

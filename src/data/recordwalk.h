@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tarsell {
@@ -27,7 +28,7 @@ public:
     RecordWalk(const RecordWalk&) = delete;
     RecordWalk& operator=(const RecordWalk&) = delete;
 
-    std::size_t size() const { return order_.size(); }
+    std::size_t size() const { return cursor_ ? cursor_->size() : order_.size(); }
 
     // The next record with its derived fields, or nullptr after the last one. The pointer is
     // valid until the next call.
@@ -36,7 +37,12 @@ public:
 private:
     static constexpr std::size_t kBatch = 256;
 
+    const DeclarationRecord* nextFromCursor();
+
     DeclarationStore& store_;
+    // The whole table through the store's cursor when it has one; otherwise `order_` is read
+    // first and the records fetched a batch at a time.
+    std::unique_ptr<RecordCursor> cursor_;
     QDate today_;
     std::vector<std::int64_t> order_;
     std::vector<DeclarationRecord> batch_;

@@ -2,6 +2,7 @@
 
 #include "data/error.h"
 #include "data/faultpoint.h"
+#include "data/postgresdirect.h"
 #include "data/registercheck.h"
 #include "data/sqlitedirect.h"
 #include "data/sqlschema.h"
@@ -123,7 +124,9 @@ SqlDeclarationStore::SqlDeclarationStore(Dialect dialect, const QString& connect
 
 SqlDeclarationStore::~SqlDeclarationStore() {
     // Statements first: a connection may only be closed once nothing uses it.
+    changePoll_.reset();
     direct_.reset();
+    postgresDirect_.reset();
     fetchQuery_.reset();
     insertQuery_.reset();
     updateQuery_.reset();
@@ -185,6 +188,19 @@ std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openPostgres(
 
 void SqlDeclarationStore::setDirectAccess(bool enabled) {
     direct_ = enabled && dialect_ == Dialect::Sqlite ? SqliteDirect::attach(db_) : nullptr;
+    postgresDirect_ =
+        enabled && dialect_ == Dialect::Postgres ? PostgresDirect::attach(db_) : nullptr;
+}
+
+std::unique_ptr<RecordCursor> SqlDeclarationStore::openCursor() {
+    reconnectIfLost();
+    return postgresDirect_ ? postgresDirect_->openCursor() : nullptr;
+}
+
+std::unique_ptr<BulkImport> SqlDeclarationStore::startBulkImport(const std::vector<FieldId>& fields,
+                                                                 const std::vector<FieldId>& keys) {
+    reconnectIfLost();
+    return postgresDirect_ ? postgresDirect_->startBulkImport(fields, keys) : nullptr;
 }
 
 void SqlDeclarationStore::open() {
@@ -410,7 +426,8 @@ void SqlDeclarationStore::ensureChangeNotices() {
 }
 
 void SqlDeclarationStore::watchChanges(QObject* context, std::function<void()> onChange) {
-    if (dialect_ != Dialect::Postgres) {
+    if (dialect_ == Dialect::Sqlite) {
+        watchSqliteChanges(context, std::move(onChange));
         return;
     }
     QSqlDriver* driver = db_.driver();
@@ -428,6 +445,35 @@ void SqlDeclarationStore::watchChanges(QObject* context, std::function<void()> o
                 onChange();
             }
         });
+}
+
+std::optional<qint64> SqlDeclarationStore::sqliteDataVersion() {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next()) {
+        return std::nullopt;  // busy or gone: the next tick asks again
+    }
+    return query.value(0).toLongLong();
+}
+
+void SqlDeclarationStore::watchSqliteChanges(QObject* context, std::function<void()> onChange) {
+    // The timer belongs to the store, so it stops with it; the connection stops with context.
+    changePoll_ = std::make_unique<QTimer>();
+    changePoll_->setInterval(1000);
+    auto seen = std::make_shared<std::optional<qint64>>(sqliteDataVersion());
+    QObject::connect(changePoll_.get(), &QTimer::timeout, context,
+                     [this, seen, onChange = std::move(onChange)] {
+                         const std::optional<qint64> now = sqliteDataVersion();
+                         if (!now || now == *seen) {
+                             return;
+                         }
+                         const bool first = !seen->has_value();
+                         *seen = now;
+                         if (!first) {
+                             onChange();
+                         }
+                     });
+    changePoll_->start();
 }
 
 template <typename MakeStatement>
@@ -710,6 +756,9 @@ void SqlDeclarationStore::failOn(const QString& action, const QSqlError& error) 
 }
 
 void SqlDeclarationStore::reconnectIfLost() {
+    if (postgresDirect_ && postgresDirect_->connectionBroken()) {
+        connectionLost_ = true;  // found out by the cursor or COPY, which bypass failOn
+    }
     if (!connectionLost_) {
         return;
     }
@@ -725,11 +774,14 @@ void SqlDeclarationStore::reconnectIfLost() {
     updateQuery_.reset();
     removeQuery_.reset();
     removeCheckedQuery_.reset();
+    const bool direct = postgresDirect_ != nullptr;
+    postgresDirect_.reset();
     db_.close();
     if (!db_.open()) {
         fail(QStringLiteral("volver a conectar con %1").arg(location_), db_.lastError());
     }
     connectionLost_ = false;
+    setDirectAccess(direct);
     if (watching_) {
         db_.driver()->subscribeToNotification(changeChannel());
     }

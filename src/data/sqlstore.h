@@ -5,12 +5,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace tarsell {
 
+class PostgresDirect;
 class SqliteDirect;
 
 // Where a PostgreSQL installation keeps its data. The password is normally not here: the
@@ -72,6 +74,9 @@ public:
     void beginReadTransaction() override;
     QString location() const override { return location_; }
     void watchChanges(QObject* context, std::function<void()> onChange) override;
+    std::unique_ptr<RecordCursor> openCursor() override;
+    std::unique_ptr<BulkImport> startBulkImport(const std::vector<FieldId>& fields,
+                                                const std::vector<FieldId>& keys) override;
     QSqlDatabase& database() { return db_; }
 
 private:
@@ -85,6 +90,8 @@ private:
     bool hasUniqueCodnin();
     void ensureUniqueCodnin();
     void ensureChangeNotices();
+    void watchSqliteChanges(QObject* context, std::function<void()> onChange);
+    std::optional<qint64> sqliteDataVersion();
     // After an update or delete that matched no row: why, as a StaleRecordError.
     [[noreturn]] void failStale(std::int64_t id, bool deleting);
     // Fails with the error, remembering a lost server connection for the next operation.
@@ -109,9 +116,13 @@ private:
     std::optional<QSqlQuery> removeQuery_;
     std::optional<QSqlQuery> removeCheckedQuery_;
     std::unique_ptr<SqliteDirect> direct_;
+    std::unique_ptr<PostgresDirect> postgresDirect_;  // PostgreSQL's cursor and COPY
     bool connectionLost_ = false;
     bool inTransaction_ = false;
     bool watching_ = false;  // SQLite's fast path for reads and inserts
+    // SQLite: asks once a second whether another connection has committed (PRAGMA
+    // data_version), which costs next to nothing and is the only news SQLite gives.
+    std::unique_ptr<QTimer> changePoll_;
 };
 
 }  // namespace tarsell

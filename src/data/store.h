@@ -27,6 +27,46 @@ private:
     std::optional<std::int64_t> currentVersion_;
 };
 
+// Every record of the table in the default order (ascending Codnin), a batch at a time,
+// inside the caller's read transaction, without holding more than one batch in memory.
+class RecordCursor {
+public:
+    virtual ~RecordCursor() = default;
+    // How many records the walk will give.
+    virtual std::size_t size() const = 0;
+    // The next records (counter, stored fields and version); false after the last one.
+    virtual bool next(std::vector<DeclarationRecord>& batch) = 0;
+};
+
+// A failure of one of the records handed to a BulkImport: `index` counts them from 0 in the
+// order they were added.
+class BulkRecordError : public TarsellError {
+public:
+    BulkRecordError(const QString& message, std::size_t index)
+        : TarsellError(message), index_(index) {}
+    std::size_t index() const { return index_; }
+
+private:
+    std::size_t index_;
+};
+
+// Writes many imported records at once, inside the caller's transaction. Each record carries
+// the imported fields only; with key fields, the record whose keys match (the last of the
+// table's order when several do) is updated in those fields, a later record with the same
+// keys as an earlier one wins, and the others are appended.
+class BulkImport {
+public:
+    virtual ~BulkImport() = default;
+    virtual void add(const DeclarationRecord& record) = 0;
+    struct Result {
+        std::size_t appended = 0;
+        std::size_t updated = 0;
+    };
+    // Sends what is left and merges; nothing is written to the table before this succeeds
+    // (the caller's transaction undoes a failure).
+    virtual Result finish() = 0;
+};
+
 // Where the declaration table lives. The dataset and the bulk tools speak only to this
 // interface, so SQLite and PostgreSQL installations run the same code.
 class DeclarationStore {
@@ -68,6 +108,19 @@ public:
     // lock from the start, so a locked table fails here rather than part-way through a walk.
     virtual void beginReadTransaction() { beginTransaction(); }
     virtual void endReadTransaction() { rollback(); }
+
+    // A cursor over every record in the default order, or nothing when this store reads by
+    // counters only (RecordWalk then reads the order and fetches batches).
+    virtual std::unique_ptr<RecordCursor> openCursor() { return nullptr; }
+
+    // A bulk writer for the given fields (and key fields among them), or nothing when this
+    // store imports through insert() and update() one record at a time.
+    virtual std::unique_ptr<BulkImport> startBulkImport(const std::vector<FieldId>& fields,
+                                                        const std::vector<FieldId>& keys) {
+        (void)fields;
+        (void)keys;
+        return nullptr;
+    }
 
     // Where the data is, for messages: a file path or a server description.
     virtual QString location() const = 0;

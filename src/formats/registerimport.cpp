@@ -387,6 +387,41 @@ QString ColumnMatchKey(QStringView name) {
     return key.toCaseFolded();
 }
 
+namespace {
+
+// Every row checked here and handed to the store's bulk writer, which names the row back when
+// the engine refuses one.
+void importInBulk(TableReader& reader, BulkImport& bulk, const std::vector<Column>& columns,
+                  RegisterImportSummary& summary) {
+    std::vector<int> rowNumbers;  // the reader's number of each row sent, for messages
+    TableRow row;
+    DeclarationRecord record;
+    while (reader.readRow(row)) {
+        record = DeclarationRecord{};
+        for (const Column& column : columns) {
+            applyCell(record, column, row[column.source], reader);
+        }
+        bulk.add(record);
+        rowNumbers.push_back(reader.rowNumber());
+        FaultPoint("import-after-rows", static_cast<std::int64_t>(rowNumbers.size()));
+    }
+    try {
+        const BulkImport::Result result = bulk.finish();
+        summary.appended = static_cast<int>(result.appended);
+        summary.updated = static_cast<int>(result.updated);
+    } catch (const BulkRecordError& error) {
+        if (error.index() >= rowNumbers.size()) {
+            throw;
+        }
+        throw TarsellError(QStringLiteral("%1 %2: %3.")
+                               .arg(reader.rowLabel())
+                               .arg(rowNumbers[error.index()])
+                               .arg(error.message()));
+    }
+}
+
+}  // namespace
+
 RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& store,
                                          const RegisterImportOptions& options) {
     RegisterImportSummary summary;
@@ -394,6 +429,17 @@ RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& 
     const std::vector<FieldId> keys = resolveKeys(options.keyFields, columns);
 
     StoreTransaction transaction(store);
+    std::vector<FieldId> fields;
+    for (const Column& column : columns) {
+        fields.push_back(column.id);
+    }
+    if (std::unique_ptr<BulkImport> bulk = store.startBulkImport(fields, keys)) {
+        importInBulk(reader, *bulk, columns, summary);
+        bulk.reset();
+        FaultPoint("import-before-commit");
+        transaction.commit();
+        return summary;
+    }
     QHash<QString, std::int64_t> byKey;
     if (!keys.empty()) {
         byKey = existingKeys(store, keys);

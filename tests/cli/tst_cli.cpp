@@ -631,10 +631,10 @@ void TestCli::tableFilesExportAndImportBack() {
     QFETCH(QString, name);
     QFETCH(QStringList, options);
     AppFolder original;
-    QCOMPARE(outputOf(original.import(
-                 "Codnin,Ano,nombren,1apell,fecnac,Mens,Dic,Ene1,Nifm\r\n"
-                 "1,2024,Luc\xC3\xAD" "a,P\xC3\xA9rez,05/03/2023,1234.5,-2.25,S,12345678Z\r\n"
-                 "2,2023,,,,,,,\r\n")),
+    QCOMPARE(outputOf(original.import("Codnin,Ano,nombren,1apell,fecnac,Mens,Dic,Ene1,Nifm\r\n"
+                                      "1,2024,Luc\xC3\xAD"
+                                      "a,P\xC3\xA9rez,05/03/2023,1234.5,-2.25,S,12345678Z\r\n"
+                                      "2,2023,,,,,,,\r\n")),
              importSummary(2, 0));
     const QString file = original.filePath(name);
     QStringList exportArgs{QStringLiteral("exportar"), file};
@@ -796,6 +796,18 @@ void TestCli::importErrorLeavesTableUnchanged_data() {
     QTest::newRow("code repeated in the file")
         << QByteArray("Codnin,Nombre\r\n2,DOS\r\n2,OTRO\r\n") << QStringList()
         << QStringLiteral("tarsell-cli: Línea 3: No se pudo añadir el registro: ya existe otro");
+    QTest::newRow("new key with a code already in the table")
+        << QByteArray("Codnin,Nombre\r\n2,DOS\r\n1,OTRO\r\n")
+        << QStringList{QStringLiteral("--claves"), QStringLiteral("Nombre")}
+        << QStringLiteral(
+               "tarsell-cli: Línea 3: No se pudo añadir el registro: ya existe otro registro con "
+               "el mismo código.\n");
+    QTest::newRow("update giving a record a code already taken")
+        << QByteArray("Codnin,Nombre,Mens\r\n2,DOS,1\r\n2,PRIMERO,2\r\n")
+        << QStringList{QStringLiteral("--claves"), QStringLiteral("Nombre")}
+        << QStringLiteral(
+               "tarsell-cli: Línea 3: No se pudo guardar el registro: ya existe otro registro con "
+               "el mismo código.\n");
     QTest::newRow("key field not in the file")
         << QByteArray("Codnin,Nombre\r\n2,DOS\r\n")
         << QStringList{QStringLiteral("--claves"), QStringLiteral("Nif")}

@@ -1,5 +1,6 @@
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "data/recordwalk.h"
 #include "data/sqlstore.h"
 #include "testserver.h"
 
@@ -325,6 +326,39 @@ private Q_SLOTS:
         }
         QCOMPARE(expected, kRows);
         QCOMPARE(data.recordAt(0).number(FieldId::Codnin), 1.0);
+    }
+
+    // A walk over the whole table gives it in the dataset's order: records without a code
+    // first (in the order they were added), then by code; every stored value as it was saved.
+    void walkGivesTheWholeTableInTheDefaultOrder() {
+        DeclarationStore& store = module_->store();
+        const auto add = [&](std::optional<double> code, const QString& name) {
+            DeclarationRecord record;
+            if (code) {
+                record.setNumber(FieldId::Codnin, *code);
+            }
+            record.setText(FieldId::nombren, name);
+            record.setNumber(FieldId::Mens, 1234.56);
+            record.setDate(FieldId::fecnac, DateValue::fromDate(QDate(2022, 2, 28)));
+            store.insert(record);
+        };
+        add(3, QStringLiteral("TRES"));
+        add(std::nullopt, QStringLiteral("SIN CÓDIGO A"));
+        add(1, QStringLiteral("ÚNO"));
+        add(std::nullopt, QStringLiteral("SIN CÓDIGO B"));
+
+        RecordWalk walk(store, QDate(2024, 6, 1));
+        QCOMPARE(walk.size(), std::size_t(4));
+        QStringList names;
+        while (const DeclarationRecord* record = walk.next()) {
+            names << record->text(FieldId::nombren);
+            QCOMPARE(record->number(FieldId::Mens), 1234.56);
+            QCOMPARE(record->dateValue(FieldId::fecnac).date(), QDate(2022, 2, 28));
+            QCOMPARE(record->derived.edad, 2);
+            QVERIFY(record->autoId != 0);
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("SIN CÓDIGO A"), QStringLiteral("SIN CÓDIGO B"),
+                                     QStringLiteral("ÚNO"), QStringLiteral("TRES")}));
     }
 
     void refreshSeesAnotherProgramsChanges() {

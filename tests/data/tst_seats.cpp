@@ -206,13 +206,13 @@ private Q_SLOTS:
     }
 
     void changesReachTheOtherSeatWithoutRefreshing() {
-        if (g_backend != Backend::Postgres) {
-            QSKIP("SQLite no avisa de los cambios de otra conexión");
-        }
         QSignalSpy reset(&second_->data(), &DeclarationDataset::rowsReset);
         addRecord(first_->data(), 2, QStringLiteral("LUIS"));
         QTRY_COMPARE_WITH_TIMEOUT(second_->data().recordCount(), 2, 10000);
         QVERIFY(reset.count() >= 1);
+        if (g_backend != Backend::Postgres) {
+            return;  // the rest waits for PostgreSQL's notice itself
+        }
 
         // While the seat edits, the re-read waits until the edit ends.
         second_->data().first();
