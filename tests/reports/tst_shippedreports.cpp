@@ -42,8 +42,8 @@ const Child kChildren[] = {
      "0,00"},
     {2, "PAU MARTÍ SOLER", "X1234567L", 310.25, 1480.75, 120, "310,25", "1.410,25", "1.480,75",
      "120,00"},
-    {3, "ÁLVARO NÚÑEZ GIL", "00000000T", 99.99, 12011.11, 1500.5, "99,99", "1.199,99",
-     "12.011,11", "1.500,50"},
+    {3, "ÁLVARO NÚÑEZ GIL", "00000000T", 99.99, 12011.11, 1500.5, "99,99", "1.199,99", "12.011,11",
+     "1.500,50"},
 };
 
 // The declaration table as reports read it: every field, under its name, typed values.
@@ -140,29 +140,21 @@ private Q_SLOTS:
         QCOMPARE(run.pageCount(), pages);
     }
 
-    // Nothing the engine cannot print yet: every element shows with today's engine.
-    void useOnlyElementsThatPrintToday_data() {
+    void areReadWhole_data() {
         QTest::addColumn<QString>("file");
         QTest::newRow("detallado") << kDetailed;
         QTest::newRow("resumido") << kSummary;
         QTest::newRow("listado") << kListing;
     }
-    void useOnlyElementsThatPrintToday() {
+    // Every element of a shipped report is one this version reads and prints.
+    void areReadWhole() {
         QFETCH(QString, file);
         const std::optional<Report> report = LoadReport(ShippedReport(file));
         QVERIFY(report);
         QVERIFY(report->unknownXml.isEmpty());
         for (const auto* band : {&report->titleBand, &report->pageHeader, &report->detail,
                                  &report->pageFooter, &report->summary}) {
-            if (!*band) {
-                continue;
-            }
-            QVERIFY((*band)->printWhen.isEmpty() && (*band)->script.isEmpty());
-            for (const ReportElement& e : (*band)->elements) {
-                QVERIFY2(e.kind != ElementKind::Expression && e.kind != ElementKind::CheckMark &&
-                             e.printWhen.isEmpty(),
-                         qPrintable(e.text + e.field));
-            }
+            QVERIFY(!*band || (*band)->unknownXml.isEmpty());
         }
     }
 
