@@ -69,6 +69,34 @@ class TestReportDocument : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A shipped report opened, changed and saved loses nothing but what was changed.
+    void shippedReportsKeepEverything_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"C001 - Certificado AEAT DETALLADO.QR2",
+                                 "C002 - Certificado AEAT RESUMIDO.QR2", "C003 - Tarsell.QR2"}) {
+            QTest::newRow(name) << QStringLiteral(TARSELL_SHIPPED_REPORTS "/") +
+                                       QString::fromUtf8(name);
+        }
+    }
+    void shippedReportsKeepEverything() {
+        QFETCH(QString, file);
+        QString error;
+        std::optional<Report> expected = LoadReport(file, &error);
+        QVERIFY2(expected, qPrintable(error));
+        QVERIFY(expected->detail && !expected->detail->elements.isEmpty());
+        expected->detail->elements[0].geometryMm.translate(2, 1);
+
+        ReportDocument document;
+        QVERIFY2(document.open(file, &error), qPrintable(error));
+        document.moveElements({kA}, QPointF(2, 1));
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("copia.QR2"));
+        QVERIFY2(document.save(saved, &error), qPrintable(error));
+        const std::optional<Report> reloaded = LoadReport(saved, &error);
+        QVERIFY2(reloaded, qPrintable(error));
+        QCOMPARE(SerializeReport(*reloaded), SerializeReport(*expected));
+    }
+
     void editsAreUndoneAndRedone_data();
     void editsAreUndoneAndRedone();
     void clipboardFragmentIsReportXml();
