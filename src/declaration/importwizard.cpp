@@ -125,10 +125,9 @@ ImportWizard::~ImportWizard() = default;
 // ---- pages ----
 
 void ImportWizard::buildSourcePage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaOrigen"));
-    page->setTitle(QStringLiteral("Fichero de origen"));
-    page->setSubTitle(QStringLiteral("Elija el tipo de fichero y el fichero que quiere importar."));
+    QWizardPage* page =
+        newPage(QStringLiteral("paginaOrigen"), QStringLiteral("Fichero de origen"),
+                QStringLiteral("Elija el tipo de fichero y el fichero que quiere importar."));
     formatList_ = new QListWidget(page);
     formatList_->setObjectName(QStringLiteral("formatos"));
     for (const TableFormat& format : formats_) {
@@ -154,6 +153,15 @@ void ImportWizard::buildSourcePage() {
     setPage(SourcePage, page);
 }
 
+QWizardPage* ImportWizard::newPage(const QString& name, const QString& title,
+                                   const QString& subTitle) {
+    auto* page = new QWizardPage(this);
+    page->setObjectName(name);
+    page->setTitle(title);
+    page->setSubTitle(subTitle);
+    return page;
+}
+
 void ImportWizard::buildTablePage() {
     auto* page = new QWizardPage(this);
     page->setObjectName(QStringLiteral("paginaTabla"));
@@ -166,12 +174,10 @@ void ImportWizard::buildTablePage() {
 }
 
 void ImportWizard::buildHeaderPage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaCabecera"));
-    page->setTitle(QStringLiteral("Nombres de las columnas"));
-    page->setSubTitle(QStringLiteral(
-        "Indique en qué fila de la hoja están los nombres de las columnas. Las filas de encima "
-        "no se importan; las de debajo son los datos."));
+    QWizardPage* page = newPage(
+        QStringLiteral("paginaCabecera"), QStringLiteral("Nombres de las columnas"),
+        QStringLiteral("Indique en qué fila de la hoja están los nombres de las columnas. Las "
+                       "filas de encima no se importan; las de debajo son los datos."));
     auto* label = new QLabel(QStringLiteral("Fila con los &nombres:"), page);
     headerRowBox_ = new QSpinBox(page);
     headerRowBox_->setObjectName(QStringLiteral("filaNombres"));
@@ -201,11 +207,9 @@ void ImportWizard::buildHeaderPage() {
 }
 
 void ImportWizard::buildMappingPage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaCampos"));
-    page->setTitle(QStringLiteral("Campos"));
-    page->setSubTitle(
-        QStringLiteral("Elija la columna del fichero que va a cada campo de la tabla."));
+    QWizardPage* page =
+        newPage(QStringLiteral("paginaCampos"), QStringLiteral("Campos"),
+                QStringLiteral("Elija la columna del fichero que va a cada campo de la tabla."));
     auto* keysNote = note(
         QStringLiteral("Marque como clave los campos que identifican un registro: las filas cuyas "
                        "claves coinciden con un registro existente lo actualizan y las demás se "
@@ -277,10 +281,8 @@ void ImportWizard::buildMappingPage() {
 }
 
 void ImportWizard::buildPreviewPage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaVistaPrevia"));
-    page->setTitle(QStringLiteral("Vista previa"));
-    page->setSubTitle(
+    QWizardPage* page = newPage(
+        QStringLiteral("paginaVistaPrevia"), QStringLiteral("Vista previa"),
         QStringLiteral("Las primeras filas del fichero tal como se guardarán en la tabla."));
     previewNote_ = note(QString(), page);
     previewNote_->setObjectName(QStringLiteral("notaVistaPrevia"));
@@ -295,10 +297,8 @@ void ImportWizard::buildPreviewPage() {
 }
 
 void ImportWizard::buildConfirmPage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaConfirmar"));
-    page->setTitle(QStringLiteral("Confirmar"));
-    page->setSubTitle(QStringLiteral("Pulse «Importar» para empezar."));
+    QWizardPage* page = newPage(QStringLiteral("paginaConfirmar"), QStringLiteral("Confirmar"),
+                                QStringLiteral("Pulse «Importar» para empezar."));
     summary_ = note(QString(), page);
     summary_->setObjectName(QStringLiteral("resumen"));
     summary_->setTextFormat(Qt::PlainText);

@@ -87,6 +87,7 @@ protected:
     bool validateCurrentPage() override;
 
 private:
+    QWizardPage* newPage(const QString& name, const QString& title, const QString& subTitle);
     void buildSourcePage();
     void buildTablePage();
     void buildHeaderPage();
