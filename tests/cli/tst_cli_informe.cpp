@@ -84,7 +84,7 @@ private Q_SLOTS:
             record.setText(FieldId::apell1, surname);
             record.setNumber(FieldId::Ene, january);
             record.setNumber(FieldId::Mens, january);
-            record.setNumber(FieldId::Ene1, 1);
+            record.setText(FieldId::Ene1, QStringLiteral("S"));
             store->insert(record);
         }
         QVERIFY(SaveReport(Certificate(), dir_.filePath("bueno.QR2")));

@@ -550,7 +550,7 @@ private Q_SLOTS:
             record.setText(FieldId::nombren, name);
             record.setText(FieldId::apell1, surname);
             record.setNumber(FieldId::Ene, january);
-            record.setNumber(FieldId::Ene1, 1);
+            record.setText(FieldId::Ene1, QStringLiteral("S"));
             store->insert(record);
         }
         Report report;
