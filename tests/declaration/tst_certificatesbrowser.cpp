@@ -17,12 +17,10 @@ class TestCertificatesBrowser : public QObject {
 
 private Q_SLOTS:
     void init() {
-        home_ = std::make_unique<testing::TemporaryHome>();
-        QVERIFY(home_->isValid());
-        module_ =
-            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        register_ = std::make_unique<testing::TemporaryRegister>();
+        QVERIFY(register_->isValid());
         frame_ = std::make_unique<testing::BrowserFrame>();
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         for (int code = 1; code <= 3; ++code) {
             data.append();
             data.setNumber(FieldId::Codnin, code);
@@ -34,8 +32,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         frame_.reset();
-        module_.reset();
-        home_.reset();
+        register_.reset();
     }
 
     void showsEveryColumnInItsOrderWithItsCaption() {
@@ -72,7 +69,7 @@ private Q_SLOTS:
     }
 
     void showingMovesTheTableToItsFirstRecord() {
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         data.last();
         ShowBrowser<CertificatesBrowser>();
         QCOMPARE(data.number(FieldId::Codnin), 1.0);
@@ -93,8 +90,8 @@ private Q_SLOTS:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QCOMPARE(module_->hacienda().text(FieldId::Nombre).isEmpty(), false);
-        QCOMPARE(module_->hacienda().recordCount(), 3);
+        QCOMPARE(register_->hacienda().text(FieldId::Nombre).isEmpty(), false);
+        QCOMPARE(register_->hacienda().recordCount(), 3);
     }
 
     void severalRowsCanBeSelected() {
@@ -109,8 +106,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<testing::TemporaryHome> home_;
-    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::TemporaryRegister> register_;
     std::unique_ptr<testing::BrowserFrame> frame_;
 };
 

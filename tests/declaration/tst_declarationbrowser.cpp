@@ -1,8 +1,8 @@
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
 #include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
-#include "data/appfolders.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridmodel.h"
 #include "framework/grid/gridnavigator.h"
@@ -42,16 +42,13 @@ class TestBrwmod233 : public QObject {
 
 private Q_SLOTS:
     void init() {
-        home_ = std::make_unique<testing::TemporaryHome>();
-        QVERIFY(home_->isValid());
-        module_ =
-            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        register_ = std::make_unique<testing::TemporaryRegister>();
+        QVERIFY(register_->isValid());
         frame_ = std::make_unique<testing::BrowserFrame>();
     }
     void cleanup() {
         frame_.reset();
-        module_.reset();
-        home_.reset();
+        register_.reset();
     }
 
     void addProposesTheNextCodeAndThisYear_data() {
@@ -66,7 +63,7 @@ private Q_SLOTS:
         QFETCH(QList<double>, existing);
         QFETCH(bool, sortedByName);
         QFETCH(double, expected);
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         const char* names[] = {"ZOE", "ANA", "MIA"};
         for (int i = 0; i < existing.size(); ++i) {
             data.append();
@@ -89,7 +86,7 @@ private Q_SLOTS:
     }
 
     void deleteRemovesOnlyTheFocusedRecord() {
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         for (int code = 1; code <= 4; ++code) {
             data.append();
             data.setNumber(FieldId::Codnin, code);
@@ -120,7 +117,7 @@ private Q_SLOTS:
     // then the table's cursor goes to its last record, hidden by the filter, as a walk over the
     // table leaves it.
     DeclarationBrowser* browserFocusingCode2WithTheCursorOnCode4(GridArrangement arrangement) {
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         for (int code = 1; code <= 4; ++code) {
             data.append();
             data.setNumber(FieldId::Codnin, code);
@@ -164,7 +161,7 @@ private Q_SLOTS:
     void commandsActOnTheRecordTheGridFocuses() {
         QFETCH(GridArrangement, arrangement);
         QFETCH(double, acted);
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         DeclarationBrowser* browser = browserFocusingCode2WithTheCursorOnCode4(arrangement);
 
         double edited = 0;
@@ -205,7 +202,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, command);
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         for (int code = 1; code <= 3; ++code) {
             data.append();
             data.setNumber(FieldId::Codnin, code);
@@ -256,7 +253,7 @@ private Q_SLOTS:
     }
     void emptyingAsksFirst() {
         QFETCH(bool, agree);
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         for (int code = 1; code <= 3; ++code) {
             data.append();
             data.setNumber(FieldId::Codnin, code);
@@ -275,7 +272,7 @@ private Q_SLOTS:
     }
 
     void certificatesBrowserShowsEveryRecordReadOnly() {
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         data.append();
         data.setNumber(FieldId::Codnin, 1);
         data.setNumber(FieldId::Ene, 10.005);
@@ -301,7 +298,7 @@ private Q_SLOTS:
     }
     void refreshShowsWhatAnotherSeatAdded() {
         QFETCH(bool, certificates);
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         data.append();
         data.setNumber(FieldId::Codnin, 1);
         data.post();
@@ -310,7 +307,7 @@ private Q_SLOTS:
         QAbstractItemModel* model = browser->cxGrid1()->sourceModel();
         QCOMPARE(model->rowCount(), 1);
 
-        const auto otherStore = SqlDeclarationStore::openSqlite(home_->folders().data);
+        const auto otherStore = SqlDeclarationStore::openSqlite(register_->folders().data);
         DeclarationDataset otherSeat;
         otherSeat.open(*otherStore);
         otherSeat.append();
@@ -329,8 +326,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<testing::TemporaryHome> home_;
-    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::TemporaryRegister> register_;
     std::unique_ptr<testing::BrowserFrame> frame_;
 };
 

@@ -75,12 +75,10 @@ class TestExportWizard : public QObject {
 
 private Q_SLOTS:
     void init() {
-        home_ = std::make_unique<testing::TemporaryHome>();
-        QVERIFY(home_->isValid());
-        module_ =
-            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        register_ = std::make_unique<testing::TemporaryRegister>();
+        QVERIFY(register_->isValid());
         frame_ = std::make_unique<testing::BrowserFrame>();
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         const char* names[] = {"ANA", "BEA", "CARLOS", "DAVID"};
         for (int code = 1; code <= 4; ++code) {
             data.append();
@@ -91,12 +89,11 @@ private Q_SLOTS:
                 data.setNumber(FieldId::Ene, 100.5 * code);
             data.post();
         }
-        exportFolder_ = home_->folders().application + QStringLiteral("exportar");
+        exportFolder_ = register_->folders().application + QStringLiteral("exportar");
     }
     void cleanup() {
         frame_.reset();
-        module_.reset();
-        home_.reset();
+        register_.reset();
     }
 
     void offersTheWritableFormatsWithExcelFirstChosen_data() {
@@ -129,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(expected.contains(QStringLiteral("xlsx")));
         QCOMPARE(keys, expected);
         QCOMPARE(format, QStringLiteral("xls"));
-        QCOMPARE(file, home_->folders().application + proposed);
+        QCOMPARE(file, register_->folders().application + proposed);
         // Proposing is not creating.
         QVERIFY(!QFileInfo::exists(exportFolder_));
     }
@@ -148,7 +145,7 @@ private Q_SLOTS:
                 column, column == kCodeColumn || column == kNameColumn || column == kJanuaryColumn);
         }
         grid->moveColumn(kNameColumn, 0);
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         data.moveTo(1);
 
         QVERIFY(QDir().mkpath(exportFolder_));
@@ -199,7 +196,8 @@ private Q_SLOTS:
             wizard.next();
             file = wizard.fileName();
         });
-        QCOMPARE(file, home_->folders().application + QStringLiteral("exportar/tarsell.") + suffix);
+        QCOMPARE(file,
+                 register_->folders().application + QStringLiteral("exportar/tarsell.") + suffix);
     }
 
     void overwritesOnlyWhenTheUserAgrees_data() {
@@ -210,7 +208,7 @@ private Q_SLOTS:
     void overwritesOnlyWhenTheUserAgrees() {
         QFETCH(bool, agree);
         auto* browser = ShowBrowser<DeclarationBrowser>();
-        const QString file = home_->filePath(QStringLiteral("anterior.xls"));
+        const QString file = register_->filePath(QStringLiteral("anterior.xls"));
         writeBytes(file, "anterior");
         ScopedMessageResponder answer(agree ? MessageButton::Yes : MessageButton::No);
         bool closed = false;
@@ -254,7 +252,7 @@ private Q_SLOTS:
     void opensTheFileWhenDoneOnlyIfTicked() {
         QFETCH(bool, ticked);
         auto* browser = ShowBrowser<DeclarationBrowser>();
-        const QString file = home_->filePath(QStringLiteral("abrir.ods"));
+        const QString file = register_->filePath(QStringLiteral("abrir.ods"));
         ScopedMessageResponder answer(MessageButton::Ok);
         QStringList opened;
         runExport(*browser, [&](ExportWizard& wizard) {
@@ -291,8 +289,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<testing::TemporaryHome> home_;
-    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::TemporaryRegister> register_;
     std::unique_ptr<testing::BrowserFrame> frame_;
     QString exportFolder_;
 };

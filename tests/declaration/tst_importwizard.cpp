@@ -90,11 +90,9 @@ class TestImportWizard : public QObject {
 
 private Q_SLOTS:
     void init() {
-        home_ = std::make_unique<testing::TemporaryHome>();
-        QVERIFY(home_->isValid());
-        module_ =
-            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
-        DeclarationDataset& data = module_->hacienda();
+        register_ = std::make_unique<testing::TemporaryRegister>();
+        QVERIFY(register_->isValid());
+        DeclarationDataset& data = register_->hacienda();
         // Code 2 is there already, with a name and an enrolment the file changes.
         data.append();
         data.setNumber(FieldId::Codnin, 2);
@@ -105,8 +103,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         wizard_.reset();
-        module_.reset();
-        home_.reset();
+        register_.reset();
     }
 
     void offersTheReadableFormatsWithExcelAndRecibos() {
@@ -120,10 +117,12 @@ private Q_SLOTS:
             QVERIFY2(expected.contains(QLatin1String(named)), named);
         QCOMPARE(wizard.formatKeys(), expected);
         QCOMPARE(wizard.chosenFormat(), QStringLiteral("xls"));
-        QCOMPARE(wizard.fileName(), home_->folders().application + QStringLiteral("recibos.xls"));
+        QCOMPARE(wizard.fileName(),
+                 register_->folders().application + QStringLiteral("recibos.xls"));
         // The proposed name follows the format picked while it is not a file yet.
         wizard.chooseFormat(QStringLiteral("dbase"));
-        QCOMPARE(wizard.fileName(), home_->folders().application + QStringLiteral("recibos.dbf"));
+        QCOMPARE(wizard.fileName(),
+                 register_->folders().application + QStringLiteral("recibos.dbf"));
     }
 
     // Codnin marks the key: code 2 is updated (name, year and fee; its enrolment stays, since
@@ -141,8 +140,8 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, file);
         if (file.isEmpty()) {
-            file = home_->filePath(QStringLiteral("ninos.") +
-                                   FindTableFormat(format)->extensions.first());
+            file = register_->filePath(QStringLiteral("ninos.") +
+                                       FindTableFormat(format)->extensions.first());
             writeChildren(format, file);
         }
         ImportWizard& wizard = open();
@@ -170,12 +169,12 @@ private Q_SLOTS:
         QCOMPARE(answer.texts(),
                  QStringList{QStringLiteral(
                      "Importación terminada: 2 registros añadidos y 1 registro actualizado.")});
-        QCOMPARE(contents(module_->hacienda()),
+        QCOMPARE(contents(register_->hacienda()),
                  (QStringList{QStringLiteral(u"1|Lucía|1200.00||2024"),
                               QStringLiteral(u"2|Íker|1350.75|50.00|2024"),
                               QStringLiteral(u"3|Zoë|||2024")}));
-        module_->hacienda().moveTo(1);
-        QCOMPARE(module_->hacienda().text(FieldId::Nombre), QStringLiteral(u"Íker"));
+        register_->hacienda().moveTo(1);
+        QCOMPARE(register_->hacienda().text(FieldId::Nombre), QStringLiteral(u"Íker"));
     }
 
     // Spreadsheets: row 2 proposed (the school files' names are there), the first rows shown,
@@ -212,9 +211,9 @@ private Q_SLOTS:
     // The third row's fee is bad: the preview marks it, and importing names row, column, value
     // and cause and imports nothing, not even the good rows above it.
     void aBadValueImportsNothing() {
-        const QString file = home_->filePath(QStringLiteral("recibos.csv"));
+        const QString file = register_->filePath(QStringLiteral("recibos.csv"));
         writeBytes(file, "Codnin;nombren;Mens\r\n7;ANA;10\r\n8;LUIS;12,5\r\n");
-        const QStringList before = contents(module_->hacienda());
+        const QStringList before = contents(register_->hacienda());
         ImportWizard& wizard = open();
         wizard.chooseFormat(QStringLiteral("texto"));
         wizard.setFileName(file);
@@ -235,11 +234,11 @@ private Q_SLOTS:
         QVERIFY(wizard.isVisible());
         QCOMPARE(answer.texts(),
                  QStringList{problem + QStringLiteral("\n\nNo se ha importado ningún registro.")});
-        QCOMPARE(contents(module_->hacienda()), before);
+        QCOMPARE(contents(register_->hacienda()), before);
     }
 
     void aBadFileIsReportedOnItsPage() {
-        const QString file = home_->folders().application + QStringLiteral("recibos.xls");
+        const QString file = register_->folders().application + QStringLiteral("recibos.xls");
         writeBytes(file, "esto no es una hoja de cálculo");
         ImportWizard& wizard = open();
         ScopedMessageResponder answer(MessageButton::Ok);
@@ -249,14 +248,14 @@ private Q_SLOTS:
         QVERIFY2(answer.texts().first().contains(QStringLiteral("recibos.xls")),
                  qPrintable(answer.texts().first()));
         // A file that is not there.
-        wizard.setFileName(home_->filePath(QStringLiteral("no-existe.xls")));
+        wizard.setFileName(register_->filePath(QStringLiteral("no-existe.xls")));
         wizard.next();
         QCOMPARE(wizard.currentId(), int(ImportWizard::SourcePage));
         QVERIFY(answer.texts().last().startsWith(QStringLiteral("No existe el fichero")));
     }
 
     void cancellingImportsNothing() {
-        const QStringList before = contents(module_->hacienda());
+        const QStringList before = contents(register_->hacienda());
         ImportWizard& wizard = open();
         wizard.chooseFormat(QStringLiteral("texto"));
         wizard.setFileName(kTables + QStringLiteral("ninos.csv"));
@@ -275,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(answer.texts(),
                  QStringList{
                      QStringLiteral("Importación cancelada: no se ha importado ningún registro.")});
-        QCOMPARE(contents(module_->hacienda()), before);
+        QCOMPARE(contents(register_->hacienda()), before);
     }
 
     // Saved with the sheet, the names' row, the mapping and the keys; applied again in another
@@ -295,7 +294,7 @@ private Q_SLOTS:
             QCOMPARE(answer.texts(), QStringList());
         }
         const QString stored =
-            home_->folders().temporary + QStringLiteral("/ini/brwmod233_importaciones.ini");
+            register_->folders().temporary + QStringLiteral("/ini/brwmod233_importaciones.ini");
         const std::optional<ImportSpecification> spec =
             ImportSpecifications(stored).find(QStringLiteral("recibos DEL banco"));
         QVERIFY(spec);
@@ -351,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(browser);
         DataGrid* grid = browser->cxGrid1();
         QCOMPARE(grid->gridModel()->rowCount(), 1);
-        module_->hacienda().last();
+        register_->hacienda().last();
         ScopedMessageResponder answer(MessageButton::Ok);
         bool sawWizard = false;
         testing::inspectNextDialog(
@@ -376,22 +375,21 @@ private Q_SLOTS:
                  QStringLiteral("Importación terminada: 2 registros añadidos y 1 registro "
                                 "actualizado."));
         QCOMPARE(grid->gridModel()->rowCount(), 3);
-        QCOMPARE(module_->hacienda().recNo(), 0);
+        QCOMPARE(register_->hacienda().recNo(), 0);
     }
 
 private:
     ImportWizard& open() {
-        const AppFolders& folders = home_->folders();
+        const AppFolders& folders = register_->folders();
         wizard_ = std::make_unique<ImportWizard>(
-            module_->hacienda(),
+            register_->hacienda(),
             ImportSettings{folders.application, folders.application + QStringLiteral("recibos.xls"),
                            folders.temporary + QStringLiteral("/ini/brwmod233_importaciones.ini")});
         wizard_->show();
         return *wizard_;
     }
 
-    std::unique_ptr<testing::TemporaryHome> home_;
-    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::TemporaryRegister> register_;
     std::unique_ptr<ImportWizard> wizard_;
 };
 

@@ -50,12 +50,10 @@ class TestReportCommands : public QObject {
 
 private Q_SLOTS:
     void init() {
-        home_ = std::make_unique<testing::TemporaryHome>();
-        QVERIFY(home_->isValid());
-        module_ =
-            std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_->folders().data));
+        register_ = std::make_unique<testing::TemporaryRegister>();
+        QVERIFY(register_->isValid());
         frame_ = std::make_unique<testing::BrowserFrame>();
-        DeclarationDataset& data = module_->hacienda();
+        DeclarationDataset& data = register_->hacienda();
         for (int code = 1; code <= 5; ++code) {
             data.append();
             data.setNumber(FieldId::Codnin, code);
@@ -70,8 +68,7 @@ private Q_SLOTS:
             delete preview;
         }
         frame_.reset();
-        module_.reset();
-        home_.reset();
+        register_.reset();
     }
 
     void commands_data() {
@@ -96,14 +93,14 @@ private Q_SLOTS:
         grid->view()->selectionModel()->select(
             grid->view()->model()->index(1, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        module_->hacienda().moveTo(3);
+        register_->hacienda().moveTo(3);
 
         trigger(browser, command);
         const QList<reports::ReportPreview*> previews = OpenPreviews();
         QCOMPARE(previews.size(), 1);
         QCOMPARE(previews.front()->pageCount(), pages);
         QVERIFY(previews.front()->windowState() & Qt::WindowMaximized);
-        QCOMPARE(module_->hacienda().recNo(), 3);
+        QCOMPARE(register_->hacienda().recNo(), 3);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
@@ -191,8 +188,7 @@ private:
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<testing::TemporaryHome> home_;
-    std::unique_ptr<DataModule> module_;
+    std::unique_ptr<testing::TemporaryRegister> register_;
     std::unique_ptr<testing::BrowserFrame> frame_;
 };
 

@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include "data/datamodule.h"
+#include "data/dataset.h"
+#include "data/sqlstore.h"
 #include "framework/browser/browserwindow.h"
 
 #include <QApplication>
@@ -21,6 +24,16 @@ TemporaryHome::~TemporaryHome() = default;
 
 bool TemporaryHome::isValid() const {
     return dir_.isValid() && QDir(folders_.application).exists();
+}
+
+TemporaryRegister::TemporaryRegister()
+    : module_(std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(home_.folders().data))) {
+}
+
+TemporaryRegister::~TemporaryRegister() = default;
+
+DeclarationDataset& TemporaryRegister::hacienda() {
+    return module_->hacienda();
 }
 
 namespace {

@@ -10,6 +10,11 @@
 
 class QMdiArea;
 
+namespace tarsell {
+class DataModule;
+class DeclarationDataset;
+}  // namespace tarsell
+
 namespace tarsell::testing {
 
 // A throw-away home for one test: the application folder "app" (with "modelos") and the
@@ -29,6 +34,26 @@ public:
 private:
     QTemporaryDir dir_;
     AppFolders folders_;
+};
+
+// A temporary home with its own register (SQLite) open as the application's data module: what
+// the window suites set up before each test.
+class TemporaryRegister {
+public:
+    TemporaryRegister();
+    ~TemporaryRegister();
+    TemporaryRegister(const TemporaryRegister&) = delete;
+    TemporaryRegister& operator=(const TemporaryRegister&) = delete;
+
+    bool isValid() const { return home_.isValid() && module_; }
+    const AppFolders& folders() const { return home_.folders(); }
+    QString filePath(const QString& relative) const { return home_.filePath(relative); }
+    DataModule& module() { return *module_; }
+    DeclarationDataset& hacienda();
+
+private:
+    TemporaryHome home_;
+    std::unique_ptr<DataModule> module_;
 };
 
 // Runs `inspect` on the next modal dialog (of any kind) once it shows, then closes it with
