@@ -3,6 +3,7 @@
 #include "data/error.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -268,9 +269,24 @@ QString characterProblem(QStringView text, const QString& caption, bool inFile) 
     return {};
 }
 
+// Whether a text surely passes the character and length rules, looked at without building
+// anything: nearly every text does, and only the others get a message made.
+bool surelyFits(const FieldDef& field, QStringView text, bool inFile) {
+    bool suspect = false;  // no early exit: lets the compiler vectorize the loop
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        suspect |= isControl(u) | (inFile & (u == u';'));
+    }
+    return !suspect && (field.size <= 0 || text.size() <= field.size);
+}
+
 }  // namespace
 
 QString TextProblem(FieldId id, QStringView text) {
+    const FieldDef& f = Field(id);
+    if (f.type != FieldType::Text || surelyFits(f, text, IsPresentationFileText(id))) {
+        return {};
+    }
     return TextProblem(id, text, FieldCaption(id));
 }
 
@@ -327,8 +343,23 @@ void CheckRecordFitsRegister(const DeclarationRecord& record) {
     }
 }
 
+namespace {
+
+// Nothing below the combining marks (U+0300) composes with anything: such a text, the usual
+// one, is already composed.
+bool surelyComposed(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+}
+
+}  // namespace
+
 QString ComposedText(QStringView text) {
-    return text.toString().normalized(QString::NormalizationForm_C);
+    return surelyComposed(text) ? text.toString()
+                                : text.toString().normalized(QString::NormalizationForm_C);
+}
+
+QString ComposedText(const QString& text) {
+    return surelyComposed(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
 
 qsizetype CharacterCount(QStringView text) {

@@ -67,6 +67,7 @@ QString RecordDescription(const DeclarationRecord& record);
 
 // The text in canonical composed form (NFC): a decomposed "é" becomes one character.
 QString ComposedText(QStringView text);
+QString ComposedText(const QString& text);  // shares the text when it is composed already
 
 // Characters as a user counts them (grapheme clusters of the composed text): a decomposed "é"
 // is one, an emoji is one.
