@@ -133,19 +133,43 @@ bool CsvReader::readRecord(QStringList& fields) {
             if (next != separator && next != kEnd && !isLineBreak(next)) {
                 fail(currentLine_, QStringLiteral("texto después de las comillas de cierre"));
             }
+            fields.append(decodeField(field_, fieldLine));
         } else {
-            next = appendUntil(endsUnquotedField);
+            // Most fields lie inside the buffer and are decoded from there without a copy.
+            QByteArrayView bytes;
+            if (!fieldInBuffer(endsUnquotedField, bytes, next)) {
+                next = appendUntil(endsUnquotedField);
+                bytes = field_;
+            }
             if (next == '"') {
                 fail(currentLine_, QStringLiteral("comillas dentro de un campo sin comillas"));
             }
+            fields.append(decodeField(bytes, fieldLine));
         }
-        fields.append(decodeField(fieldLine));
         if (next != separator) {
             consumeLineEnd();
             return true;
         }
         advance();
     }
+}
+
+template <typename IsStop>
+bool CsvReader::fieldInBuffer(IsStop isStop, QByteArrayView& bytes, int& stop) {
+    const char* const begin = buffer_.constData() + pos_;
+    const char* const end = buffer_.constData() + buffer_.size();
+    const char* p = begin;
+    while (p != end && !isStop(*p)) {
+        ++p;
+    }
+    if (p == end) {
+        return false;
+    }
+    bytes = QByteArrayView(begin, p - begin);
+    pos_ += bytes.size();
+    checkBounds(bytes.size());
+    stop = static_cast<unsigned char>(*p);
+    return true;
 }
 
 // Blank lines are only records when data follows them, so they are counted first and handed
@@ -253,20 +277,20 @@ void CsvReader::skipBom() {
     }
 }
 
-QString CsvReader::decodeField(int fieldLine) const {
-    if (isAscii(field_)) {
-        return QString::fromLatin1(field_);
+QString CsvReader::decodeField(QByteArrayView bytes, int fieldLine) const {
+    if (isAscii(bytes)) {
+        return QString::fromLatin1(bytes);
     }
     if (encoding_ == Encoding::Windows1252) {
-        return Windows1252::decode(field_);
+        return Windows1252::decode(bytes);
     }
     // Stateless: a sequence cut at the end of the field is an error, not a pending state.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(field_);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        const qsizetype offset = firstInvalidUtf8Offset(field_);
-        fail(fieldLine + countLineBreaks(QByteArrayView(field_).first(offset)),
+        const qsizetype offset = firstInvalidUtf8Offset(bytes);
+        fail(fieldLine + countLineBreaks(bytes.first(offset)),
              QStringLiteral("el texto no es UTF-8 válido"));
     }
     return text;

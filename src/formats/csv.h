@@ -45,7 +45,11 @@ private:
     int appendUntil(IsStop isStop);
     void readQuotedField(int fieldLine);
     void checkBounds(qsizetype appended);
-    QString decodeField(int fieldLine) const;
+    QString decodeField(QByteArrayView bytes, int fieldLine) const;
+    // Consumes an unquoted field that ends inside the buffer, left there as `bytes` (valid
+    // until the next read); false, consuming nothing, when it runs past the buffer.
+    template <typename IsStop>
+    bool fieldInBuffer(IsStop isStop, QByteArrayView& bytes, int& stop);
 
     QIODevice& device_;
     char separator_;
