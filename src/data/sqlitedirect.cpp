@@ -2,6 +2,7 @@
 
 #include "data/error.h"
 #include "data/sqlschema.h"
+#include "data/store.h"
 
 #include <sqlite3.h>
 #include <QSqlDriver>
@@ -190,6 +191,38 @@ std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
         fail(QStringLiteral("añadir el registro"));
     }
     return sqlite3_last_insert_rowid(handle_);
+}
+
+namespace {
+
+class SqliteAppend : public BulkImport {
+public:
+    explicit SqliteAppend(SqliteDirect& direct) : direct_(direct) {}
+
+    void add(const DeclarationRecord& record) override {
+        try {
+            direct_.insert(record);
+        } catch (const TarsellError& error) {
+            QString message = error.message();
+            if (message.endsWith(u'.')) {
+                message.chop(1);  // the caller ends the sentence after naming the row
+            }
+            throw BulkRecordError(message, appended_);
+        }
+        ++appended_;
+    }
+
+    Result finish() override { return {appended_, 0}; }
+
+private:
+    SqliteDirect& direct_;
+    std::size_t appended_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<BulkImport> SqliteDirect::startAppending() {
+    return std::make_unique<SqliteAppend>(*this);
 }
 
 }  // namespace tarsell

@@ -13,6 +13,8 @@ struct sqlite3_stmt;
 
 namespace tarsell {
 
+class BulkImport;
+
 // Reads and inserts declaration records through the SQLite connection's own handle, without
 // Qt SQL's per-value conversions: the two paths that run once per record in imports, exports
 // and the presentation file. Runs inside whatever transaction the Qt connection has open.
@@ -26,6 +28,8 @@ public:
 
     void fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out);
     std::int64_t insert(const DeclarationRecord& record);
+    // Appends checked records one by one as they come (no key fields: nothing to merge).
+    std::unique_ptr<BulkImport> startAppending();
 
     static constexpr int kFetchBatch = 256;
 

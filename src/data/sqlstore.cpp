@@ -200,7 +200,10 @@ std::unique_ptr<RecordCursor> SqlDeclarationStore::openCursor() {
 std::unique_ptr<BulkImport> SqlDeclarationStore::startBulkImport(const std::vector<FieldId>& fields,
                                                                  const std::vector<FieldId>& keys) {
     reconnectIfLost();
-    return postgresDirect_ ? postgresDirect_->startBulkImport(fields, keys) : nullptr;
+    if (postgresDirect_) {
+        return postgresDirect_->startBulkImport(fields, keys);
+    }
+    return direct_ && keys.empty() ? direct_->startAppending() : nullptr;
 }
 
 void SqlDeclarationStore::open() {

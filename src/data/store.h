@@ -51,9 +51,11 @@ private:
 };
 
 // Writes many imported records at once, inside the caller's transaction. Each record carries
-// the imported fields only; with key fields, the record whose keys match (the last of the
+// the imported fields only, already checked by the caller against the register's rules (they
+// are not checked again); with key fields, the record whose keys match (the last of the
 // table's order when several do) is updated in those fields, a later record with the same
-// keys as an earlier one wins, and the others are appended.
+// keys as an earlier one wins, and the others are appended. A record the database refuses is
+// reported by add() or by finish().
 class BulkImport {
 public:
     virtual ~BulkImport() = default;
@@ -62,8 +64,8 @@ public:
         std::size_t appended = 0;
         std::size_t updated = 0;
     };
-    // Sends what is left and merges; nothing is written to the table before this succeeds
-    // (the caller's transaction undoes a failure).
+    // Sends what is left and merges. The caller's transaction undoes whatever was written
+    // when add() or finish() fails.
     virtual Result finish() = 0;
 };
 

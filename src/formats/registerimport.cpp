@@ -4,6 +4,7 @@
 #include "data/faultpoint.h"
 #include "data/registercheck.h"
 #include "formats/cellvalues.h"
+#include "formats/readahead.h"
 
 #include <QHash>
 #include <QSet>
@@ -389,32 +390,91 @@ QString ColumnMatchKey(QStringView name) {
 
 namespace {
 
-// Every row checked here and handed to the store's bulk writer, which names the row back when
-// the engine refuses one.
-void importInBulk(TableReader& reader, BulkImport& bulk, const std::vector<Column>& columns,
-                  RegisterImportSummary& summary) {
-    std::vector<int> rowNumbers;  // the reader's number of each row sent, for messages
-    TableRow row;
-    DeclarationRecord record;
-    while (reader.readRow(row)) {
-        record = DeclarationRecord{};
-        for (const Column& column : columns) {
-            applyCell(record, column, row[column.source], reader);
+// A row of the file as the record it makes, read ahead of the writing.
+struct ConvertedRow {
+    DeclarationRecord record;  // the row's columns set, every other field empty
+    int number = 0;            // the reader's number of the row, for messages
+};
+
+// Reads the rows and turns them into records, on a worker thread where the reader allows.
+class ConvertedRows {
+public:
+    ConvertedRows(TableReader& reader, const std::vector<Column>& columns)
+        : reader_(reader),
+          columns_(columns),
+          rows_([this](ConvertedRow& converted) { return convert(converted); },
+                reader.readsOnAnyThread()) {}
+
+    // The next row, this caller's until the next call; nullptr after the last one.
+    ConvertedRow* next() { return rows_.next(); }
+
+private:
+    bool convert(ConvertedRow& converted) {
+        if (!reader_.readRow(row_))
+            return false;
+        for (const Column& column : columns_) {
+            applyCell(converted.record, column, row_[column.source], reader_);
         }
-        bulk.add(record);
-        rowNumbers.push_back(reader.rowNumber());
-        FaultPoint("import-after-rows", static_cast<std::int64_t>(rowNumbers.size()));
+        converted.number = reader_.rowNumber();
+        return true;
     }
+
+    TableReader& reader_;
+    const std::vector<Column>& columns_;
+    TableRow row_;  // the worker's
+    ReadAhead<ConvertedRow> rows_;
+};
+
+// Gives `record` the imported columns of `imported`, emptied where the file had no value.
+void overlayColumns(DeclarationRecord& record, const DeclarationRecord& imported,
+                    const std::vector<Column>& columns) {
+    for (const Column& column : columns) {
+        const FieldId id = column.id;
+        if (imported.isNull(id)) {
+            record.clear(id);
+            continue;
+        }
+        switch (Field(id).type) {
+            case FieldType::Number:
+                record.setNumber(id, imported.number(id));
+                break;
+            case FieldType::Date:
+                record.setDate(id, imported.dateValue(id));
+                break;
+            case FieldType::Text:
+                record.setText(id, imported.text(id));
+                break;
+            case FieldType::Counter:
+                break;
+        }
+    }
+}
+
+// Every row checked here and handed to the store's bulk writer, which names the row back when
+// the engine refuses one. False when the progress callback cancelled.
+bool importInBulk(ConvertedRows& rows, const QString& rowLabel, BulkImport& bulk,
+                  const RegisterImportOptions& options, RegisterImportSummary& summary) {
+    std::vector<int> rowNumbers;  // the reader's number of each row sent, for messages
     try {
+        while (const ConvertedRow* converted = rows.next()) {
+            rowNumbers.push_back(converted->number);
+            bulk.add(converted->record);
+            const auto sent = static_cast<int>(rowNumbers.size());
+            FaultPoint("import-after-rows", sent);
+            if (options.progress && !options.progress(sent)) {
+                return false;
+            }
+        }
         const BulkImport::Result result = bulk.finish();
         summary.appended = static_cast<int>(result.appended);
         summary.updated = static_cast<int>(result.updated);
+        return true;
     } catch (const BulkRecordError& error) {
         if (error.index() >= rowNumbers.size()) {
             throw;
         }
         throw TarsellError(QStringLiteral("%1 %2: %3.")
-                               .arg(reader.rowLabel())
+                               .arg(rowLabel)
                                .arg(rowNumbers[error.index()])
                                .arg(error.message()));
     }
@@ -427,6 +487,7 @@ RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& 
     RegisterImportSummary summary;
     const std::vector<Column> columns = resolveColumns(reader, options, summary.skippedColumns);
     const std::vector<FieldId> keys = resolveKeys(options.keyFields, columns);
+    const QString rowLabel = reader.rowLabel();
 
     StoreTransaction transaction(store);
     std::vector<FieldId> fields;
@@ -434,7 +495,10 @@ RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& 
         fields.push_back(column.id);
     }
     if (std::unique_ptr<BulkImport> bulk = store.startBulkImport(fields, keys)) {
-        importInBulk(reader, *bulk, columns, summary);
+        ConvertedRows rows(reader, columns);
+        if (!importInBulk(rows, rowLabel, *bulk, options, summary)) {
+            return {0, 0, summary.skippedColumns, true};  // rolled back as the bulk goes
+        }
         bulk.reset();
         FaultPoint("import-before-commit");
         transaction.commit();
@@ -445,24 +509,21 @@ RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& 
         byKey = existingKeys(store, keys);
     }
 
-    TableRow row;
+    // Started after the existing keys are read: the worker reads the file while this thread
+    // writes, and the store is only ever used from here.
+    ConvertedRows rows(reader, columns);
     std::vector<DeclarationRecord> existing;
-    while (reader.readRow(row)) {
-        DeclarationRecord record;
+    while (ConvertedRow* converted = rows.next()) {
+        DeclarationRecord& record = converted->record;
         std::int64_t matched = 0;
         if (!keys.empty()) {
-            for (const Column& column : columns) {
-                applyCell(record, column, row[column.source], reader);
-            }
             matched = byKey.value(keyOf(record, keys), 0);
             if (matched != 0) {
                 const std::int64_t id[] = {matched};
                 store.fetch(id, existing);
-                record = existing.front();
+                overlayColumns(existing.front(), record, columns);
+                record = std::move(existing.front());
             }
-        }
-        for (const Column& column : columns) {
-            applyCell(record, column, row[column.source], reader);
         }
         try {
             if (matched != 0) {
@@ -477,8 +538,8 @@ RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& 
             }
         } catch (const TarsellError& error) {
             throw TarsellError(QStringLiteral("%1 %2: %3")
-                                   .arg(reader.rowLabel())
-                                   .arg(reader.rowNumber())
+                                   .arg(rowLabel)
+                                   .arg(converted->number)
                                    .arg(error.message()));
         }
         FaultPoint("import-after-rows", summary.appended + summary.updated);

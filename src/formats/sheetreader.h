@@ -46,6 +46,7 @@ public:
     int headerRowNumber() const override;
     bool canChooseHeaderRow() const override { return true; }
     void chooseHeaderRow(int row) override;
+    bool readsOnAnyThread() const override { return true; }
 
 private:
     void restartSheet();

@@ -61,6 +61,11 @@ public:
     // that keep the names apart from the data cannot (false) and ignore it.
     virtual bool canChooseHeaderRow() const { return false; }
     virtual void chooseHeaderRow(int /*row*/) {}
+
+    // Whether readRow() may be called from a thread other than the one that opened the
+    // reader (one thread at a time): true for readers that own a plain file, false for those
+    // bound to a connection or to a device someone else uses.
+    virtual bool readsOnAnyThread() const { return false; }
 };
 
 // Writes one table file atomically: rows go to a temporary file beside the target, which

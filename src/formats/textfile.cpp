@@ -3,6 +3,7 @@
 #include "data/error.h"
 #include "formats/windows1252.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -77,6 +78,7 @@ void TextTableReader::fail(const QString& message) const {
 }
 
 void TextTableReader::start(QIODevice& device) {
+    plainDevice_ = qobject_cast<QFileDevice*>(&device) || qobject_cast<QBuffer*>(&device);
     const QByteArray sample = device.peek(kSampleBytes);
     encoding_ = looksUtf8(sample) ? CsvReader::Encoding::Utf8 : CsvReader::Encoding::Windows1252;
     separator_ = detectSeparator(sample);

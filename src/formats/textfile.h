@@ -26,6 +26,7 @@ public:
     int rowNumber() const override { return reader_->lineNumber(); }
     QString rowLabel() const override { return QStringLiteral("Línea"); }
     int headerRowNumber() const override { return headerLine_; }
+    bool readsOnAnyThread() const override { return plainDevice_; }
 
     char separator() const { return separator_; }
     CsvReader::Encoding encoding() const { return encoding_; }
@@ -42,7 +43,9 @@ private:
     std::vector<TableColumn> columns_;
     int headerLine_ = 1;
     QStringList cells_;
-    bool pendingRow_ = false;  // cells_ holds a row read while looking for a title line
+    bool pendingRow_ = false;
+    bool plainDevice_ = false;  // a file or a buffer, which needs no event loop to be read  //
+                                // cells_ holds a row read while looking for a title line
 };
 
 // Writes a tab-separated Windows-1252 text with CR LF line ends: the title line (when given),

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +78,16 @@ DeclarationRecord recordWithCode(DeclarationStore& store, double code) {
             return record;
     }
     return {};
+}
+
+// A CSV of `count` rows with codes from 10 up and Mens 1, where the rows of `replaced` (1-based)
+// hold the given "Codnin,Mens" instead.
+QByteArray manyRows(int count, const QMap<int, QByteArray>& replaced) {
+    QByteArray bytes = "Codnin,Mens\r\n";
+    for (int row = 1; row <= count; ++row) {
+        bytes += replaced.value(row, QByteArray::number(row + 9) + ",1") + "\r\n";
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -270,6 +281,18 @@ void TestRegisterImport::failedImportLeavesTableUnchanged_data() {
         << QStringLiteral(
                u"Registro 2: No se pudo añadir el registro: ya existe otro registro "
                u"con el mismo código.");
+    // Long enough that rows are read well ahead of the writing: the first problem in the file
+    // is the one reported, whichever half of the import finds it.
+    QTest::newRow("duplicate code before a bad value further down")
+        << "texto" << manyRows(3000, {{1500, "1,5"}, {1600, "2,x"}})
+        << QStringLiteral(
+               u"Línea 1501: No se pudo añadir el registro: ya existe otro registro con el "
+               u"mismo código.");
+    QTest::newRow("bad value before a duplicate code further down")
+        << "texto" << manyRows(3000, {{1500, "2,x"}, {1600, "1,5"}})
+        << QStringLiteral(
+               u"Línea 1501, columna «Mens»: «x» no es un número válido (use «.» "
+               u"como separador decimal, sin separador de miles).");
     QTest::newRow("typed date in a number field")
         << "dbase" << QByteArray()
         << QStringLiteral(u"Registro 2, columna «Mens»: «01/02/2024» no es un número.");
