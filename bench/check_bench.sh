@@ -20,15 +20,9 @@ mkdir -p "$APP/modelos"
 # A register of 2024 as a school keeps it: mostly clean records, and a few of each kind of
 # problem the check looks for (identifiers typed with hyphens or a wrong letter, a missing
 # birth date, a child of three, months without amount, another year, a repeated child).
-# Park-Miller generator rather than rand(): the same records under mawk and gawk.
-awk -v n="$N" '
-function rnd(k) { seed = (seed * 16807) % 2147483647; return int(seed / 2147483647 * k) }
-function pick(list, count) { return list[rnd(count) + 1] }
-function dni(   num) { num = 10000000 + rnd(89999999); return num substr(LETTERS, num % 23 + 1, 1) }
+awk -v n="$N" "$BENCH_AWK_RANDOM"'
 function hyphen(id) { return substr(id, 1, 8) "-" tolower(substr(id, 9, 1)) }
 BEGIN {
-    seed = 20240101
-    LETTERS = "TRWAGMYFPDXBNJZSQVHLCKE"
     nf = split("ANTONIO MANUEL JOSE FRANCISCO DAVID JUAN JAVIER DANIEL CARLOS MIGUEL", male, " ")
     nm = split("MARIA CARMEN ANA ISABEL LAURA CRISTINA MARTA LUCIA ELENA PAULA", female, " ")
     nk = split("HUGO MARTIN LUCAS LEO MATEO ALMA SOFIA VALERIA JULIA MARTINA NORA OLIVIA", kid, " ")
@@ -44,10 +38,10 @@ BEGIN {
         if (kind == 0) nifm = hyphen(nifm)
         if (kind == 1) nifp = substr(nifp, 1, 8) (substr(nifp, 9, 1) == "A" ? "B" : "A")
         year = kind == 2 ? 2023 : 2024
-        birth = sprintf("%02d/%02d/%04d", 1 + rnd(28), 1 + rnd(12), 2022 + rnd(2))
+        birth = date(2022, 2)
         if (kind == 3) birth = ""
         if (kind == 4) birth = "05/05/2020"
-        mens = sprintf("%.2f", 180 + rnd(27000) / 100)
+        mens = amount(180, 450)
         row = i OFS year OFS nifm OFS pick(sur, ns) OFS pick(sur, ns) OFS pick(female, nm) OFS \
               nifp OFS pick(sur, ns) OFS pick(sur, ns) OFS pick(male, nf) OFS \
               pick(sur, ns) OFS pick(sur, ns) OFS pick(kid, nk) (kind == 5 ? "" : " " i) OFS \

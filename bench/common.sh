@@ -40,19 +40,23 @@ bench_build_cli() {
     fi
 }
 
+# The awk functions the record generators share, to put before a generator's own program.
+# Park-Miller generator rather than rand(): the same records under mawk and gawk.
+BENCH_AWK_RANDOM='
+function rnd(k) { seed = (seed * 16807) % 2147483647; return int(seed / 2147483647 * k) }
+function pick(list, count) { return list[rnd(count) + 1] }
+function dni(   num) { num = 10000000 + rnd(89999999); return num substr("TRWAGMYFPDXBNJZSQVHLCKE", num % 23 + 1, 1) }
+function amount(lo, hi) { return sprintf("%.2f", lo + rnd((hi - lo) * 100) / 100) }
+function date(firstYear, years) { return sprintf("%02d/%02d/%04d", 1 + rnd(28), 1 + rnd(12), firstYear + rnd(years)) }
+BEGIN { seed = 20240101 }
+'
+
 # bench_records N FILE: N synthetic declaration records of 2024 as the CSV the CLI imports.
 bench_records() {
-    # Park-Miller generator rather than rand(): the same records under mawk and gawk.
-    awk -v n="$1" '
-    function rnd(k) { seed = (seed * 16807) % 2147483647; return int(seed / 2147483647 * k) }
-    function pick(list, count) { return list[rnd(count) + 1] }
-    function dni(   num) { num = 10000000 + rnd(89999999); return num substr(LETTERS, num % 23 + 1, 1) }
-    function amount(lo, hi) { return sprintf("%.2f", lo + rnd((hi - lo) * 100) / 100) }
+    awk -v n="$1" "$BENCH_AWK_RANDOM"'
     function maybe(value, percent) { return rnd(100) < percent ? "" : value }
     function flag() { return rnd(100) < 85 ? "S" : "N" }
     BEGIN {
-        seed = 20240101
-        LETTERS = "TRWAGMYFPDXBNJZSQVHLCKE"
         nf = split("ANTONIO MANUEL JOSE FRANCISCO DAVID JUAN JAVIER DANIEL CARLOS MIGUEL ALEJANDRO RAFAEL PABLO SERGIO FERNANDO JORGE ALBERTO LUIS", male, " ")
         nm = split("MARIA CARMEN ANA ISABEL LAURA CRISTINA MARTA LUCIA ELENA PAULA SARA RAQUEL PILAR ROSA NURIA BEATRIZ SILVIA MONICA", female, " ")
         nk = split("HUGO MARTIN LUCAS LEO MATEO ALMA SOFIA VALERIA JULIA MARTINA NORA OLIVIA DANIELA ALBA MARCOS IKER ENZO VERA", kid, " ")
@@ -82,7 +86,7 @@ bench_records() {
             for (m = 1; m <= 12; m++) row = row OFS flag()
             row = row OFS nifm OFS nifp OFS mname OFS p1 OFS p2 OFS pname OFS \
                   (single ? m1 : p1) OFS m1 OFS kname OFS nifn OFS m1 OFS m2 OFS \
-                  sprintf("%02d/%02d/%04d", 1 + rnd(28), 1 + rnd(12), 2021 + rnd(4))
+                  date(2021, 4)
             print row
         }
     }' > "$2"

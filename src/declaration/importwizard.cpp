@@ -650,14 +650,20 @@ bool ImportWizard::saveSpecification(const QString& name) {
     return true;
 }
 
-bool ImportWizard::loadSpecification(const QString& name) {
-    const std::optional<ImportSpecification> spec = specifications_.find(name);
+std::optional<ImportSpecification> ImportWizard::findSpecification(const QString& name) {
+    std::optional<ImportSpecification> spec = specifications_.find(name);
     if (!spec) {
         Messages::showError(
             QStringLiteral("No hay ninguna especificación llamada «%1».").arg(name.trimmed()),
             this);
-        return false;
     }
+    return spec;
+}
+
+bool ImportWizard::loadSpecification(const QString& name) {
+    const std::optional<ImportSpecification> spec = findSpecification(name);
+    if (!spec)
+        return false;
     if (!spec->table.isEmpty())
         chooseTable(spec->table);
     if (canChooseHeaderRow_ && spec->headerRow >= 0)
@@ -692,13 +698,9 @@ bool ImportWizard::loadSpecification(const QString& name) {
 }
 
 bool ImportWizard::deleteSpecification(const QString& name) {
-    const std::optional<ImportSpecification> spec = specifications_.find(name);
-    if (!spec) {
-        Messages::showError(
-            QStringLiteral("No hay ninguna especificación llamada «%1».").arg(name.trimmed()),
-            this);
+    const std::optional<ImportSpecification> spec = findSpecification(name);
+    if (!spec)
         return false;
-    }
     if (!Messages::askBeforeDestroying(
             QStringLiteral("¿Eliminar la especificación «%1»?").arg(spec->name), kCaption, this))
         return false;

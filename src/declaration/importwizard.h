@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWizard>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -115,6 +116,8 @@ private:
     void showSummary();
     bool importNow();
     void fillSpecificationNames(const QString& current);
+    // The specification kept under `name`; says so to the user when there is none.
+    std::optional<ImportSpecification> findSpecification(const QString& name);
 
     DeclarationDataset& data_;
     ImportSettings settings_;

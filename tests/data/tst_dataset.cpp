@@ -3,6 +3,7 @@
 #include "data/recordwalk.h"
 #include "data/sqlstore.h"
 #include "testserver.h"
+#include "throwsmessage.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -50,19 +51,6 @@ QList<double> codes(DeclarationDataset& data) {
     }
     return result;
 }
-
-#define QVERIFY_THROWS_MESSAGE(expression, expected)                             \
-    do {                                                                         \
-        bool thrown = false;                                                     \
-        try {                                                                    \
-            expression;                                                          \
-        } catch (const TarsellError& error) {                                    \
-            thrown = true;                                                       \
-            QVERIFY2(error.message().contains(expected),                         \
-                     qPrintable(QStringLiteral("message: ") + error.message())); \
-        }                                                                        \
-        QVERIFY2(thrown, "no error was raised");                                 \
-    } while (false)
 
 }  // namespace
 

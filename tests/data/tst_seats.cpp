@@ -5,6 +5,7 @@
 #include "data/error.h"
 #include "data/sqlstore.h"
 #include "testserver.h"
+#include "throwsmessage.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>
@@ -17,19 +18,6 @@ namespace {
 
 enum class Backend { Sqlite, Postgres };
 Backend g_backend = Backend::Sqlite;
-
-#define QVERIFY_THROWS_MESSAGE(expression, expected)                             \
-    do {                                                                         \
-        bool thrown = false;                                                     \
-        try {                                                                    \
-            expression;                                                          \
-        } catch (const TarsellError& error) {                                    \
-            thrown = true;                                                       \
-            QVERIFY2(error.message().contains(expected),                         \
-                     qPrintable(QStringLiteral("message: ") + error.message())); \
-        }                                                                        \
-        QVERIFY2(thrown, "no error was raised");                                 \
-    } while (false)
 
 // One seat: its own connection and its own dataset over it.
 struct Seat {

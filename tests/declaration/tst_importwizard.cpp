@@ -342,6 +342,25 @@ private Q_SLOTS:
         QVERIFY(!ImportSpecifications(stored).find(QStringLiteral("Recibos del banco")));
     }
 
+    // Loading or deleting a name no specification has says so once and changes nothing.
+    void anUnknownSpecificationIsReported_data() {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("cargar") << true;
+        QTest::newRow("eliminar") << false;
+    }
+    void anUnknownSpecificationIsReported() {
+        QFETCH(bool, load);
+        ImportWizard& wizard = open();
+        wizard.setFileName(kSheets + QStringLiteral("ninos-libreoffice.xls"));
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        const QString name = QStringLiteral(" Cuotas de otoño ");
+        QVERIFY(!(load ? wizard.loadSpecification(name) : wizard.deleteSpecification(name)));
+        QCOMPARE(answer.texts(), QStringList{QStringLiteral(
+                                     "No hay ninguna especificación llamada «Cuotas de otoño».")});
+        QCOMPARE(wizard.columnFor(QStringLiteral("Insc")), QStringLiteral("Insc"));
+    }
+
     // "Importar" of the browser: the wizard from the application folder, then the grid shows
     // the imported rows from the first record.
     void theBrowserShowsTheImportedRows() {

@@ -1,4 +1,5 @@
 #include "framework/messages.h"
+#include "reportfixtures.h"
 #include "reports/designer/designcanvas.h"
 #include "reports/designer/designerdialogs.h"
 #include "reports/designer/reportdesigner.h"
@@ -8,8 +9,6 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -138,16 +137,10 @@ void TestReportDesigner::closingWithChangesAsks() {
 void TestReportDesigner::queryTestShowsRowsOrTheDatabaseError() {
     QTemporaryDir dir;
     const QString file = dir.filePath("tarsell.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "preparar");
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec("CREATE TABLE alumnos (nombre TEXT)"));
-        QVERIFY(query.exec("INSERT INTO alumnos VALUES ('Lucía'), ('Mateo')"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("preparar");
+    QCOMPARE(
+        testing::WriteSqliteDatabase(file, {"CREATE TABLE alumnos (nombre TEXT)",
+                                            "INSERT INTO alumnos VALUES ('Lucía'), ('Mateo')"}),
+        QString());
 
     ReportDataSet set{"ninos", {}, "SELECT nombre FROM alumnos ORDER BY nombre", {}};
     DataSetDialog dialog(DataSetDialog::Kind::Query, set, file);

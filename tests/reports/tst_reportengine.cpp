@@ -3,6 +3,7 @@
 // read-only queries and the declaration records as a data set.
 
 #include "data/sqlstore.h"
+#include "reportfixtures.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
@@ -17,6 +18,7 @@
 
 using namespace tarsell;
 using namespace tarsell::reports;
+using namespace tarsell::testing;
 using namespace std::chrono_literals;
 
 namespace {
@@ -34,19 +36,11 @@ const QList<Row> kRows = {{2024, 1, "Ana Gil Sanz", 120.5, "S"},
                           {2025, 3, "Pau Vidal Pons", 300, "S"}};
 
 std::unique_ptr<QStandardItemModel> MakeModel(const QList<Row>& rows = kRows) {
-    auto model = std::make_unique<QStandardItemModel>(0, 5);
-    model->setHorizontalHeaderLabels({"Ano", "Codnin", "ncompleton", "total", "pagado"});
+    QList<QVariantList> values;
     for (const Row& row : rows) {
-        QList<QStandardItem*> items;
-        for (const QVariant& value : {QVariant(row.year), QVariant(row.code), QVariant(row.child),
-                                      QVariant(row.total), QVariant(row.paid)}) {
-            auto* item = new QStandardItem;
-            item->setData(value, Qt::EditRole);
-            items << item;
-        }
-        model->appendRow(items);
+        values.append({row.year, row.code, row.child, row.total, row.paid});
     }
-    return model;
+    return TableModel({"Ano", "Codnin", "ncompleton", "total", "pagado"}, values);
 }
 
 ReportElement Element(ElementKind kind, const QString& name, double y = 0, double height = 5) {
@@ -63,13 +57,6 @@ ReportElement Expression(const QString& name, const QString& expression,
     e.expression = expression;
     e.format = format;
     return e;
-}
-
-ReportBand Band(double height, QList<ReportElement> elements) {
-    ReportBand band;
-    band.heightMm = height;
-    band.elements = std::move(elements);
-    return band;
 }
 
 // The bands of a run as placed, page by page.
@@ -494,16 +481,10 @@ private Q_SLOTS:
         QFETCH(bool, runs);
         QTemporaryDir dir;
         const QString file = dir.filePath("otra.sqlite");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "preparar");
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec("CREATE TABLE cuotas (nombre TEXT, cuota REAL)"));
-            QVERIFY(query.exec("INSERT INTO cuotas VALUES ('Ana', 120.5), ('Eva', 80)"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("preparar");
+        QCOMPARE(
+            WriteSqliteDatabase(file, {"CREATE TABLE cuotas (nombre TEXT, cuota REAL)",
+                                       "INSERT INTO cuotas VALUES ('Ana', 120.5), ('Eva', 80)"}),
+            QString());
 
         ReportDataSet set;
         set.name = "cuotas";

@@ -1,3 +1,4 @@
+#include "reportfixtures.h"
 #include "reports/engine/reportformat.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
@@ -10,6 +11,7 @@
 
 using namespace tarsell;
 using namespace tarsell::reports;
+using namespace tarsell::testing;
 
 namespace {
 
@@ -22,19 +24,11 @@ struct Row {
 };
 
 std::unique_ptr<QStandardItemModel> MakeModel(const QList<Row>& rows) {
-    auto model = std::make_unique<QStandardItemModel>(0, 4);
-    model->setHorizontalHeaderLabels({"Ano", "Codnin", "ncompleton", "total"});
+    QList<QVariantList> values;
     for (const Row& row : rows) {
-        QList<QStandardItem*> items;
-        for (const QVariant& value :
-             {QVariant(row.year), QVariant(row.code), QVariant(row.child), QVariant(row.total)}) {
-            auto* item = new QStandardItem;
-            item->setData(value, Qt::EditRole);
-            items << item;
-        }
-        model->appendRow(items);
+        values.append({row.year, row.code, row.child, row.total});
     }
-    return model;
+    return TableModel({"Ano", "Codnin", "ncompleton", "total"}, values);
 }
 
 ReportElement Text(const QString& text, double x = 0, double width = 60) {
@@ -52,13 +46,6 @@ ReportElement Field(const QString& name, const QString& format = {},
     e.format = format;
     e.aggregate = aggregate;
     return e;
-}
-
-ReportBand Band(double height, QList<ReportElement> elements) {
-    ReportBand band;
-    band.heightMm = height;
-    band.elements = std::move(elements);
-    return band;
 }
 
 // A listing: title, page header, one line per record, group by year with sums, page footer

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "reports/engine/reportmodel.h"
+
+#include <QList>
+#include <QStandardItemModel>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+// Builders and fixtures the report suites share.
+namespace tarsell::testing {
+
+// A band `height` mm tall holding `elements`.
+reports::ReportBand Band(double height, QList<reports::ReportElement> elements);
+
+// A data set as a table: the given column names over the rows, each value as its edit data.
+std::unique_ptr<QStandardItemModel> TableModel(const QStringList& columns,
+                                               const QList<QVariantList>& rows);
+
+// Makes the SQLite database `file` and runs `statements` in it: the tables a report's queries
+// read. Answers the first error, empty when all went well.
+QString WriteSqliteDatabase(const QString& file, const QStringList& statements);
+
+}  // namespace tarsell::testing
