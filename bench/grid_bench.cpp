@@ -5,6 +5,7 @@
 //
 //   grid_bench [--rows N] [--data DIR]       generate N records (100000) and compare
 //   grid_bench --side grid|peer --data DIR   one side only, figures as "RESULT name value"
+//   grid_bench --side grid --open-only ...   the grid side up to its first paint, to profile
 
 #include "data/datamodule.h"
 #include "data/dataset.h"
@@ -137,6 +138,9 @@ void shot(QWidget& widget, const char* name) {
     }
 }
 
+// Stops the grid side after the first paint, for profiling the opening alone.
+bool g_openOnly = false;
+
 int runGrid(const QString& folder) {
     QElapsedTimer timer;
     timer.start();
@@ -154,6 +158,9 @@ int runGrid(const QString& folder) {
     waitForPaint(paint);
     result("open", timer.elapsed() / 1000.0);
     result("rows", model.rowCount());
+    if (g_openOnly) {
+        return 0;
+    }
 
     shot(grid, "open");
     const auto timed = [&grid](const char* name, const std::function<void()>& action) {
@@ -203,8 +210,11 @@ int runPeer(const QString& folder) {
     QSqlQueryModel model;
     const QString select = QStringLiteral("SELECT * FROM aeat2018 ");
     model.setQuery(select + QStringLiteral("ORDER BY \"Codnin\""), db);
+    result("open.datamodule", timer.elapsed() / 1000.0);
     QTableView view;
+    result("open.widgets", timer.elapsed() / 1000.0);
     view.setModel(&model);
+    result("open.model", timer.elapsed() / 1000.0);
     view.resize(1200, 800);
     FirstPaint paint(view.viewport());
     view.show();
@@ -364,7 +374,10 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("shots"),
                       QStringLiteral("folder for pictures of the grid side"),
                       QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("open-only"),
+                      QStringLiteral("grid side: stop after the first paint (for profiling)")});
     parser.process(app);
+    g_openOnly = parser.isSet(QStringLiteral("open-only"));
     g_shots = parser.value(QStringLiteral("shots"));
     const QString folder = parser.value(QStringLiteral("data"));
     try {

@@ -148,6 +148,20 @@ void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<Declarat
     }
 }
 
+std::vector<std::int64_t> SqliteDirect::counters(const QString& select) {
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepare(select),
+                                                                               &sqlite3_finalize);
+    std::vector<std::int64_t> ids;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        ids.push_back(sqlite3_column_int64(statement.get(), 0));
+    }
+    if (step != SQLITE_DONE) {
+        fail(QStringLiteral("leer la tabla de declaraciones"));
+    }
+    return ids;
+}
+
 std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
     if (!insert_) {
         insert_ = prepare(InsertStatement(false));

@@ -27,6 +27,8 @@ public:
     SqliteDirect& operator=(const SqliteDirect&) = delete;
 
     void fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out);
+    // The first column of every row of `select`, a query of counters.
+    std::vector<std::int64_t> counters(const QString& select);
     std::int64_t insert(const DeclarationRecord& record);
     // Appends checked records one by one as they come (no key fields: nothing to merge).
     std::unique_ptr<BulkImport> startAppending();

@@ -502,11 +502,15 @@ void SqlDeclarationStore::exec(QSqlQuery& query, const QString& action) {
 
 std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {
     reconnectIfLost();
+    const QString select =
+        QStringLiteral("SELECT \"Auto\" FROM %1 ORDER BY \"Codnin\" NULLS FIRST, \"Auto\"")
+            .arg(kTable);
+    if (direct_) {
+        return direct_->counters(select);
+    }
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT \"Auto\" FROM %1 ORDER BY \"Codnin\" NULLS FIRST, "
-                                   "\"Auto\"")
-                        .arg(kTable))) {
+    if (!query.exec(select)) {
         failOn(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
     }
     std::vector<std::int64_t> ids;
