@@ -207,11 +207,18 @@ void DataGrid::fitColumnsToCaptions() {
     const QFontMetrics content(look_->content(true).font);
     const int sample = std::min(model_->rowCount(), 20);
     for (int column = 0; column < model_->sourceColumnCount(); ++column) {
-        int width = header.horizontalAdvance(columnCaption(column)) + 44;
+        // Measuring text is the costly part: only the longest value of the sample is measured,
+        // which in the grid's fonts is also the widest (give or take a few pixels).
+        QString longest;
         for (int row = 0; row < sample; ++row) {
-            width = std::max(
-                width,
-                content.horizontalAdvance(model_->index(row, column).data().toString()) + 16);
+            QString text = model_->index(row, column).data().toString();
+            if (text.size() > longest.size()) {
+                longest = std::move(text);
+            }
+        }
+        int width = header.horizontalAdvance(columnCaption(column)) + 44;
+        if (!longest.isEmpty()) {
+            width = std::max(width, content.horizontalAdvance(longest) + 16);
         }
         view_->setColumnWidth(column, std::clamp(width, 48, 260));
     }
