@@ -9,6 +9,9 @@ namespace tarsell {
 
 // The SQL shape of the declaration table, shared by every way of reaching it.
 
+// The database engines the table lives in; their statements differ in a few places.
+enum class SqlDialect { Sqlite, Postgres };
+
 // Stored fields other than the counter, in the dataset's order: the columns every statement
 // writes and reads after "Auto".
 const std::vector<FieldId>& DataColumns();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sqlschema.h"
 #include "data/store.h"
 
 #include <QSqlDatabase>
@@ -80,16 +81,10 @@ public:
     QSqlDatabase& database() { return db_; }
 
 private:
-    enum class Dialect { Sqlite, Postgres };
+    using Dialect = SqlDialect;
 
     SqlDeclarationStore(Dialect dialect, const QString& connectionName, const QString& location);
     void open();
-    void ensureSchema();
-    bool tableExists();
-    QSqlRecord tableColumns();
-    bool hasUniqueCodnin();
-    void ensureUniqueCodnin();
-    void ensureChangeNotices();
     void watchSqliteChanges(QObject* context, std::function<void()> onChange);
     std::optional<qint64> sqliteDataVersion();
     // After an update or delete that matched no row: why, as a StaleRecordError.
@@ -98,7 +93,6 @@ private:
     [[noreturn]] void failOn(const QString& action, const QSqlError& error);
     // After a lost connection: connects again, unless a transaction was cut by the loss.
     void reconnectIfLost();
-    QString createTableStatement() const;
     // The statement is only built the first time; later calls reuse the prepared query.
     template <typename MakeStatement>
     QSqlQuery& prepared(std::optional<QSqlQuery>& slot, MakeStatement makeStatement);
