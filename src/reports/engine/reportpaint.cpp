@@ -1,0 +1,127 @@
+// Painting a laid-out page: each placed band's elements, as their instance shows them.
+
+#include "reports/engine/bandinstance.h"
+
+#include "reports/engine/reportrun.h"
+#include "reports/engine/textmeasure.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace tarsell::reports {
+
+void ReportRun::paintPage(int index, QPainter& painter) const {
+    const double dpi = painter.device()->logicalDpiX();
+    const auto px = [dpi](double mm) { return mm * dpi / 25.4; };
+    const auto rect = [&](const QRectF& mm) {
+        return QRectF(px(mm.x()), px(mm.y()), px(mm.width()), px(mm.height()));
+    };
+    const QPointF origin = report_.page.contentRectMm().topLeft();
+    painter.save();
+    BandInstance instance;
+    for (const PlacedBand& placed : page(index).bands) {
+        if (!instantiate(*placed.band, placed.sourceRow, placed.group, index, instance, nullptr) ||
+            !instance.printed) {
+            continue;
+        }
+        const QPointF bandOrigin = origin + QPointF(0, placed.topMm);
+        for (qsizetype i = 0; i < placed.band->elements.size(); ++i) {
+            const ReportElement& e = placed.band->elements[i];
+            const ElementInstance& shown = instance.elements[static_cast<std::size_t>(i)];
+            if (!shown.visible) {
+                continue;
+            }
+            const QRectF box = rect(shown.geometryMm.translated(bandOrigin));
+            const QPen pen(shown.color, std::max(px(e.penWidthMm), 0.5));
+            switch (e.kind) {
+                case ElementKind::Label:
+                case ElementKind::Field:
+                case ElementKind::SystemValue:
+                case ElementKind::Expression: {
+                    painter.setFont(e.font);
+                    painter.setPen(shown.color);
+                    int flags = static_cast<int>(e.alignment);
+                    if (e.wordWrap || e.growWithText) {
+                        flags |= Qt::TextWordWrap;
+                    }
+                    painter.drawText(box, flags, shown.text);
+                    break;
+                }
+                case ElementKind::RichText: {
+                    QTextDocument document;
+                    PrepareDocument(document, e, shown.text);
+                    QAbstractTextDocumentLayout::PaintContext context;
+                    context.palette.setColor(QPalette::Text, shown.color);
+                    const double scale = dpi / kMeasureDpi;
+                    context.clip = QRectF(0, 0, box.width() / scale, box.height() / scale);
+                    painter.save();
+                    painter.translate(box.topLeft());
+                    painter.scale(scale, scale);
+                    painter.setClipRect(context.clip);
+                    document.documentLayout()->draw(&painter, context);
+                    painter.restore();
+                    break;
+                }
+                case ElementKind::Line:
+                    painter.setPen(pen);
+                    painter.drawLine(box.topLeft(), box.bottomRight());
+                    break;
+                case ElementKind::Rectangle:
+                    painter.setPen(pen);
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(box);
+                    break;
+                case ElementKind::CheckMark: {
+                    // A square box at the element's left, ticked with two strokes.
+                    const double side = std::min(box.width(), box.height());
+                    const QRectF square(box.left(), box.center().y() - side / 2, side, side);
+                    painter.setPen(pen);
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(square);
+                    if (!shown.text.isEmpty()) {
+                        QPen tick = pen;
+                        tick.setWidthF(pen.widthF() * 1.5);
+                        painter.setPen(tick);
+                        const QPointF points[] = {
+                            {square.left() + side * 0.2, square.top() + side * 0.55},
+                            {square.left() + side * 0.42, square.top() + side * 0.78},
+                            {square.left() + side * 0.82, square.top() + side * 0.22}};
+                        painter.drawPolyline(points, 3);
+                    }
+                    break;
+                }
+                case ElementKind::Image: {
+                    const QImage image = QImage::fromData(e.imageData);
+                    if (!image.isNull()) {
+                        const QSizeF fitted =
+                            QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+                        painter.drawImage(QRectF(box.topLeft(), fitted), image);
+                    }
+                    break;
+                }
+            }
+            if (e.borders && IsText(e.kind)) {
+                painter.setPen(pen);
+                if (e.borders & Border::Left) {
+                    painter.drawLine(box.topLeft(), box.bottomLeft());
+                }
+                if (e.borders & Border::Top) {
+                    painter.drawLine(box.topLeft(), box.topRight());
+                }
+                if (e.borders & Border::Right) {
+                    painter.drawLine(box.topRight(), box.bottomRight());
+                }
+                if (e.borders & Border::Bottom) {
+                    painter.drawLine(box.bottomLeft(), box.bottomRight());
+                }
+            }
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace tarsell::reports
