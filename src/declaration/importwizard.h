@@ -88,6 +88,7 @@ protected:
     bool validateCurrentPage() override;
 
 private:
+    // The pages' widgets (importwizardpages.cpp).
     QWizardPage* newPage(const QString& name, const QString& title, const QString& subTitle);
     void buildSourcePage();
     void buildTablePage();
@@ -96,12 +97,14 @@ private:
     void buildPreviewPage();
     void buildConfirmPage();
 
+    // The source file, its format and its sheet or table (importwizard.cpp).
     void browse();
     void followFormat();
     // Opens the file as chosen so far: format, sheet and, where it can be chosen, the row
     // with the column names. Throws TarsellError.
     std::unique_ptr<TableReader> openSource() const;
     bool examineSource();
+    // The column-name row and the mapping (importwizardcolumns.cpp).
     void showFirstRows();
     void markHeaderRow();
     // Reads the columns of the source and, when they changed, matches them to the fields.
@@ -111,10 +114,12 @@ private:
     QComboBox* columnBox(int row) const;
     void keyMarksFollowMapping();
     RegisterImportOptions options() const;
+    // The preview and the summary (importwizardpreview.cpp).
     bool makePreview();
     void showPreview();
     void showSummary();
-    bool importNow();
+    bool importNow();  // importwizard.cpp
+    // Import specifications (importwizardspecifications.cpp).
     void fillSpecificationNames(const QString& current);
     // The specification kept under `name`; says so to the user when there is none.
     std::optional<ImportSpecification> findSpecification(const QString& name);

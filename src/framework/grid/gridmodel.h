@@ -73,7 +73,8 @@ public:
     // The arrangement itself, for reports and exports that lay rows out as the grid does.
     const RowLayout& layout() const { return layout_; }
 
-    // Sorting (grouped columns are sorted first, by their own order).
+    // Sorting (grouped columns are sorted first, by their own order). Sorting, grouping and
+    // filtering are defined in gridmodelarrangement.cpp.
     const QList<GridSortKey>& sortKeys() const { return layout_.arrangement().sortKeys; }
     void setSortKeys(const QList<GridSortKey>& keys);
     // Sorts by the column; keepOthers adds or updates it as the last key instead.
@@ -109,7 +110,7 @@ public:
     QVariant typedValue(int column, const QString& text) const;
     ColumnKeyType columnType(int column) const;
 
-    // Summaries: one per column for the footer and one for the groups.
+    // Summaries: one per column for the footer and one for the groups (gridmodelsummaries.cpp).
     SummaryKind footerSummary(int column) const;
     void setFooterSummary(int column, SummaryKind kind);
     SummaryKind groupSummary(int column) const;
