@@ -61,7 +61,9 @@ void DeclarationDataset::open(DeclarationStore& store) {
     close();
     store_ = &store;
     try {
-        reloadOrder();
+        OrderLoad load = store.startLoadingOrder(kPageSize);
+        order_ = std::move(load.head);
+        pendingOrder_ = std::move(load.rest);
     } catch (...) {
         store_ = nullptr;
         throw;
@@ -72,6 +74,7 @@ void DeclarationDataset::open(DeclarationStore& store) {
 
 void DeclarationDataset::close() {
     store_ = nullptr;
+    pendingOrder_ = {};
     order_.clear();
     clearCache();
     buffer_.reset();
@@ -106,8 +109,28 @@ void DeclarationDataset::requireOpen() const {
 }
 
 void DeclarationDataset::reloadOrder() {
+    pendingOrder_ = {};
     order_ = store_->loadOrder();
     clearCache();
+}
+
+const std::vector<std::int64_t>& DeclarationDataset::order() const {
+    if (pendingOrder_.valid()) {
+        std::future<std::vector<std::int64_t>> pending = std::move(pendingOrder_);
+        try {
+            order_ = pending.get();
+        } catch (const std::exception&) {
+            // The other connection failed after the first page: read again on this one. Should
+            // another seat have changed the table in between, the change watch refreshes the
+            // rows as it does for any change.
+            order_ = store_->loadOrder();
+        }
+    }
+    return order_;
+}
+
+int DeclarationDataset::recordCount() const {
+    return static_cast<int>(order().size());
 }
 
 void DeclarationDataset::clearCache() {
@@ -115,8 +138,9 @@ void DeclarationDataset::clearCache() {
 }
 
 int DeclarationDataset::indexOf(std::int64_t autoId) const {
-    const auto found = std::find(order_.begin(), order_.end(), autoId);
-    return found == order_.end() ? -1 : static_cast<int>(found - order_.begin());
+    const std::vector<std::int64_t>& ids = order();
+    const auto found = std::find(ids.begin(), ids.end(), autoId);
+    return found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
 }
 
 const DeclarationRecord& DeclarationDataset::emptyRecord() const {
@@ -136,14 +160,16 @@ std::vector<std::int64_t> DeclarationDataset::recordIds(const std::vector<int>& 
 }
 
 const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
-    if (index < 0 || index >= recordCount()) {
+    // The first page is served while the rest of the order is still being read.
+    const bool known = index < static_cast<int>(order_.size());
+    if (index < 0 || (!known && index >= recordCount())) {
         return emptyRecord();
     }
     auto found = rows_.find(index);
     if (found == rows_.end()) {
         // Views scroll through neighbouring rows: the rest of the page comes along.
         const int first = index / kPageSize * kPageSize;
-        const int last = std::min(first + kPageSize, recordCount());
+        const int last = std::min(first + kPageSize, static_cast<int>(order_.size()));
         std::vector<int> page;
         page.reserve(static_cast<std::size_t>(last - first));
         for (int row = first; row < last; ++row) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <future>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -36,7 +37,8 @@ public:
     void setTodayProvider(std::function<QDate()> today);
     QDate today() const { return today_(); }
 
-    int recordCount() const { return static_cast<int>(order_.size()); }
+    int recordCount() const;
+    // Answered without waiting for the order being read (an empty head is the whole table).
     bool isEmpty() const { return order_.empty(); }
     // The record ids of rows (row indexes as recordAt() takes them), for walking a view's rows
     // with a RecordWalk; rows out of range are left out.
@@ -116,6 +118,8 @@ private:
     void requireOpen() const;
     void requireEditing(FieldId id) const;
     void reloadOrder();
+    // The whole order: waits for the part still being read since open().
+    const std::vector<std::int64_t>& order() const;
     void clearCache();
     void cacheRows(const std::vector<int>& rows) const;
     void afterFieldChange(FieldId id);
@@ -126,7 +130,11 @@ private:
 
     DeclarationStore* store_ = nullptr;
     std::function<QDate()> today_;
-    std::vector<std::int64_t> order_;
+    // The counters of the rows. Right after open() only the first page may be here, the rest
+    // being read on another connection (pendingOrder_) while the program builds its windows;
+    // anything that needs more than the first page waits for it through order().
+    mutable std::vector<std::int64_t> order_;
+    mutable std::future<std::vector<std::int64_t>> pendingOrder_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

@@ -1,12 +1,15 @@
 #include "data/sqlitedirect.h"
 
 #include "data/error.h"
+#include "data/faultpoint.h"
 #include "data/sqlschema.h"
 #include "data/store.h"
 
 #include <sqlite3.h>
 #include <QSqlDriver>
 #include <QVariant>
+#include <future>
+#include <memory>
 #include <unordered_map>
 
 namespace tarsell {
@@ -30,6 +33,62 @@ DateValue parseStoredDate(const unsigned char* text, int size) {
     }
     const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
     return date.isValid() ? DateValue::fromDate(date) : DateValue{DateValue::Kind::Unreadable, 0};
+}
+
+// "No se pudo <action>: <what SQLite said>", for any connection.
+[[noreturn]] void failOn(sqlite3* handle, const QString& action) {
+    throw TarsellError(
+        QStringLiteral("No se pudo %1: %2.")
+            .arg(action, DescribeSqlError(QString::number(sqlite3_extended_errcode(handle)),
+                                          QString::fromUtf8(sqlite3_errmsg(handle)))));
+}
+
+const QString kReadingTable = QStringLiteral("leer la tabla de declaraciones");
+
+// Reads the counters of `select` through its own connection, in one read transaction; the
+// first `headSize` of them (all, in a smaller table) are also handed out through `head` as
+// soon as they are read.
+std::vector<std::int64_t> readCountersOn(sqlite3* handle, const QByteArray& select,
+                                         std::size_t headSize,
+                                         std::promise<std::vector<std::int64_t>>& head) {
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> connection(handle,
+                                                                           &sqlite3_close_v2);
+    bool headSent = false;
+    try {
+        if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failOn(handle, kReadingTable);
+        }
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(handle, select.constData(), static_cast<int>(select.size()),
+                               &prepared, nullptr) != SQLITE_OK) {
+            failOn(handle, kReadingTable);
+        }
+        const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(
+            prepared, &sqlite3_finalize);
+        std::vector<std::int64_t> ids;
+        ids.reserve(headSize);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(prepared, 0));
+            if (ids.size() == headSize) {
+                head.set_value(ids);
+                headSent = true;
+            }
+        }
+        if (step != SQLITE_DONE || FaultPoint("order-rest-error")) {
+            failOn(handle, kReadingTable);
+        }
+        if (!headSent) {
+            head.set_value(ids);
+            headSent = true;
+        }
+        return ids;  // the read transaction ends with the connection
+    } catch (...) {
+        if (!headSent) {
+            head.set_exception(std::current_exception());
+        }
+        throw;
+    }
 }
 
 }  // namespace
@@ -56,10 +115,7 @@ SqliteDirect::~SqliteDirect() {
 }
 
 void SqliteDirect::fail(const QString& action) const {
-    throw TarsellError(
-        QStringLiteral("No se pudo %1: %2.")
-            .arg(action, DescribeSqlError(QString::number(sqlite3_extended_errcode(handle_)),
-                                          QString::fromUtf8(sqlite3_errmsg(handle_)))));
+    failOn(handle_, action);
 }
 
 sqlite3_stmt* SqliteDirect::prepare(const QString& statement) {
@@ -157,9 +213,36 @@ std::vector<std::int64_t> SqliteDirect::counters(const QString& select) {
         ids.push_back(sqlite3_column_int64(statement.get(), 0));
     }
     if (step != SQLITE_DONE) {
-        fail(QStringLiteral("leer la tabla de declaraciones"));
+        fail(kReadingTable);
     }
     return ids;
+}
+
+std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select, std::size_t headSize) {
+    const char* file = sqlite3_db_filename(handle_, "main");
+    if (sqlite3_get_autocommit(handle_) == 0 || file == nullptr || *file == '\0' || headSize == 0) {
+        return std::nullopt;
+    }
+    sqlite3* reader = nullptr;
+    // Read-write, as the main connection is: a reader may have to roll back a journal a
+    // crashed writer left behind. Nothing is written.
+    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(reader);
+        return std::nullopt;  // the caller reads on its own connection
+    }
+    sqlite3_busy_timeout(reader, kBusyTimeoutMs);
+    auto head = std::make_unique<std::promise<std::vector<std::int64_t>>>();
+    std::future<std::vector<std::int64_t>> headRead = head->get_future();
+    OrderLoad load;
+    load.rest = std::async(std::launch::async,
+                           [reader, sql = select.toUtf8(), headSize, head = std::move(head)] {
+                               return readCountersOn(reader, sql, headSize, *head);
+                           });
+    load.head = headRead.get();  // a failure before the head is the caller's to report
+    if (load.head.size() < headSize) {
+        load.rest = {};  // the whole table was in the head; waits for the worker to finish
+    }
+    return load;
 }
 
 std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {

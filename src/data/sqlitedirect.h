@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct sqlite3_stmt;
 namespace tarsell {
 
 class BulkImport;
+struct OrderLoad;
 
 // Reads and inserts declaration records through the SQLite connection's own handle, without
 // Qt SQL's per-value conversions: the two paths that run once per record in imports, exports
@@ -29,11 +31,17 @@ public:
     void fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out);
     // The first column of every row of `select`, a query of counters.
     std::vector<std::int64_t> counters(const QString& select);
+    // The same, read on a worker thread through a connection of its own to the same file, in
+    // one read transaction; waits only for the first `headSize` counters. Nothing when this
+    // connection has a transaction open (the worker would not see its changes) or no file.
+    std::optional<OrderLoad> countersAhead(const QString& select, std::size_t headSize);
     std::int64_t insert(const DeclarationRecord& record);
     // Appends checked records one by one as they come (no key fields: nothing to merge).
     std::unique_ptr<BulkImport> startAppending();
 
     static constexpr int kFetchBatch = 256;
+    // How long a connection waits for another one's lock before it reports the table busy.
+    static constexpr int kBusyTimeoutMs = 5000;
 
 private:
     explicit SqliteDirect(sqlite3* handle);

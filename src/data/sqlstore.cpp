@@ -25,6 +25,12 @@ namespace {
 constexpr int kFetchBatch = 256;
 const QString& kTable = kDeclarationTable;
 
+// The counters of the table in its default order.
+QString orderSelect() {
+    return QStringLiteral("SELECT \"Auto\" FROM %1 ORDER BY \"Codnin\" NULLS FIRST, \"Auto\"")
+        .arg(kTable);
+}
+
 QString uniqueConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("tarsell-store-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -103,7 +109,8 @@ std::unique_ptr<SqlDeclarationStore> SqlDeclarationStore::openSqlite(const QStri
     store->db_.setDatabaseName(path);
     // Read-only access is a rule of this store, not of the connection: SQLite must still be
     // able to roll back what a crashed writer left in its journal.
-    store->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    store->db_.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteDirect::kBusyTimeoutMs));
     store->open();
     return store;
 }
@@ -236,11 +243,19 @@ void SqlDeclarationStore::exec(QSqlQuery& query, const QString& action) {
     }
 }
 
+OrderLoad SqlDeclarationStore::startLoadingOrder(std::size_t headSize) {
+    reconnectIfLost();
+    if (direct_) {
+        if (std::optional<OrderLoad> load = direct_->countersAhead(orderSelect(), headSize)) {
+            return std::move(*load);
+        }
+    }
+    return DeclarationStore::startLoadingOrder(headSize);
+}
+
 std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {
     reconnectIfLost();
-    const QString select =
-        QStringLiteral("SELECT \"Auto\" FROM %1 ORDER BY \"Codnin\" NULLS FIRST, \"Auto\"")
-            .arg(kTable);
+    const QString select = orderSelect();
     if (direct_) {
         return direct_->counters(select);
     }

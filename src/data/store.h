@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -69,6 +70,14 @@ public:
     virtual Result finish() = 0;
 };
 
+// The table's order being read while its reader goes on with other work: `head` holds the first
+// counters at once, and `rest` gives the whole order (head included) when it is ready. Both
+// come from one read of the table. A `rest` without a shared state means `head` is all.
+struct OrderLoad {
+    std::vector<std::int64_t> head;
+    std::future<std::vector<std::int64_t>> rest;
+};
+
 // Where the declaration table lives. The dataset and the bulk tools speak only to this
 // interface, so SQLite and PostgreSQL installations run the same code.
 class DeclarationStore {
@@ -77,6 +86,12 @@ public:
 
     // The counters of every record in the table's default order: ascending Codnin.
     virtual std::vector<std::int64_t> loadOrder() = 0;
+    // The same order, of which only the first `headSize` counters are waited for; stores that
+    // cannot read on another connection read it all at once.
+    virtual OrderLoad startLoadingOrder(std::size_t headSize) {
+        (void)headSize;
+        return {loadOrder(), {}};
+    }
 
     // Reads the records with the given counters, in the same order; a counter whose record
     // no longer exists leaves its entry with autoId 0.

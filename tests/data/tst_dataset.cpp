@@ -1,16 +1,19 @@
 #include "data/datamodule.h"
 #include "data/error.h"
+#include "data/faultpoint.h"
 #include "data/recordwalk.h"
 #include "data/sqlstore.h"
 #include "testserver.h"
 #include "throwsmessage.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <numeric>
 
 using namespace tarsell;
 
@@ -314,6 +317,73 @@ private Q_SLOTS:
         }
         QCOMPARE(expected, kRows);
         QCOMPARE(data.recordAt(0).number(FieldId::Codnin), 1.0);
+    }
+
+    // Opening reads the first page at once and the rest of the order on the side; whatever the
+    // size of the table, the rows are all there, in the default order, the first one current,
+    // also when the side read fails after the first page.
+    void openingGivesTheWholeOrder_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("sideReadFails");
+        for (int rows : {0, 1, 255, 256, 257, 700}) {
+            QTest::addRow("%d rows", rows) << rows << false;
+        }
+        QTest::addRow("700 rows, side read fails") << 700 << true;
+    }
+    void openingGivesTheWholeOrder() {
+        QFETCH(int, rows);
+        QFETCH(bool, sideReadFails);
+        DeclarationStore& store = module_->store();
+        {
+            StoreTransaction transaction(store);
+            for (int i = rows; i >= 1; --i) {
+                DeclarationRecord record;
+                if (i % 100 != 7) {  // a few without a code, which come first
+                    record.setNumber(FieldId::Codnin, i);
+                }
+                record.setNumber(FieldId::Mens, i);
+                store.insert(record);
+            }
+            transaction.commit();
+        }
+        const std::vector<std::int64_t> expected = store.loadOrder();
+        QCOMPARE(int(expected.size()), rows);
+
+        SetFaultHandler([sideReadFails](std::string_view point, std::int64_t) {
+            return sideReadFails && point == "order-rest-error";
+        });
+        const auto restore = qScopeGuard([] { SetFaultHandler({}); });
+        DeclarationDataset data;
+        data.open(store);
+        if (rows > 0) {
+            QCOMPARE(data.current().autoId, expected.front());
+            QCOMPARE(data.recordAt(0).autoId, expected.front());
+        }
+        QCOMPARE(data.recordCount(), rows);
+        std::vector<int> all(static_cast<std::size_t>(rows));
+        std::iota(all.begin(), all.end(), 0);
+        QVERIFY(data.recordIds(all) == expected);
+        if (rows > 0) {
+            QCOMPARE(data.recordAt(rows - 1).autoId, expected.back());
+            data.last();
+            QCOMPARE(data.recNo(), rows - 1);
+        }
+    }
+
+    // The order is read on the store's own connection while it has a transaction open: a
+    // reader of its own would not see the records written in it.
+    void openingInsideATransactionSeesItsRecords() {
+        DeclarationStore& store = module_->store();
+        StoreTransaction transaction(store);
+        for (int i = 1; i <= 300; ++i) {
+            DeclarationRecord record;
+            record.setNumber(FieldId::Codnin, i);
+            store.insert(record);
+        }
+        DeclarationDataset data;
+        data.open(store);
+        QCOMPARE(data.recordCount(), 300);
+        QCOMPARE(data.recordAt(299).number(FieldId::Codnin), 300.0);
     }
 
     // A walk over the whole table gives it in the dataset's order: records without a code

@@ -56,11 +56,11 @@ GridHeader::GridHeader(GridModel* model, GridLook* look, QWidget* parent)
     setMinimumSectionSize(16);
 }
 
+// The height follows the header font alone, so the view's size hint does not measure the
+// captions of every section (Qt samples two hundred of them on each change of the columns).
 QSize GridHeader::sizeHint() const {
-    QSize size = QHeaderView::sizeHint();
     const QFontMetrics metrics(look_->paint(GridStyleElement::Header).font);
-    size.setHeight(std::max(kMinimumHeaderHeight, metrics.height() + 10));
-    return size;
+    return QSize(length(), std::max(kMinimumHeaderHeight, metrics.height() + 10));
 }
 
 int GridHeader::indentColumn() const {
@@ -384,8 +384,10 @@ GridIndicator::GridIndicator(GridLook* look, QWidget* parent)
     setHighlightSections(false);
 }
 
+// A fixed width: measuring row captions (Qt samples two hundred rows) would be wasted on a
+// column that shows only the focused row's arrow.
 QSize GridIndicator::sizeHint() const {
-    return QSize(14, QHeaderView::sizeHint().height());
+    return QSize(14, defaultSectionSize());
 }
 
 void GridIndicator::paintEvent(QPaintEvent* event) {
