@@ -63,6 +63,8 @@ void DeclarationDataset::open(DeclarationStore& store) {
     try {
         OrderLoad load = store.startLoadingOrder(kPageSize);
         order_ = std::move(load.head);
+        pendingHeadRecords_ = std::move(load.headRecords);
+        pendingCount_ = std::move(load.count);
         pendingOrder_ = std::move(load.rest);
     } catch (...) {
         store_ = nullptr;
@@ -74,7 +76,7 @@ void DeclarationDataset::open(DeclarationStore& store) {
 
 void DeclarationDataset::close() {
     store_ = nullptr;
-    pendingOrder_ = {};
+    forgetPendingOrder();
     order_.clear();
     clearCache();
     buffer_.reset();
@@ -108,8 +110,15 @@ void DeclarationDataset::requireOpen() const {
     }
 }
 
+void DeclarationDataset::forgetPendingOrder() {
+    pendingHeadRecords_ = {};
+    pendingCount_ = {};
+    pendingOrder_ = {};  // waits for the reader to finish
+    pendingTotal_ = -1;
+}
+
 void DeclarationDataset::reloadOrder() {
-    pendingOrder_ = {};
+    forgetPendingOrder();
     order_ = store_->loadOrder();
     clearCache();
 }
@@ -117,19 +126,37 @@ void DeclarationDataset::reloadOrder() {
 const std::vector<std::int64_t>& DeclarationDataset::order() const {
     if (pendingOrder_.valid()) {
         std::future<std::vector<std::int64_t>> pending = std::move(pendingOrder_);
+        const int told = pendingTotal_;
+        pendingCount_ = {};
+        pendingTotal_ = -1;
         try {
             order_ = pending.get();
         } catch (const std::exception&) {
-            // The other connection failed after the first page: read again on this one. Should
-            // another seat have changed the table in between, the change watch refreshes the
-            // rows as it does for any change.
+            // The other connection failed after the first page: read again on this one.
             order_ = store_->loadOrder();
+            if (told >= 0 && told != static_cast<int>(order_.size())) {
+                // Another seat changed the table in between, after views took the count.
+                auto* self = const_cast<DeclarationDataset*>(this);
+                QMetaObject::invokeMethod(
+                    self, [self] { Q_EMIT self->rowsReset(); }, Qt::QueuedConnection);
+            }
         }
     }
     return order_;
 }
 
 int DeclarationDataset::recordCount() const {
+    if (pendingOrder_.valid() && pendingCount_.valid()) {
+        std::future<std::size_t> pending = std::move(pendingCount_);
+        try {
+            pendingTotal_ = static_cast<int>(pending.get());
+        } catch (const std::exception&) {
+            pendingTotal_ = -1;
+        }
+    }
+    if (pendingOrder_.valid() && pendingTotal_ >= 0) {
+        return pendingTotal_;
+    }
     return static_cast<int>(order().size());
 }
 
@@ -153,7 +180,7 @@ std::vector<std::int64_t> DeclarationDataset::recordIds(const std::vector<int>& 
     ids.reserve(rows.size());
     for (int row : rows) {
         if (row >= 0 && row < recordCount()) {
-            ids.push_back(order_[static_cast<std::size_t>(row)]);
+            ids.push_back(order()[static_cast<std::size_t>(row)]);
         }
     }
     return ids;
@@ -161,9 +188,11 @@ std::vector<std::int64_t> DeclarationDataset::recordIds(const std::vector<int>& 
 
 const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
     // The first page is served while the rest of the order is still being read.
-    const bool known = index < static_cast<int>(order_.size());
-    if (index < 0 || (!known && index >= recordCount())) {
+    if (index < 0 || index >= recordCount()) {
         return emptyRecord();
+    }
+    if (index >= static_cast<int>(order_.size())) {
+        order();  // a row beyond the first page: wait for the whole order
     }
     auto found = rows_.find(index);
     if (found == rows_.end()) {
@@ -192,10 +221,37 @@ void DeclarationDataset::prefetch(std::span<const int> rows) const {
             break;  // more than a screen holds: the rest is read when shown
         }
     }
+    if (!wanted.empty() &&
+        *std::max_element(wanted.begin(), wanted.end()) >= static_cast<int>(order_.size())) {
+        order();  // rows beyond the first page: wait for the whole order
+    }
     cacheRows(wanted);
 }
 
+void DeclarationDataset::takeHeadRecords() const {
+    std::future<std::vector<DeclarationRecord>> pending = std::move(pendingHeadRecords_);
+    std::vector<DeclarationRecord> records;
+    try {
+        records = pending.get();
+    } catch (const std::exception&) {
+        return;  // fetched as any other rows
+    }
+    const QDate today = today_();
+    for (std::size_t i = 0; i < records.size() && i < order_.size(); ++i) {
+        // Only where the order read since still has that record there.
+        if (records[i].autoId == order_[i] && rows_.find(static_cast<int>(i)) == rows_.end()) {
+            CachedRow& cached = rows_[static_cast<int>(i)];
+            cached.record = std::move(records[i]);
+            cached.record.derived = haciendaCalcFields(cached.record, today);
+            cached.lastUse = ++useCounter_;
+        }
+    }
+}
+
 void DeclarationDataset::cacheRows(const std::vector<int>& rows) const {
+    if (pendingHeadRecords_.valid()) {
+        takeHeadRecords();
+    }
     std::vector<int> missing;
     std::vector<std::int64_t> ids;
     for (int row : rows) {
@@ -451,7 +507,7 @@ void DeclarationDataset::deleteRecord() {
     const int index = current_;
     const DeclarationRecord& asRead = recordAt(index);
     try {
-        store_->removeIfUnchanged(order_[static_cast<std::size_t>(index)], asRead.version);
+        store_->removeIfUnchanged(order()[static_cast<std::size_t>(index)], asRead.version);
     } catch (const StaleRecordError&) {
         // Show what the other seat left before the user decides again.
         clearCache();
@@ -474,7 +530,7 @@ void DeclarationDataset::refresh() {
         throw TarsellError(QStringLiteral("Cannot refresh a record that is being edited"));
     }
     const std::int64_t currentId =
-        current_ >= 0 && current_ < recordCount() ? order_[static_cast<std::size_t>(current_)] : 0;
+        current_ >= 0 && current_ < recordCount() ? order()[static_cast<std::size_t>(current_)] : 0;
     const int oldIndex = current_;
     reloadOrder();
     const int index = indexOf(currentId);

@@ -118,6 +118,8 @@ private:
     void requireOpen() const;
     void requireEditing(FieldId id) const;
     void reloadOrder();
+    void forgetPendingOrder();
+    void takeHeadRecords() const;
     // The whole order: waits for the part still being read since open().
     const std::vector<std::int64_t>& order() const;
     void clearCache();
@@ -132,9 +134,15 @@ private:
     std::function<QDate()> today_;
     // The counters of the rows. Right after open() only the first page may be here, the rest
     // being read on another connection (pendingOrder_) while the program builds its windows;
-    // anything that needs more than the first page waits for it through order().
+    // the row count waits only for the reader's count, anything that needs a row beyond the
+    // first page waits for the whole order through order().
     mutable std::vector<std::int64_t> order_;
     mutable std::future<std::vector<std::int64_t>> pendingOrder_;
+    // How many rows there are while the order is being read (-1 until the reader tells).
+    mutable std::future<std::size_t> pendingCount_;
+    mutable int pendingTotal_ = -1;
+    // The records of the first page, read by the same reader.
+    mutable std::future<std::vector<DeclarationRecord>> pendingHeadRecords_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

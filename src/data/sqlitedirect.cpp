@@ -45,50 +45,18 @@ DateValue parseStoredDate(const unsigned char* text, int size) {
 
 const QString kReadingTable = QStringLiteral("leer la tabla de declaraciones");
 
-// Reads the counters of `select` through its own connection, in one read transaction; the
-// first `headSize` of them (all, in a smaller table) are also handed out through `head` as
-// soon as they are read.
-std::vector<std::int64_t> readCountersOn(sqlite3* handle, const QByteArray& select,
-                                         std::size_t headSize,
-                                         std::promise<std::vector<std::int64_t>>& head) {
-    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> connection(handle,
-                                                                           &sqlite3_close_v2);
-    bool headSent = false;
-    try {
-        if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            failOn(handle, kReadingTable);
-        }
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(handle, select.constData(), static_cast<int>(select.size()),
-                               &prepared, nullptr) != SQLITE_OK) {
-            failOn(handle, kReadingTable);
-        }
-        const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(
-            prepared, &sqlite3_finalize);
-        std::vector<std::int64_t> ids;
-        ids.reserve(headSize);
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(prepared, 0));
-            if (ids.size() == headSize) {
-                head.set_value(ids);
-                headSent = true;
-            }
-        }
-        if (step != SQLITE_DONE || FaultPoint("order-rest-error")) {
-            failOn(handle, kReadingTable);
-        }
-        if (!headSent) {
-            head.set_value(ids);
-            headSent = true;
-        }
-        return ids;  // the read transaction ends with the connection
-    } catch (...) {
-        if (!headSent) {
-            head.set_exception(std::current_exception());
-        }
-        throw;
+std::int64_t singleNumber(sqlite3* handle, const QByteArray& select) {
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(handle, select.constData(), static_cast<int>(select.size()), &prepared,
+                           nullptr) != SQLITE_OK) {
+        failOn(handle, kReadingTable);
     }
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepared,
+                                                                               &sqlite3_finalize);
+    if (sqlite3_step(prepared) != SQLITE_ROW) {
+        failOn(handle, kReadingTable);
+    }
+    return sqlite3_column_int64(prepared, 0);
 }
 
 }  // namespace
@@ -218,7 +186,79 @@ std::vector<std::int64_t> SqliteDirect::counters(const QString& select) {
     return ids;
 }
 
-std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select, std::size_t headSize) {
+// Where the worker hands out what it has read before the end.
+struct SqliteDirect::EarlyOrderParts {
+    std::promise<std::vector<std::int64_t>> head;
+    std::promise<std::vector<DeclarationRecord>> headRecords;
+    std::promise<std::size_t> count;
+    int sent = 0;  // how many of the three, in this order
+};
+
+// Reads the counters of `select` through its own connection, in one read transaction. The
+// first `headSize` of them (all, in a smaller table) are handed out as soon as they are read,
+// then their records, then how many rows there are (`countSelect`), then the rest.
+std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByteArray& select,
+                                                    const QByteArray& countSelect,
+                                                    std::size_t headSize, EarlyOrderParts& early) {
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> connection(handle,
+                                                                           &sqlite3_close_v2);
+    // The head first (its reader waits for it), then what is needed a little later.
+    const auto sendEarly = [&](const std::vector<std::int64_t>& ids, bool whole) {
+        early.head.set_value(ids);
+        ++early.sent;
+        std::vector<DeclarationRecord> records;
+        SqliteDirect(handle).fetch(ids, records);
+        early.headRecords.set_value(std::move(records));
+        ++early.sent;
+        early.count.set_value(whole ? ids.size()
+                                    : static_cast<std::size_t>(singleNumber(handle, countSelect)));
+        ++early.sent;
+    };
+    try {
+        if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failOn(handle, kReadingTable);
+        }
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(handle, select.constData(), static_cast<int>(select.size()),
+                               &prepared, nullptr) != SQLITE_OK) {
+            failOn(handle, kReadingTable);
+        }
+        const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(
+            prepared, &sqlite3_finalize);
+        std::vector<std::int64_t> ids;
+        ids.reserve(headSize);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(prepared, 0));
+            if (ids.size() == headSize) {
+                sendEarly(ids, false);
+            }
+        }
+        if (step != SQLITE_DONE || FaultPoint("order-rest-error")) {
+            failOn(handle, kReadingTable);
+        }
+        if (early.sent == 0) {
+            sendEarly(ids, true);
+        }
+        return ids;  // the read transaction ends with the connection
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (early.sent < 1) {
+            early.head.set_exception(error);
+        }
+        if (early.sent < 2) {
+            early.headRecords.set_exception(error);
+        }
+        if (early.sent < 3) {
+            early.count.set_exception(error);
+        }
+        throw;
+    }
+}
+
+std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
+                                                     const QString& countSelect,
+                                                     std::size_t headSize) {
     const char* file = sqlite3_db_filename(handle_, "main");
     if (sqlite3_get_autocommit(handle_) == 0 || file == nullptr || *file == '\0' || headSize == 0) {
         return std::nullopt;
@@ -231,15 +271,18 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select, std:
         return std::nullopt;  // the caller reads on its own connection
     }
     sqlite3_busy_timeout(reader, kBusyTimeoutMs);
-    auto head = std::make_unique<std::promise<std::vector<std::int64_t>>>();
-    std::future<std::vector<std::int64_t>> headRead = head->get_future();
+    auto early = std::make_unique<EarlyOrderParts>();
+    std::future<std::vector<std::int64_t>> headRead = early->head.get_future();
     OrderLoad load;
-    load.rest = std::async(std::launch::async,
-                           [reader, sql = select.toUtf8(), headSize, head = std::move(head)] {
-                               return readCountersOn(reader, sql, headSize, *head);
-                           });
+    load.headRecords = early->headRecords.get_future();
+    load.count = early->count.get_future();
+    load.rest = std::async(
+        std::launch::async,
+        [reader, sql = select.toUtf8(), count = countSelect.toUtf8(), headSize,
+         early = std::move(early)] { return readOrderOn(reader, sql, count, headSize, *early); });
     load.head = headRead.get();  // a failure before the head is the caller's to report
     if (load.head.size() < headSize) {
+        load.count = {};
         load.rest = {};  // the whole table was in the head; waits for the worker to finish
     }
     return load;

@@ -2,6 +2,7 @@
 
 #include "data/record.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <cstdint>
 #include <memory>
@@ -32,9 +33,11 @@ public:
     // The first column of every row of `select`, a query of counters.
     std::vector<std::int64_t> counters(const QString& select);
     // The same, read on a worker thread through a connection of its own to the same file, in
-    // one read transaction; waits only for the first `headSize` counters. Nothing when this
-    // connection has a transaction open (the worker would not see its changes) or no file.
-    std::optional<OrderLoad> countersAhead(const QString& select, std::size_t headSize);
+    // one read transaction; waits only for the first `headSize` counters. `countSelect` counts
+    // the rows of `select`. Nothing when this connection has a transaction open (the worker
+    // would not see its changes) or no file.
+    std::optional<OrderLoad> countersAhead(const QString& select, const QString& countSelect,
+                                           std::size_t headSize);
     std::int64_t insert(const DeclarationRecord& record);
     // Appends checked records one by one as they come (no key fields: nothing to merge).
     std::unique_ptr<BulkImport> startAppending();
@@ -44,6 +47,12 @@ public:
     static constexpr int kBusyTimeoutMs = 5000;
 
 private:
+    struct EarlyOrderParts;
+    // The worker of countersAhead(), on its own connection.
+    static std::vector<std::int64_t> readOrderOn(sqlite3* handle, const QByteArray& select,
+                                                 const QByteArray& countSelect,
+                                                 std::size_t headSize, EarlyOrderParts& early);
+
     explicit SqliteDirect(sqlite3* handle);
     sqlite3_stmt* prepare(const QString& statement);
     [[noreturn]] void fail(const QString& action) const;

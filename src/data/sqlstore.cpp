@@ -246,7 +246,9 @@ void SqlDeclarationStore::exec(QSqlQuery& query, const QString& action) {
 OrderLoad SqlDeclarationStore::startLoadingOrder(std::size_t headSize) {
     reconnectIfLost();
     if (direct_) {
-        if (std::optional<OrderLoad> load = direct_->countersAhead(orderSelect(), headSize)) {
+        const QString count = QStringLiteral("SELECT count(*) FROM %1").arg(kTable);
+        if (std::optional<OrderLoad> load =
+                direct_->countersAhead(orderSelect(), count, headSize)) {
             return std::move(*load);
         }
     }

@@ -71,10 +71,14 @@ public:
 };
 
 // The table's order being read while its reader goes on with other work: `head` holds the first
-// counters at once, and `rest` gives the whole order (head included) when it is ready. Both
-// come from one read of the table. A `rest` without a shared state means `head` is all.
+// counters at once, `headRecords` their records as fetch() gives them, `count` how many rows
+// there are in all, and `rest` the whole order (head included) when it is ready. All come from
+// one read of the table. Without a shared state in `rest`, `head` is all; without one in
+// `headRecords`, the reader fetches them itself.
 struct OrderLoad {
     std::vector<std::int64_t> head;
+    std::future<std::vector<DeclarationRecord>> headRecords;
+    std::future<std::size_t> count;
     std::future<std::vector<std::int64_t>> rest;
 };
 
@@ -90,7 +94,7 @@ public:
     // cannot read on another connection read it all at once.
     virtual OrderLoad startLoadingOrder(std::size_t headSize) {
         (void)headSize;
-        return {loadOrder(), {}};
+        return {loadOrder(), {}, {}, {}};
     }
 
     // Reads the records with the given counters, in the same order; a counter whose record

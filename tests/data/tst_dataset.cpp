@@ -324,14 +324,17 @@ private Q_SLOTS:
     // also when the side read fails after the first page.
     void openingGivesTheWholeOrder_data() {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("lastRowFirst");
         QTest::addColumn<bool>("sideReadFails");
         for (int rows : {0, 1, 255, 256, 257, 700}) {
-            QTest::addRow("%d rows", rows) << rows << false;
+            QTest::addRow("%d rows", rows) << rows << false << false;
         }
-        QTest::addRow("700 rows, side read fails") << 700 << true;
+        QTest::addRow("700 rows, last one asked first") << 700 << true << false;
+        QTest::addRow("700 rows, side read fails") << 700 << false << true;
     }
     void openingGivesTheWholeOrder() {
         QFETCH(int, rows);
+        QFETCH(bool, lastRowFirst);
         QFETCH(bool, sideReadFails);
         DeclarationStore& store = module_->store();
         {
@@ -348,6 +351,8 @@ private Q_SLOTS:
         }
         const std::vector<std::int64_t> expected = store.loadOrder();
         QCOMPARE(int(expected.size()), rows);
+        std::vector<DeclarationRecord> stored;
+        store.fetch(expected, stored);
 
         SetFaultHandler([sideReadFails](std::string_view point, std::int64_t) {
             return sideReadFails && point == "order-rest-error";
@@ -355,16 +360,24 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { SetFaultHandler({}); });
         DeclarationDataset data;
         data.open(store);
+        if (lastRowFirst) {
+            QCOMPARE(data.recordAt(rows - 1).autoId, expected.back());
+        }
         if (rows > 0) {
             QCOMPARE(data.current().autoId, expected.front());
-            QCOMPARE(data.recordAt(0).autoId, expected.front());
         }
         QCOMPARE(data.recordCount(), rows);
         std::vector<int> all(static_cast<std::size_t>(rows));
         std::iota(all.begin(), all.end(), 0);
         QVERIFY(data.recordIds(all) == expected);
+        for (int row = 0; row < rows; ++row) {
+            const DeclarationRecord& record = data.recordAt(row);
+            if (record.autoId != expected[std::size_t(row)] ||
+                record.number(FieldId::Mens) != stored[std::size_t(row)].number(FieldId::Mens)) {
+                QFAIL(qPrintable(QStringLiteral("row %1 read wrongly").arg(row)));
+            }
+        }
         if (rows > 0) {
-            QCOMPARE(data.recordAt(rows - 1).autoId, expected.back());
             data.last();
             QCOMPARE(data.recNo(), rows - 1);
         }
