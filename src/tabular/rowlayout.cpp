@@ -98,6 +98,14 @@ const std::vector<int>& RowLayout::orderedRows() const {
     return rows_;
 }
 
+int RowLayout::orderedPosition(int sourceRow) const {
+    if (identity_) {
+        return sourceRow >= 0 && sourceRow < identityRows_ ? sourceRow : -1;
+    }
+    const auto found = std::find(rows_.begin(), rows_.end(), sourceRow);
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
+}
+
 void RowLayout::relayRows() {
     if (!groups_.empty()) {
         flatten();

@@ -88,6 +88,9 @@ public:
 
     // Source rows that pass the filter, in order (inside collapsed groups too).
     const std::vector<int>& orderedRows() const;
+    // Where a source row comes in orderedRows() (-1 when filtered out), without building the
+    // list when the rows are on show as they come.
+    int orderedPosition(int sourceRow) const;
     int passingRowCount() const {
         return identity_ ? identityRows_ : static_cast<int>(rows_.size());
     }

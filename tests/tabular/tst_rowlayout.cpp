@@ -75,6 +75,9 @@ private Q_SLOTS:
         layout.arrangement() = arrangement;
         layout.compute();
         QCOMPARE(sourceRowsOnShow(layout), expected);
+        for (int source = -1; source <= model->rowCount(); ++source) {
+            QCOMPARE(layout.orderedPosition(source), int(expected.indexOf(source)));
+        }
         QCOMPARE(QList<int>(layout.orderedRows().begin(), layout.orderedRows().end()), expected);
     }
 

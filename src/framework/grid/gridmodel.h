@@ -70,6 +70,7 @@ public:
     int filteredRowCount() const { return layout_.passingRowCount(); }
     // Source rows that pass the filter, in the grid's order (collapsed ones too).
     const std::vector<int>& orderedSourceRows() const { return layout_.orderedRows(); }
+    int orderedPosition(int sourceRow) const { return layout_.orderedPosition(sourceRow); }
     // The arrangement itself, for reports and exports that lay rows out as the grid does.
     const RowLayout& layout() const { return layout_; }
 

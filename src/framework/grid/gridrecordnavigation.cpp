@@ -82,12 +82,7 @@ void GridRecordNavigation::forgetBookmark() {
 
 void GridRecordNavigation::updateRecordInfo() {
     const int source = focus_.currentSourceRow();
-    int position = 0;
-    if (source >= 0) {
-        const std::vector<int>& rows = model_.orderedSourceRows();
-        const auto found = std::find(rows.begin(), rows.end(), source);
-        position = found == rows.end() ? 0 : static_cast<int>(found - rows.begin()) + 1;
-    }
+    const int position = source >= 0 ? model_.orderedPosition(source) + 1 : 0;
     navigator_.setRecordInfo(position, model_.filteredRowCount());
 }
 
