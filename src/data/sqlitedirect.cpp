@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <unordered_map>
 
 namespace tarsell {
@@ -276,10 +277,16 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
     OrderLoad load;
     load.headRecords = early->headRecords.get_future();
     load.count = early->count.get_future();
-    load.rest = std::async(
-        std::launch::async,
-        [reader, sql = select.toUtf8(), count = countSelect.toUtf8(), headSize,
-         early = std::move(early)] { return readOrderOn(reader, sql, count, headSize, *early); });
+    try {
+        load.rest = std::async(std::launch::async,
+                               [reader, sql = select.toUtf8(), count = countSelect.toUtf8(),
+                                headSize, early = std::move(early)] {
+                                   return readOrderOn(reader, sql, count, headSize, *early);
+                               });
+    } catch (const std::system_error&) {
+        sqlite3_close_v2(reader);  // no thread to read on: the caller reads on its own
+        return std::nullopt;
+    }
     load.head = headRead.get();  // a failure before the head is the caller's to report
     if (load.head.size() < headSize) {
         load.count = {};
