@@ -91,6 +91,26 @@ void DeclarationRecord::clear(FieldId id) {
     }
 }
 
+void DeclarationRecord::copyField(FieldId id, const DeclarationRecord& from) {
+    const FieldDef& f = Field(id);
+    switch (f.type) {
+        case FieldType::Number: {
+            const std::uint32_t bit = 1u << f.slot;
+            numbers_[f.slot] = from.numbers_[f.slot];
+            numberPresent_ = (numberPresent_ & ~bit) | (from.numberPresent_ & bit);
+            break;
+        }
+        case FieldType::Date:
+            dates_[f.slot] = from.dates_[f.slot];
+            break;
+        case FieldType::Text:
+            texts_[f.slot] = from.texts_[f.slot];
+            break;
+        case FieldType::Counter:
+            break;
+    }
+}
+
 DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& today) {
     DerivedFields derived;
 

@@ -48,6 +48,8 @@ public:
     void setDate(FieldId id, DateValue value);
     void setText(FieldId id, const QString& value);
     void clear(FieldId id);
+    // Takes one stored field from another record as it is there, empty or not.
+    void copyField(FieldId id, const DeclarationRecord& from);
 
     bool operator==(const DeclarationRecord&) const = default;
 

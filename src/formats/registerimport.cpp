@@ -429,24 +429,7 @@ private:
 void overlayColumns(DeclarationRecord& record, const DeclarationRecord& imported,
                     const std::vector<Column>& columns) {
     for (const Column& column : columns) {
-        const FieldId id = column.id;
-        if (imported.isNull(id)) {
-            record.clear(id);
-            continue;
-        }
-        switch (Field(id).type) {
-            case FieldType::Number:
-                record.setNumber(id, imported.number(id));
-                break;
-            case FieldType::Date:
-                record.setDate(id, imported.dateValue(id));
-                break;
-            case FieldType::Text:
-                record.setText(id, imported.text(id));
-                break;
-            case FieldType::Counter:
-                break;
-        }
+        record.copyField(column.id, imported);
     }
 }
 

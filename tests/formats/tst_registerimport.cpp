@@ -255,6 +255,13 @@ void TestRegisterImport::keyFieldsUpdateInsteadOfAppending() {
     QCOMPARE(recordWithCode(*store_, 2).number(FieldId::Mens), 25.5);
     QCOMPARE(recordWithCode(*store_, 2).text(FieldId::nombren), QStringLiteral("LUIS"));
     QCOMPARE(store_->loadOrder().size(), std::size_t(3));
+
+    // An imported column that is empty in the file empties the field; the others stay.
+    const QString third = path(QStringLiteral("tercero.csv"));
+    writeBytes(third, "Codnin,nombren\r\n1,\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), third), *store_, options);
+    QVERIFY(recordWithCode(*store_, 1).isNull(FieldId::nombren));
+    QCOMPARE(recordWithCode(*store_, 1).number(FieldId::Mens), 10.0);
 }
 
 void TestRegisterImport::failedImportLeavesTableUnchanged_data() {

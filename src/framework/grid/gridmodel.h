@@ -172,6 +172,10 @@ private:
     void computeLayout();
     void computeFooters();
     void forgetGroupTexts();
+    // Sets or clears one column's kind in a table of summaries; false when nothing changes.
+    bool changeSummary(QHash<int, SummaryKind>& summaries, int column, SummaryKind kind);
+    // Every row's summary texts are new.
+    void announceSummaries();
     int columnDecimals(int column) const;
     QString groupSummaryText(int group) const;
     QString groupValueText(int group) const;

@@ -130,21 +130,31 @@ SummaryKind GridModel::footerSummary(int column) const {
     return footerSummaries_.value(column, SummaryKind::None);
 }
 
-void GridModel::setFooterSummary(int column, SummaryKind kind) {
-    if (!validColumn(column) || footerSummary(column) == kind) {
-        return;
+bool GridModel::changeSummary(QHash<int, SummaryKind>& summaries, int column, SummaryKind kind) {
+    if (!validColumn(column) || summaries.value(column, SummaryKind::None) == kind) {
+        return false;
     }
     if (kind == SummaryKind::None) {
-        footerSummaries_.remove(column);
+        summaries.remove(column);
     } else {
-        footerSummaries_.insert(column, kind);
+        summaries.insert(column, kind);
     }
-    computeFooters();
+    return true;
+}
+
+void GridModel::announceSummaries() {
     forgetGroupTexts();
     if (rowCount() > 0) {
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
     Q_EMIT summariesChanged();
+}
+
+void GridModel::setFooterSummary(int column, SummaryKind kind) {
+    if (changeSummary(footerSummaries_, column, kind)) {
+        computeFooters();
+        announceSummaries();
+    }
 }
 
 SummaryKind GridModel::groupSummary(int column) const {
@@ -152,19 +162,9 @@ SummaryKind GridModel::groupSummary(int column) const {
 }
 
 void GridModel::setGroupSummary(int column, SummaryKind kind) {
-    if (!validColumn(column) || groupSummary(column) == kind) {
-        return;
+    if (changeSummary(groupSummaries_, column, kind)) {
+        announceSummaries();
     }
-    if (kind == SummaryKind::None) {
-        groupSummaries_.remove(column);
-    } else {
-        groupSummaries_.insert(column, kind);
-    }
-    forgetGroupTexts();
-    if (rowCount() > 0) {
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    }
-    Q_EMIT summariesChanged();
 }
 
 QVariant GridModel::footerValue(int column) const {

@@ -1,5 +1,7 @@
 #include "reports/designer/designcanvas.h"
 
+#include "reports/engine/elementborders.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QImage>
@@ -410,18 +412,7 @@ void DesignCanvas::paintElement(QPainter& painter, const ReportElement& e,
     }
     if (e.borders) {
         painter.setPen(QPen(e.color, pen));
-        if (e.borders & Border::Left) {
-            painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        }
-        if (e.borders & Border::Top) {
-            painter.drawLine(rect.topLeft(), rect.topRight());
-        }
-        if (e.borders & Border::Right) {
-            painter.drawLine(rect.topRight(), rect.bottomRight());
-        }
-        if (e.borders & Border::Bottom) {
-            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        }
+        DrawBorders(painter, rect, e.borders);
     }
 }
 

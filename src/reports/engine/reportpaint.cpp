@@ -1,6 +1,7 @@
 // Painting a laid-out page: each placed band's elements, as their instance shows them.
 
 #include "reports/engine/bandinstance.h"
+#include "reports/engine/elementborders.h"
 
 #include "reports/engine/reportrun.h"
 #include "reports/engine/textmeasure.h"
@@ -106,18 +107,7 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
             }
             if (e.borders && IsText(e.kind)) {
                 painter.setPen(pen);
-                if (e.borders & Border::Left) {
-                    painter.drawLine(box.topLeft(), box.bottomLeft());
-                }
-                if (e.borders & Border::Top) {
-                    painter.drawLine(box.topLeft(), box.topRight());
-                }
-                if (e.borders & Border::Right) {
-                    painter.drawLine(box.topRight(), box.bottomRight());
-                }
-                if (e.borders & Border::Bottom) {
-                    painter.drawLine(box.bottomLeft(), box.bottomRight());
-                }
+                DrawBorders(painter, box, e.borders);
             }
         }
     }
