@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarsell {
 
@@ -64,7 +65,7 @@ void DeclarationDataset::open(DeclarationStore& store) {
         OrderLoad load = store.startLoadingOrder(kPageSize);
         order_ = std::move(load.head);
         pendingHeadRecords_ = std::move(load.headRecords);
-        pendingCount_ = std::move(load.count);
+        pendingCount_ = load.count.share();
         pendingOrder_ = std::move(load.rest);
     } catch (...) {
         store_ = nullptr;
@@ -114,7 +115,6 @@ void DeclarationDataset::forgetPendingOrder() {
     pendingHeadRecords_ = {};
     pendingCount_ = {};
     pendingOrder_ = {};  // waits for the reader to finish
-    pendingTotal_ = -1;
 }
 
 void DeclarationDataset::reloadOrder() {
@@ -123,18 +123,29 @@ void DeclarationDataset::reloadOrder() {
     clearCache();
 }
 
+namespace {
+
+// Whether the reader told another row count than `size` (nothing told is no difference).
+bool countDiffers(const std::shared_future<std::size_t>& told, std::size_t size) {
+    try {
+        return told.valid() && told.get() != size;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 const std::vector<std::int64_t>& DeclarationDataset::order() const {
     if (pendingOrder_.valid()) {
         std::future<std::vector<std::int64_t>> pending = std::move(pendingOrder_);
-        const int told = pendingTotal_;
-        pendingCount_ = {};
-        pendingTotal_ = -1;
+        const std::shared_future<std::size_t> told = std::exchange(pendingCount_, {});
         try {
             order_ = pending.get();
         } catch (const std::exception&) {
             // The other connection failed after the first page: read again on this one.
             order_ = store_->loadOrder();
-            if (told >= 0 && told != static_cast<int>(order_.size())) {
+            if (countDiffers(told, order_.size())) {
                 // Another seat changed the table in between, after views took the count.
                 auto* self = const_cast<DeclarationDataset*>(this);
                 QMetaObject::invokeMethod(
@@ -147,15 +158,11 @@ const std::vector<std::int64_t>& DeclarationDataset::order() const {
 
 int DeclarationDataset::recordCount() const {
     if (pendingOrder_.valid() && pendingCount_.valid()) {
-        std::future<std::size_t> pending = std::move(pendingCount_);
         try {
-            pendingTotal_ = static_cast<int>(pending.get());
+            return static_cast<int>(pendingCount_.get());
         } catch (const std::exception&) {
-            pendingTotal_ = -1;
+            // counted from the whole order below
         }
-    }
-    if (pendingOrder_.valid() && pendingTotal_ >= 0) {
-        return pendingTotal_;
     }
     return static_cast<int>(order().size());
 }
@@ -240,10 +247,7 @@ void DeclarationDataset::takeHeadRecords() const {
     for (std::size_t i = 0; i < records.size() && i < order_.size(); ++i) {
         // Only where the order read since still has that record there.
         if (records[i].autoId == order_[i] && rows_.find(static_cast<int>(i)) == rows_.end()) {
-            CachedRow& cached = rows_[static_cast<int>(i)];
-            cached.record = std::move(records[i]);
-            cached.record.derived = haciendaCalcFields(cached.record, today);
-            cached.lastUse = ++useCounter_;
+            cacheRecord(static_cast<int>(i), std::move(records[i]), today);
         }
     }
 }
@@ -283,11 +287,16 @@ void DeclarationDataset::cacheRows(const std::vector<int>& rows) const {
     store_->fetch(ids, records);
     const QDate today = today_();
     for (std::size_t i = 0; i < missing.size(); ++i) {
-        CachedRow& cached = rows_[missing[i]];
-        cached.record = std::move(records[i]);
-        cached.record.derived = haciendaCalcFields(cached.record, today);
-        cached.lastUse = ++useCounter_;
+        cacheRecord(missing[i], std::move(records[i]), today);
     }
+}
+
+void DeclarationDataset::cacheRecord(int row, DeclarationRecord&& record,
+                                     const QDate& today) const {
+    CachedRow& cached = rows_[row];
+    cached.record = std::move(record);
+    cached.record.derived = haciendaCalcFields(cached.record, today);
+    cached.lastUse = ++useCounter_;
 }
 
 const DeclarationRecord& DeclarationDataset::current() const {

@@ -120,6 +120,7 @@ private:
     void reloadOrder();
     void forgetPendingOrder();
     void takeHeadRecords() const;
+    void cacheRecord(int row, DeclarationRecord&& record, const QDate& today) const;
     // The whole order: waits for the part still being read since open().
     const std::vector<std::int64_t>& order() const;
     void clearCache();
@@ -138,9 +139,8 @@ private:
     // first page waits for the whole order through order().
     mutable std::vector<std::int64_t> order_;
     mutable std::future<std::vector<std::int64_t>> pendingOrder_;
-    // How many rows there are while the order is being read (-1 until the reader tells).
-    mutable std::future<std::size_t> pendingCount_;
-    mutable int pendingTotal_ = -1;
+    // How many rows there are while the order is being read.
+    mutable std::shared_future<std::size_t> pendingCount_;
     // The records of the first page, read by the same reader.
     mutable std::future<std::vector<DeclarationRecord>> pendingHeadRecords_;
     int current_ = -1;

@@ -46,18 +46,23 @@ DateValue parseStoredDate(const unsigned char* text, int size) {
 
 const QString kReadingTable = QStringLiteral("leer la tabla de declaraciones");
 
-std::int64_t singleNumber(sqlite3* handle, const QByteArray& select) {
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+Statement prepareOn(sqlite3* handle, const QByteArray& sql) {
     sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v2(handle, select.constData(), static_cast<int>(select.size()), &prepared,
+    if (sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &prepared,
                            nullptr) != SQLITE_OK) {
+        failOn(handle, QStringLiteral("preparar la consulta de la tabla de declaraciones"));
+    }
+    return Statement(prepared, &sqlite3_finalize);
+}
+
+std::int64_t singleNumber(sqlite3* handle, const QByteArray& select) {
+    const Statement statement = prepareOn(handle, select);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) {
         failOn(handle, kReadingTable);
     }
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepared,
-                                                                               &sqlite3_finalize);
-    if (sqlite3_step(prepared) != SQLITE_ROW) {
-        failOn(handle, kReadingTable);
-    }
-    return sqlite3_column_int64(prepared, 0);
+    return sqlite3_column_int64(statement.get(), 0);
 }
 
 }  // namespace
@@ -88,13 +93,7 @@ void SqliteDirect::fail(const QString& action) const {
 }
 
 sqlite3_stmt* SqliteDirect::prepare(const QString& statement) {
-    sqlite3_stmt* prepared = nullptr;
-    const QByteArray sql = statement.toUtf8();
-    if (sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()), &prepared,
-                           nullptr) != SQLITE_OK) {
-        fail(QStringLiteral("preparar la consulta de la tabla de declaraciones"));
-    }
-    return prepared;
+    return prepareOn(handle_, statement.toUtf8()).release();
 }
 
 void SqliteDirect::readRow(DeclarationRecord& record) const {
@@ -174,8 +173,7 @@ void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<Declarat
 }
 
 std::vector<std::int64_t> SqliteDirect::counters(const QString& select) {
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepare(select),
-                                                                               &sqlite3_finalize);
+    const Statement statement = prepareOn(handle_, select.toUtf8());
     std::vector<std::int64_t> ids;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -219,13 +217,8 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
         if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
             failOn(handle, kReadingTable);
         }
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(handle, select.constData(), static_cast<int>(select.size()),
-                               &prepared, nullptr) != SQLITE_OK) {
-            failOn(handle, kReadingTable);
-        }
-        const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(
-            prepared, &sqlite3_finalize);
+        const Statement statement = prepareOn(handle, select);
+        sqlite3_stmt* prepared = statement.get();
         std::vector<std::int64_t> ids;
         ids.reserve(headSize);
         int step = SQLITE_ROW;

@@ -171,6 +171,7 @@ private:
     void relayout(int pendingSignals);
     void computeLayout();
     void computeFooters();
+    void setAllGroupsOpen(bool open);
     void forgetGroupTexts();
     // Sets or clears one column's kind in a table of summaries; false when nothing changes.
     bool changeSummary(QHash<int, SummaryKind>& summaries, int column, SummaryKind kind);

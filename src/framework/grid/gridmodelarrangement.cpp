@@ -168,20 +168,19 @@ void GridModel::setExpanded(int row, bool expanded) {
 }
 
 void GridModel::expandAll() {
-    if (layout_.groups().empty()) {
-        return;
-    }
-    beginResetModel();
-    layout_.expandAll();
-    endResetModel();
+    setAllGroupsOpen(true);
 }
 
 void GridModel::collapseAll() {
+    setAllGroupsOpen(false);
+}
+
+void GridModel::setAllGroupsOpen(bool open) {
     if (layout_.groups().empty()) {
         return;
     }
     beginResetModel();
-    layout_.collapseAll();
+    open ? layout_.expandAll() : layout_.collapseAll();
     endResetModel();
 }
 
