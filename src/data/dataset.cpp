@@ -67,6 +67,7 @@ void DeclarationDataset::open(DeclarationStore& store) {
         pendingHeadRecords_ = std::move(load.headRecords);
         pendingCount_ = load.count.share();
         pendingOrder_ = std::move(load.rest);
+        restGate_ = std::move(load.restGate);
     } catch (...) {
         store_ = nullptr;
         throw;
@@ -111,7 +112,15 @@ void DeclarationDataset::requireOpen() const {
     }
 }
 
+void DeclarationDataset::resumeOrderReading() {
+    if (restGate_) {
+        restGate_->open();
+    }
+}
+
 void DeclarationDataset::forgetPendingOrder() {
+    resumeOrderReading();
+    restGate_.reset();
     pendingHeadRecords_ = {};
     pendingCount_ = {};
     pendingOrder_ = {};  // waits for the reader to finish
@@ -138,6 +147,9 @@ bool countDiffers(const std::shared_future<std::size_t>& told, std::size_t size)
 
 const std::vector<std::int64_t>& DeclarationDataset::order() const {
     if (pendingOrder_.valid()) {
+        if (restGate_) {
+            restGate_->open();
+        }
         std::future<std::vector<std::int64_t>> pending = std::move(pendingOrder_);
         const std::shared_future<std::size_t> told = std::exchange(pendingCount_, {});
         try {
@@ -169,6 +181,8 @@ int DeclarationDataset::recordCount() const {
 
 void DeclarationDataset::clearCache() {
     rows_.clear();
+    headRecords_.clear();
+    pendingHeadRecords_ = {};  // read before whatever made the cache stale
 }
 
 int DeclarationDataset::indexOf(std::int64_t autoId) const {
@@ -201,8 +215,8 @@ const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
     if (index >= static_cast<int>(order_.size())) {
         order();  // a row beyond the first page: wait for the whole order
     }
-    auto found = rows_.find(index);
-    if (found == rows_.end()) {
+    const DeclarationRecord* record = cachedRecord(index);
+    if (!record) {
         // Views scroll through neighbouring rows: the rest of the page comes along.
         const int first = index / kPageSize * kPageSize;
         const int last = std::min(first + kPageSize, static_cast<int>(order_.size()));
@@ -212,10 +226,25 @@ const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
             page.push_back(row);
         }
         cacheRows(page);
-        found = rows_.find(index);
+        record = cachedRecord(index);
+    }
+    return *record;
+}
+
+const DeclarationRecord* DeclarationDataset::cachedRecord(int row) const {
+    if (pendingHeadRecords_.valid()) {
+        takeHeadRecords();
+    }
+    if (static_cast<std::size_t>(row) < headRecords_.size() &&
+        headRecords_[static_cast<std::size_t>(row)].autoId != 0) {
+        return &headRecords_[static_cast<std::size_t>(row)];
+    }
+    const auto found = rows_.find(row);
+    if (found == rows_.end()) {
+        return nullptr;
     }
     found->second.lastUse = ++useCounter_;
-    return found->second.record;
+    return &found->second.record;
 }
 
 void DeclarationDataset::prefetch(std::span<const int> rows) const {
@@ -237,32 +266,30 @@ void DeclarationDataset::prefetch(std::span<const int> rows) const {
 
 void DeclarationDataset::takeHeadRecords() const {
     std::future<std::vector<DeclarationRecord>> pending = std::move(pendingHeadRecords_);
-    std::vector<DeclarationRecord> records;
     try {
-        records = pending.get();
+        headRecords_ = pending.get();
     } catch (const std::exception&) {
         return;  // fetched as any other rows
     }
+    // Kept where they came: copying a page of records costs more than reading it.
     const QDate today = today_();
-    for (std::size_t i = 0; i < records.size() && i < order_.size(); ++i) {
+    for (std::size_t i = 0; i < headRecords_.size(); ++i) {
+        DeclarationRecord& record = headRecords_[i];
         // Only where the order read since still has that record there.
-        if (records[i].autoId == order_[i] && rows_.find(static_cast<int>(i)) == rows_.end()) {
-            cacheRecord(static_cast<int>(i), std::move(records[i]), today);
+        if (i < order_.size() && record.autoId == order_[i] &&
+            rows_.find(static_cast<int>(i)) == rows_.end()) {
+            record.derived = haciendaCalcFields(record, today);
+        } else {
+            record.autoId = 0;
         }
     }
 }
 
 void DeclarationDataset::cacheRows(const std::vector<int>& rows) const {
-    if (pendingHeadRecords_.valid()) {
-        takeHeadRecords();
-    }
     std::vector<int> missing;
     std::vector<std::int64_t> ids;
     for (int row : rows) {
-        const auto found = rows_.find(row);
-        if (found != rows_.end()) {
-            found->second.lastUse = ++useCounter_;
-        } else {
+        if (!cachedRecord(row)) {
             missing.push_back(row);
             ids.push_back(order_[static_cast<std::size_t>(row)]);
         }

@@ -38,6 +38,10 @@ public:
     QDate today() const { return today_(); }
 
     int recordCount() const;
+    // Lets the rest of the table's order, read on the side since open(), be read now: a view
+    // calls it once its first page is on screen. Without it the reader goes on by itself after
+    // a short while, or as soon as a row beyond the first page is wanted.
+    void resumeOrderReading();
     // Answered without waiting for the order being read (an empty head is the whole table).
     bool isEmpty() const { return order_.empty(); }
     // The record ids of rows (row indexes as recordAt() takes them), for walking a view's rows
@@ -120,6 +124,8 @@ private:
     void reloadOrder();
     void forgetPendingOrder();
     void takeHeadRecords() const;
+    // The row's record when it is in the cache (or the reader's first page), else nothing.
+    const DeclarationRecord* cachedRecord(int row) const;
     void cacheRecord(int row, DeclarationRecord&& record, const QDate& today) const;
     // The whole order: waits for the part still being read since open().
     const std::vector<std::int64_t>& order() const;
@@ -143,6 +149,8 @@ private:
     mutable std::shared_future<std::size_t> pendingCount_;
     // The records of the first page, read by the same reader.
     mutable std::future<std::vector<DeclarationRecord>> pendingHeadRecords_;
+    // Holds the reader before the rest of the order.
+    std::shared_ptr<ReadGate> restGate_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -155,6 +163,8 @@ private:
     // The one cache of records between the store and every view: rows by index, the least
     // recently used dropped first.
     mutable std::unordered_map<int, CachedRow> rows_;
+    // The first page as the side reader read it; a record whose counter is 0 here is not.
+    mutable std::vector<DeclarationRecord> headRecords_;
     mutable std::uint64_t useCounter_ = 0;
 };
 

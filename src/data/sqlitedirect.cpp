@@ -86,6 +86,21 @@ SqliteDirect::SqliteDirect(sqlite3* handle) : handle_(handle) {}
 SqliteDirect::~SqliteDirect() {
     sqlite3_finalize(fetch_);
     sqlite3_finalize(insert_);
+    if (busyHandlerSet_) {
+        sqlite3_busy_timeout(handle_, kBusyTimeoutMs);  // the connection outlives this object
+    }
+}
+
+int SqliteDirect::waitWhileBusy(void* self, int attempt) {
+    if (const std::shared_ptr<ReadGate> gate =
+            static_cast<SqliteDirect*>(self)->sideReader_.lock()) {
+        gate->open();  // the lock may be our own side reader's, waiting at its gate
+    }
+    if (attempt * kBusyStepMs >= kBusyTimeoutMs) {
+        return 0;
+    }
+    sqlite3_sleep(kBusyStepMs);
+    return 1;
 }
 
 void SqliteDirect::fail(const QString& action) const {
@@ -195,10 +210,12 @@ struct SqliteDirect::EarlyOrderParts {
 
 // Reads the counters of `select` through its own connection, in one read transaction. The
 // first `headSize` of them (all, in a smaller table) are handed out as soon as they are read,
-// then their records, then how many rows there are (`countSelect`), then the rest.
+// then their records, then how many rows there are (`countSelect`), then, once `restGate` is
+// opened or kRestHold has passed, the rest.
 std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByteArray& select,
                                                     const QByteArray& countSelect,
-                                                    std::size_t headSize, EarlyOrderParts& early) {
+                                                    std::size_t headSize, EarlyOrderParts& early,
+                                                    ReadGate& restGate) {
     const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> connection(handle,
                                                                            &sqlite3_close_v2);
     // The head first (its reader waits for it), then what is needed a little later.
@@ -226,6 +243,7 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
             ids.push_back(sqlite3_column_int64(prepared, 0));
             if (ids.size() == headSize) {
                 sendEarly(ids, false);
+                restGate.waitOpen(kRestHold);
             }
         }
         if (step != SQLITE_DONE || FaultPoint("order-rest-error")) {
@@ -270,15 +288,23 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
     OrderLoad load;
     load.headRecords = early->headRecords.get_future();
     load.count = early->count.get_future();
+    load.restGate = std::make_shared<ReadGate>();
     try {
         load.rest = std::async(std::launch::async,
                                [reader, sql = select.toUtf8(), count = countSelect.toUtf8(),
-                                headSize, early = std::move(early)] {
-                                   return readOrderOn(reader, sql, count, headSize, *early);
+                                headSize, early = std::move(early), gate = load.restGate] {
+                                   return readOrderOn(reader, sql, count, headSize, *early, *gate);
                                });
     } catch (const std::system_error&) {
         sqlite3_close_v2(reader);  // no thread to read on: the caller reads on its own
         return std::nullopt;
+    }
+    // While the reader waits at the gate it holds its read lock: a write on this connection
+    // opens the gate instead of waiting for it.
+    sideReader_ = load.restGate;
+    if (!busyHandlerSet_) {
+        sqlite3_busy_handler(handle_, &SqliteDirect::waitWhileBusy, this);
+        busyHandlerSet_ = true;
     }
     load.head = headRead.get();  // a failure before the head is the caller's to report
     if (load.head.size() < headSize) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ struct sqlite3_stmt;
 namespace tarsell {
 
 class BulkImport;
+class ReadGate;
 struct OrderLoad;
 
 // Reads and inserts declaration records through the SQLite connection's own handle, without
@@ -45,13 +47,21 @@ public:
     static constexpr int kFetchBatch = 256;
     // How long a connection waits for another one's lock before it reports the table busy.
     static constexpr int kBusyTimeoutMs = 5000;
+    // How long the side reader of the order waits after the first page before it reads the
+    // rest unasked.
+    static constexpr std::chrono::milliseconds kRestHold{200};
 
 private:
     struct EarlyOrderParts;
     // The worker of countersAhead(), on its own connection.
     static std::vector<std::int64_t> readOrderOn(sqlite3* handle, const QByteArray& select,
                                                  const QByteArray& countSelect,
-                                                 std::size_t headSize, EarlyOrderParts& early);
+                                                 std::size_t headSize, EarlyOrderParts& early,
+                                                 ReadGate& restGate);
+    // The connection's busy handler once a side reader has been started: it lets that reader
+    // go on, then waits for the lock as long as the busy timeout says.
+    static int waitWhileBusy(void* self, int attempt);
+    static constexpr int kBusyStepMs = 2;
 
     explicit SqliteDirect(sqlite3* handle);
     sqlite3_stmt* prepare(const QString& statement);
@@ -61,6 +71,8 @@ private:
     sqlite3* handle_;
     sqlite3_stmt* fetch_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    std::weak_ptr<ReadGate> sideReader_;
+    bool busyHandlerSet_ = false;
 };
 
 }  // namespace tarsell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/error.h"
+#include "data/readgate.h"
 #include "data/record.h"
 
 #include <QString>
@@ -74,12 +75,14 @@ public:
 // counters at once, `headRecords` their records as fetch() gives them, `count` how many rows
 // there are in all, and `rest` the whole order (head included) when it is ready. All come from
 // one read of the table. Without a shared state in `rest`, `head` is all; without one in
-// `headRecords`, the reader fetches them itself.
+// `headRecords`, the reader fetches them itself. The rest is read once `restGate` is opened (or
+// after a short while), so that it does not compete with the window showing the first page.
 struct OrderLoad {
     std::vector<std::int64_t> head;
     std::future<std::vector<DeclarationRecord>> headRecords;
     std::future<std::size_t> count;
     std::future<std::vector<std::int64_t>> rest;
+    std::shared_ptr<ReadGate> restGate;
 };
 
 // Where the declaration table lives. The dataset and the bulk tools speak only to this
@@ -94,7 +97,7 @@ public:
     // cannot read on another connection read it all at once.
     virtual OrderLoad startLoadingOrder(std::size_t headSize) {
         (void)headSize;
-        return {loadOrder(), {}, {}, {}};
+        return {loadOrder(), {}, {}, {}, {}};
     }
 
     // Reads the records with the given counters, in the same order; a counter whose record

@@ -345,6 +345,7 @@ private Q_SLOTS:
                     record.setNumber(FieldId::Codnin, i);
                 }
                 record.setNumber(FieldId::Mens, i);
+                record.setNumber(MonthAmountFields().front(), i);
                 store.insert(record);
             }
             transaction.commit();
@@ -373,7 +374,8 @@ private Q_SLOTS:
         for (int row = 0; row < rows; ++row) {
             const DeclarationRecord& record = data.recordAt(row);
             if (record.autoId != expected[std::size_t(row)] ||
-                record.number(FieldId::Mens) != stored[std::size_t(row)].number(FieldId::Mens)) {
+                record.number(FieldId::Mens) != stored[std::size_t(row)].number(FieldId::Mens) ||
+                record.derived.total != record.number(FieldId::Mens)) {
                 QFAIL(qPrintable(QStringLiteral("row %1 read wrongly").arg(row)));
             }
         }
@@ -397,6 +399,65 @@ private Q_SLOTS:
         data.open(store);
         QCOMPARE(data.recordCount(), 300);
         QCOMPARE(data.recordAt(299).number(FieldId::Codnin), 300.0);
+    }
+
+    // Writing, on this connection or another seat's, while the rest of the order is still to
+    // be read on the side: the write goes through, and the dataset shows the table as it was
+    // when it was opened until it is refreshed.
+    void writingWhileTheOrderIsReadOnTheSide_data() {
+        QTest::addColumn<bool>("otherSeat");
+        QTest::newRow("this connection") << false;
+        QTest::newRow("another seat") << true;
+    }
+    void writingWhileTheOrderIsReadOnTheSide() {
+        QFETCH(bool, otherSeat);
+        DeclarationStore& store = module_->store();
+        {
+            StoreTransaction transaction(store);
+            for (int i = 1; i <= 700; ++i) {
+                DeclarationRecord record;
+                record.setNumber(FieldId::Codnin, i);
+                store.insert(record);
+            }
+            transaction.commit();
+        }
+        const std::vector<std::int64_t> before = store.loadOrder();
+        DeclarationDataset data;
+        data.open(store);
+        QCOMPARE(data.current().number(FieldId::Codnin), 1.0);
+
+        std::unique_ptr<SqlDeclarationStore> other;
+        DeclarationStore& writer = otherSeat ? *(other = openStore(dir_->path())) : store;
+        DeclarationRecord added;
+        added.setNumber(FieldId::Codnin, 701);
+        writer.insert(added);
+
+        QCOMPARE(data.recordCount(), 700);
+        std::vector<int> all(700);
+        std::iota(all.begin(), all.end(), 0);
+        QVERIFY(data.recordIds(all) == before);
+        QCOMPARE(store.loadOrder().size(), std::size_t(701));
+        data.refresh();
+        QCOMPARE(data.recordCount(), 701);
+        QCOMPARE(data.recordAt(700).number(FieldId::Codnin), 701.0);
+    }
+
+    // Ages count up to the day the dataset is told, also for the first page read on opening.
+    void agesFollowTheDayToldAfterOpening() {
+        DeclarationStore& store = module_->store();
+        for (int i = 1; i <= 300; ++i) {
+            DeclarationRecord record;
+            record.setNumber(FieldId::Codnin, i);
+            record.setDate(FieldId::fecnac, DateValue::fromDate(QDate(2020, 6, 1)));
+            store.insert(record);
+        }
+        DeclarationDataset data;
+        data.open(store);
+        data.setTodayProvider([] { return QDate(2024, 6, 1); });
+        QCOMPARE(data.recordAt(0).derived.edad, 4);
+        data.setTodayProvider([] { return QDate(2025, 6, 1); });
+        QCOMPARE(data.recordAt(0).derived.edad, 5);
+        QCOMPARE(data.recordAt(299).derived.edad, 5);
     }
 
     // A walk over the whole table gives it in the dataset's order: records without a code

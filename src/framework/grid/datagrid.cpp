@@ -13,6 +13,7 @@
 #include "framework/grid/gridtableview.h"
 #include "framework/grid/gridview.h"
 #include "framework/grid/groupbybox.h"
+#include "framework/grid/textwidths.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -203,22 +204,13 @@ QAbstractItemModel* DataGrid::sourceModel() const {
 }
 
 void DataGrid::fitColumnsToCaptions() {
-    const QFontMetrics header(look_->paint(GridStyleElement::Header).font);
-    const QFontMetrics content(look_->content(true).font);
+    TextWidths header(look_->paint(GridStyleElement::Header).font);
+    TextWidths content(look_->content(true).font);
     const int sample = std::min(model_->rowCount(), 20);
     for (int column = 0; column < model_->sourceColumnCount(); ++column) {
-        // Measuring text is the costly part: only the longest value of the sample is measured,
-        // which in the grid's fonts is also the widest (give or take a few pixels).
-        QString longest;
+        int width = header.of(columnCaption(column)) + 44;
         for (int row = 0; row < sample; ++row) {
-            QString text = model_->index(row, column).data().toString();
-            if (text.size() > longest.size()) {
-                longest = std::move(text);
-            }
-        }
-        int width = header.horizontalAdvance(columnCaption(column)) + 44;
-        if (!longest.isEmpty()) {
-            width = std::max(width, content.horizontalAdvance(longest) + 16);
+            width = std::max(width, content.of(model_->index(row, column).data().toString()) + 16);
         }
         view_->setColumnWidth(column, std::clamp(width, 48, 260));
     }

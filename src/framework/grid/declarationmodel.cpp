@@ -5,11 +5,37 @@
 #include "data/numeric.h"
 #include "framework/grid/datagrid.h"
 
+#include <QEvent>
 #include <QLocale>
+#include "framework/grid/gridtableview.h"
 
 namespace tarsell {
 
 namespace {
+
+// Once the grid has painted its first page, lets the dataset read the rest of its order.
+class ResumeOrderAfterPaint : public QObject {
+public:
+    ResumeOrderAfterPaint(QWidget& viewport, DataSource& source)
+        : QObject(&viewport), source_(source) {
+        viewport.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // After the paint, not before it.
+            QMetaObject::invokeMethod(
+                &source_, [&source = source_] { source.dataset().resumeOrderReading(); },
+                Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    DataSource& source_;
+};
 
 QVariant typedValue(const DeclarationRecord& record, FieldId id) {
     if (const auto derived = DerivedNumber(record, id)) {
@@ -173,6 +199,7 @@ void BindCurrentRecord(DataGrid& grid, DataSource& source) {
     QObject::connect(&source, &DataSource::rowsReset, &grid,
                      [&grid, &dataset] { grid.setCurrentSourceRow(dataset.recNo()); });
     grid.setCurrentSourceRow(dataset.recNo());
+    new ResumeOrderAfterPaint(*grid.view()->viewport(), source);  // owned by the viewport
 }
 
 }  // namespace tarsell

@@ -58,7 +58,8 @@ private:
 
 // Binds a grid over a DeclarationTableModel to the dataset's current record, both ways: the
 // record focused in the grid becomes the current one, and moving the current record focuses
-// it in the grid.
+// it in the grid. Once the grid has painted its first page, the dataset reads the rest of the
+// table's order.
 void BindCurrentRecord(DataGrid& grid, DataSource& source);
 
 }  // namespace tarsell
