@@ -13,9 +13,6 @@ namespace tarsell {
 
 namespace {
 
-constexpr int kPageSize = 256;
-constexpr std::size_t kMaxCachedRows = 4096;
-
 const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
 
 // Numbers as text use the user's decimal mark without grouping: money with two decimals
@@ -54,7 +51,13 @@ QDate parseDate(FieldId id, const QString& text) {
 }  // namespace
 
 DeclarationDataset::DeclarationDataset(QObject* parent)
-    : QObject(parent), today_([] { return QDate::currentDate(); }) {}
+    : QObject(parent), today_([] { return QDate::currentDate(); }) {
+    // Reading the order again found another table than views were told: they start over.
+    order_.onRecounted = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT rowsReset(); }, Qt::QueuedConnection);
+    };
+}
 
 DeclarationDataset::~DeclarationDataset() = default;
 
@@ -62,12 +65,10 @@ void DeclarationDataset::open(DeclarationStore& store) {
     close();
     store_ = &store;
     try {
-        OrderLoad load = store.startLoadingOrder(kPageSize);
-        order_ = std::move(load.head);
-        pendingHeadRecords_ = std::move(load.headRecords);
-        pendingCount_ = load.count.share();
-        pendingOrder_ = std::move(load.rest);
-        restGate_ = std::move(load.restGate);
+        OrderLoad load = store.startLoadingOrder(RowCache::kPageSize);
+        cache_.setStore(&store);
+        cache_.adoptFirstPage(std::move(load.headRecords));
+        order_.start(store, std::move(load));
     } catch (...) {
         store_ = nullptr;
         throw;
@@ -78,8 +79,8 @@ void DeclarationDataset::open(DeclarationStore& store) {
 
 void DeclarationDataset::close() {
     store_ = nullptr;
-    forgetPendingOrder();
     order_.clear();
+    cache_.setStore(nullptr);
     clearCache();
     buffer_.reset();
     modified_ = false;
@@ -113,80 +114,24 @@ void DeclarationDataset::requireOpen() const {
 }
 
 void DeclarationDataset::resumeOrderReading() {
-    if (restGate_) {
-        restGate_->open();
-    }
-}
-
-void DeclarationDataset::forgetPendingOrder() {
-    resumeOrderReading();
-    restGate_.reset();
-    pendingHeadRecords_ = {};
-    pendingCount_ = {};
-    pendingOrder_ = {};  // waits for the reader to finish
+    order_.resumeReading();
 }
 
 void DeclarationDataset::reloadOrder() {
-    forgetPendingOrder();
-    order_ = store_->loadOrder();
+    order_.load(*store_);
     clearCache();
 }
 
-namespace {
-
-// Whether the reader told another row count than `size` (nothing told is no difference).
-bool countDiffers(const std::shared_future<std::size_t>& told, std::size_t size) {
-    try {
-        return told.valid() && told.get() != size;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
-
-const std::vector<std::int64_t>& DeclarationDataset::order() const {
-    if (pendingOrder_.valid()) {
-        if (restGate_) {
-            restGate_->open();
-        }
-        std::future<std::vector<std::int64_t>> pending = std::move(pendingOrder_);
-        const std::shared_future<std::size_t> told = std::exchange(pendingCount_, {});
-        try {
-            order_ = pending.get();
-        } catch (const std::exception&) {
-            // The other connection failed after the first page: read again on this one.
-            order_ = store_->loadOrder();
-            if (countDiffers(told, order_.size())) {
-                // Another seat changed the table in between, after views took the count.
-                auto* self = const_cast<DeclarationDataset*>(this);
-                QMetaObject::invokeMethod(
-                    self, [self] { Q_EMIT self->rowsReset(); }, Qt::QueuedConnection);
-            }
-        }
-    }
-    return order_;
-}
-
 int DeclarationDataset::recordCount() const {
-    if (pendingOrder_.valid() && pendingCount_.valid()) {
-        try {
-            return static_cast<int>(pendingCount_.get());
-        } catch (const std::exception&) {
-            // counted from the whole order below
-        }
-    }
-    return static_cast<int>(order().size());
+    return order_.count();
 }
 
 void DeclarationDataset::clearCache() {
-    rows_.clear();
-    headRecords_.clear();
-    pendingHeadRecords_ = {};  // read before whatever made the cache stale
+    cache_.clear();
 }
 
 int DeclarationDataset::indexOf(std::int64_t autoId) const {
-    const std::vector<std::int64_t>& ids = order();
+    const std::vector<std::int64_t>& ids = order_.whole();
     const auto found = std::find(ids.begin(), ids.end(), autoId);
     return found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
 }
@@ -201,7 +146,7 @@ std::vector<std::int64_t> DeclarationDataset::recordIds(const std::vector<int>& 
     ids.reserve(rows.size());
     for (int row : rows) {
         if (row >= 0 && row < recordCount()) {
-            ids.push_back(order()[static_cast<std::size_t>(row)]);
+            ids.push_back(order_.whole()[static_cast<std::size_t>(row)]);
         }
     }
     return ids;
@@ -212,39 +157,7 @@ const DeclarationRecord& DeclarationDataset::recordAt(int index) const {
     if (index < 0 || index >= recordCount()) {
         return emptyRecord();
     }
-    if (index >= static_cast<int>(order_.size())) {
-        order();  // a row beyond the first page: wait for the whole order
-    }
-    const DeclarationRecord* record = cachedRecord(index);
-    if (!record) {
-        // Views scroll through neighbouring rows: the rest of the page comes along.
-        const int first = index / kPageSize * kPageSize;
-        const int last = std::min(first + kPageSize, static_cast<int>(order_.size()));
-        std::vector<int> page;
-        page.reserve(static_cast<std::size_t>(last - first));
-        for (int row = first; row < last; ++row) {
-            page.push_back(row);
-        }
-        cacheRows(page);
-        record = cachedRecord(index);
-    }
-    return *record;
-}
-
-const DeclarationRecord* DeclarationDataset::cachedRecord(int row) const {
-    if (pendingHeadRecords_.valid()) {
-        takeHeadRecords();
-    }
-    if (static_cast<std::size_t>(row) < headRecords_.size() &&
-        headRecords_[static_cast<std::size_t>(row)].autoId != 0) {
-        return &headRecords_[static_cast<std::size_t>(row)];
-    }
-    const auto found = rows_.find(row);
-    if (found == rows_.end()) {
-        return nullptr;
-    }
-    found->second.lastUse = ++useCounter_;
-    return &found->second.record;
+    return cache_.at(index);
 }
 
 void DeclarationDataset::prefetch(std::span<const int> rows) const {
@@ -253,77 +166,11 @@ void DeclarationDataset::prefetch(std::span<const int> rows) const {
         if (row >= 0 && row < recordCount()) {
             wanted.push_back(row);
         }
-        if (wanted.size() == kMaxCachedRows / 2) {
+        if (wanted.size() == RowCache::kMaxRows / 2) {
             break;  // more than a screen holds: the rest is read when shown
         }
     }
-    if (!wanted.empty() &&
-        *std::max_element(wanted.begin(), wanted.end()) >= static_cast<int>(order_.size())) {
-        order();  // rows beyond the first page: wait for the whole order
-    }
-    cacheRows(wanted);
-}
-
-void DeclarationDataset::takeHeadRecords() const {
-    std::future<std::vector<DeclarationRecord>> pending = std::move(pendingHeadRecords_);
-    try {
-        headRecords_ = pending.get();
-    } catch (const std::exception&) {
-        return;  // fetched as any other rows
-    }
-    // Kept where they came: copying a page of records costs more than reading it.
-    const QDate today = today_();
-    for (std::size_t i = 0; i < headRecords_.size(); ++i) {
-        DeclarationRecord& record = headRecords_[i];
-        // Only where the order read since still has that record there.
-        if (i < order_.size() && record.autoId == order_[i] &&
-            rows_.find(static_cast<int>(i)) == rows_.end()) {
-            record.derived = haciendaCalcFields(record, today);
-        } else {
-            record.autoId = 0;
-        }
-    }
-}
-
-void DeclarationDataset::cacheRows(const std::vector<int>& rows) const {
-    std::vector<int> missing;
-    std::vector<std::int64_t> ids;
-    for (int row : rows) {
-        if (!cachedRecord(row)) {
-            missing.push_back(row);
-            ids.push_back(order_[static_cast<std::size_t>(row)]);
-        }
-    }
-    if (missing.empty()) {
-        return;
-    }
-    if (rows_.size() + missing.size() > kMaxCachedRows) {
-        // Keep the most recently used half; the rows being read come in after.
-        std::vector<std::uint64_t> uses;
-        uses.reserve(rows_.size());
-        for (const auto& [row, cached] : rows_) {
-            uses.push_back(cached.lastUse);
-        }
-        const std::size_t keep = std::min(rows_.size(), kMaxCachedRows / 2);
-        std::nth_element(uses.begin(), uses.end() - static_cast<std::ptrdiff_t>(keep), uses.end());
-        const std::uint64_t threshold = uses[uses.size() - keep];
-        std::erase_if(rows_,
-                      [threshold](const auto& entry) { return entry.second.lastUse < threshold; });
-    }
-    std::vector<DeclarationRecord> records;
-    store_->fetch(ids, records);
-    const QDate today = today_();
-    for (std::size_t i = 0; i < missing.size(); ++i) {
-        cacheRecord(missing[i], std::move(records[i]), today);
-    }
-}
-
-void DeclarationDataset::cacheRecord(int row, DeclarationRecord&& record,
-                                     const QDate& today) const {
-    CachedRow& cached = rows_[row];
-    cached.record = std::move(record);
-    cached.record.derived = haciendaCalcFields(cached.record, today);
-    cached.lastUse = ++useCounter_;
+    cache_.read(wanted);
 }
 
 const DeclarationRecord& DeclarationDataset::current() const {
@@ -543,7 +390,7 @@ void DeclarationDataset::deleteRecord() {
     const int index = current_;
     const DeclarationRecord& asRead = recordAt(index);
     try {
-        store_->removeIfUnchanged(order()[static_cast<std::size_t>(index)], asRead.version);
+        store_->removeIfUnchanged(order_.whole()[static_cast<std::size_t>(index)], asRead.version);
     } catch (const StaleRecordError&) {
         // Show what the other seat left before the user decides again.
         clearCache();
@@ -565,8 +412,9 @@ void DeclarationDataset::refresh() {
     if (state_ != DatasetState::Browse) {
         throw TarsellError(QStringLiteral("Cannot refresh a record that is being edited"));
     }
-    const std::int64_t currentId =
-        current_ >= 0 && current_ < recordCount() ? order()[static_cast<std::size_t>(current_)] : 0;
+    const std::int64_t currentId = current_ >= 0 && current_ < recordCount()
+                                       ? order_.whole()[static_cast<std::size_t>(current_)]
+                                       : 0;
     const int oldIndex = current_;
     reloadOrder();
     const int index = indexOf(currentId);

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "data/record.h"
+#include "data/rowcache.h"
 #include "data/store.h"
+#include "data/tableorder.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <future>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace tarsell {
@@ -43,7 +43,7 @@ public:
     // a short while, or as soon as a row beyond the first page is wanted.
     void resumeOrderReading();
     // Answered without waiting for the order being read (an empty head is the whole table).
-    bool isEmpty() const { return order_.empty(); }
+    bool isEmpty() const { return order_.isEmpty(); }
     // The record ids of rows (row indexes as recordAt() takes them), for walking a view's rows
     // with a RecordWalk; rows out of range are left out.
     std::vector<std::int64_t> recordIds(const std::vector<int>& rows) const;
@@ -113,24 +113,11 @@ Q_SIGNALS:
     void codeReassigned(double assigned, double saved);
 
 private:
-    struct CachedRow {
-        DeclarationRecord record;
-        std::uint64_t lastUse = 0;
-    };
-
     const DeclarationRecord& emptyRecord() const;
     void requireOpen() const;
     void requireEditing(FieldId id) const;
     void reloadOrder();
-    void forgetPendingOrder();
-    void takeHeadRecords() const;
-    // The row's record when it is in the cache (or the reader's first page), else nothing.
-    const DeclarationRecord* cachedRecord(int row) const;
-    void cacheRecord(int row, DeclarationRecord&& record, const QDate& today) const;
-    // The whole order: waits for the part still being read since open().
-    const std::vector<std::int64_t>& order() const;
     void clearCache();
-    void cacheRows(const std::vector<int>& rows) const;
     void afterFieldChange(FieldId id);
     void setCurrent(int index);
     void setState(DatasetState state);
@@ -139,18 +126,8 @@ private:
 
     DeclarationStore* store_ = nullptr;
     std::function<QDate()> today_;
-    // The counters of the rows. Right after open() only the first page may be here, the rest
-    // being read on another connection (pendingOrder_) while the program builds its windows;
-    // the row count waits only for the reader's count, anything that needs a row beyond the
-    // first page waits for the whole order through order().
-    mutable std::vector<std::int64_t> order_;
-    mutable std::future<std::vector<std::int64_t>> pendingOrder_;
-    // How many rows there are while the order is being read.
-    mutable std::shared_future<std::size_t> pendingCount_;
-    // The records of the first page, read by the same reader.
-    mutable std::future<std::vector<DeclarationRecord>> pendingHeadRecords_;
-    // Holds the reader before the rest of the order.
-    std::shared_ptr<ReadGate> restGate_;
+    TableOrder order_;
+    mutable RowCache cache_{order_, today_};
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -159,13 +136,6 @@ private:
     std::optional<DeclarationRecord> buffer_;
     std::optional<double> assignedCode_;  // the code assignCode() gave the record being appended
     int bufferReturnIndex_ = -1;
-
-    // The one cache of records between the store and every view: rows by index, the least
-    // recently used dropped first.
-    mutable std::unordered_map<int, CachedRow> rows_;
-    // The first page as the side reader read it; a record whose counter is 0 here is not.
-    mutable std::vector<DeclarationRecord> headRecords_;
-    mutable std::uint64_t useCounter_ = 0;
 };
 
 }  // namespace tarsell
