@@ -47,6 +47,7 @@ public:
     std::optional<BandRef> bandAt(QPointF pos, QPointF* mm = nullptr) const;
 
     // Inserts an element of a kind with its default size at a point of a band; answers it.
+    // New elements are made in designcanvasinsert.cpp.
     ElementRef insertAt(ElementKind kind, const BandRef& band, QPointF mm);
 
     static ReportElement newElement(ElementKind kind, QPointF topLeftMm);
@@ -66,6 +67,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The mouse, the keyboard and dropped fields (designcanvasinput.cpp).
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

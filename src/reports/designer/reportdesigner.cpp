@@ -3,7 +3,9 @@
 #include "framework/messages.h"
 #include "reports/designer/designcanvas.h"
 #include "reports/designer/designerdialogs.h"
+#include "reports/designer/elementdialog.h"
 #include "reports/designer/elementeditor.h"
+#include "reports/designer/fieldtree.h"
 #include "reports/preview/reportpreview.h"
 
 #include <QAbstractItemModel>
@@ -15,7 +17,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDesktopServices>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -24,15 +25,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStatusBar>
-#include <QStyle>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,52 +36,8 @@ namespace tarsell::reports {
 
 namespace {
 
-const QString kFieldMime = QStringLiteral("application/x-tarsell-field");
 const QString kElementsMime = QStringLiteral("application/x-tarsell-report-elements");
 const QString kCaption = QStringLiteral("Generador de informes");
-
-// The field list: a field dragged from it becomes a field element where it is dropped.
-class FieldTree : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
-        if (items.isEmpty() || !items.first()->parent()) {
-            return nullptr;
-        }
-        auto* data = new QMimeData;
-        data->setData(kFieldMime, items.first()->text(0).toUtf8());
-        data->setText(items.first()->text(0));
-        return data;
-    }
-};
-
-// The editor a new element opens with, and a double click on an element.
-class ElementDialog : public QDialog {
-public:
-    ElementDialog(const ReportElement& element, const QStringList& fields, QWidget* parent)
-        : QDialog(parent) {
-        setObjectName(QStringLiteral("dlgelemento"));
-        setWindowTitle(QStringLiteral("Propiedades del elemento"));
-        editor_ = new ElementEditor(this);
-        editor_->setFieldNames(fields);
-        editor_->setElement(element);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
-        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(editor_);
-        layout->addWidget(buttons);
-        editor_->mainEditor()->setFocus();
-    }
-    ReportElement element() const { return editor_->element(); }
-
-private:
-    ElementEditor* editor_;
-};
 
 }  // namespace
 
@@ -151,253 +102,6 @@ ReportDesigner::~ReportDesigner() = default;
 
 QAction* ReportDesigner::action(const QString& name) const {
     return findChild<QAction*>(name);
-}
-
-QAction* ReportDesigner::addAction(QMenu* menu, const QString& name, const QString& text,
-                                   const QKeySequence& keys, const std::function<void()>& handler) {
-    auto* action = new QAction(text, this);
-    action->setObjectName(name);
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(action, &QAction::triggered, this, handler);
-    menu->addAction(action);
-    QDialog::addAction(action);
-    return action;
-}
-
-void ReportDesigner::buildMenus() {
-    QMenuBar* bar = frame_->menuBar();
-    QStyle* style = this->style();
-
-    QMenu* file = bar->addMenu(QStringLiteral("&Archivo"));
-    QAction* nuevo = addAction(file, QStringLiteral("nuevo"), QStringLiteral("&Nuevo"),
-                               QKeySequence::New, [this] { newReport(); });
-    nuevo->setIcon(style->standardIcon(QStyle::SP_FileIcon));
-    QAction* abrir = addAction(file, QStringLiteral("abrir"), QStringLiteral("&Abrir..."),
-                               QKeySequence::Open, [this] { openReport(); });
-    abrir->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
-    QAction* guardar = addAction(file, QStringLiteral("guardar"), QStringLiteral("&Guardar"),
-                                 QKeySequence::Save, [this] { saveReport(); });
-    guardar->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
-    addAction(file, QStringLiteral("guardarcomo"), QStringLiteral("Guardar &como..."),
-              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveReportAs(); });
-    file->addSeparator();
-    QAction* vista = addAction(file, QStringLiteral("vistaprevia"), QStringLiteral("&Vista previa"),
-                               QKeySequence(Qt::Key_F9), [this] { preview(); });
-    vista->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
-    addAction(file, QStringLiteral("pagina"), QStringLiteral("Configurar &página..."), {},
-              [this] { editPage(); });
-    file->addSeparator();
-    addAction(file, QStringLiteral("cerrar"), QStringLiteral("&Cerrar"), {}, [this] { close(); });
-
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edición"));
-    QAction* undo = document_.undoStack()->createUndoAction(this, QStringLiteral("&Deshacer"));
-    undo->setObjectName(QStringLiteral("deshacer"));
-    undo->setShortcut(QKeySequence::Undo);
-    undo->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
-    QAction* redo = document_.undoStack()->createRedoAction(this, QStringLiteral("&Rehacer"));
-    redo->setObjectName(QStringLiteral("rehacer"));
-    redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    redo->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
-    edit->addAction(undo);
-    edit->addAction(redo);
-    QDialog::addAction(undo);
-    QDialog::addAction(redo);
-    edit->addSeparator();
-    addAction(edit, QStringLiteral("cortar"), QStringLiteral("Cor&tar"), QKeySequence::Cut,
-              [this] { cutSelection(); });
-    addAction(edit, QStringLiteral("copiar"), QStringLiteral("&Copiar"), QKeySequence::Copy,
-              [this] { copySelection(); });
-    addAction(edit, QStringLiteral("pegar"), QStringLiteral("&Pegar"), QKeySequence::Paste,
-              [this] { paste(); });
-    addAction(edit, QStringLiteral("duplicar"), QStringLiteral("D&uplicar"),
-              QKeySequence(Qt::CTRL | Qt::Key_D),
-              [this] { canvas_->setSelection(document_.duplicate(selection())); });
-    addAction(edit, QStringLiteral("eliminar"), QStringLiteral("&Eliminar"), QKeySequence::Delete,
-              [this] { document_.deleteElements(selection()); });
-    edit->addSeparator();
-    addAction(edit, QStringLiteral("seleccionartodo"), QStringLiteral("Seleccionar &todo"),
-              QKeySequence::SelectAll, [this] { canvas_->selectAll(); });
-
-    QMenu* arrange = bar->addMenu(QStringLiteral("&Organizar"));
-    const struct {
-        const char* name;
-        const char* text;
-        AlignEdge edge;
-    } aligns[] = {{"alinizq", "Alinear a la &izquierda", AlignEdge::Left},
-                  {"alinder", "Alinear a la &derecha", AlignEdge::Right},
-                  {"alinsup", "Alinear &arriba", AlignEdge::Top},
-                  {"alininf", "Alinear a&bajo", AlignEdge::Bottom},
-                  {"alincentroh", "Centrar en &horizontal", AlignEdge::HorizontalCentre},
-                  {"alincentrov", "Centrar en &vertical", AlignEdge::VerticalCentre}};
-    for (const auto& item : aligns) {
-        const AlignEdge edge = item.edge;
-        addAction(arrange, QString::fromUtf8(item.name), QString::fromUtf8(item.text), {},
-                  [this, edge] { document_.align(selection(), edge); });
-    }
-    arrange->addSeparator();
-    addAction(arrange, QStringLiteral("mismoancho"), QStringLiteral("Mismo a&ncho"), {},
-              [this] { document_.makeSameSize(selection(), SizeDimension::Width); });
-    addAction(arrange, QStringLiteral("mismoalto"), QStringLiteral("Mismo al&to"), {},
-              [this] { document_.makeSameSize(selection(), SizeDimension::Height); });
-    addAction(arrange, QStringLiteral("mismotamano"), QStringLiteral("Mismo &tamaño"), {},
-              [this] { document_.makeSameSize(selection(), SizeDimension::Both); });
-    arrange->addSeparator();
-    addAction(arrange, QStringLiteral("distribuirh"), QStringLiteral("Distribuir en hori&zontal"),
-              {}, [this] { document_.distribute(selection(), Qt::Horizontal); });
-    addAction(arrange, QStringLiteral("distribuirv"), QStringLiteral("Distribuir en v&ertical"), {},
-              [this] { document_.distribute(selection(), Qt::Vertical); });
-    arrange->addSeparator();
-    addAction(arrange, QStringLiteral("alfrente"), QStringLiteral("&Traer al frente"), {},
-              [this] { canvas_->setSelection(document_.bringToFront(selection())); });
-    addAction(arrange, QStringLiteral("alfondo"), QStringLiteral("Enviar al &fondo"), {},
-              [this] { canvas_->setSelection(document_.sendToBack(selection())); });
-
-    QMenu* bands = bar->addMenu(QStringLiteral("&Bandas"));
-    const struct {
-        const char* name;
-        const char* text;
-        BandSlot slot;
-    } bandItems[] = {{"bandatitulo", "Añadir &título", BandSlot::Title},
-                     {"bandacabecera", "Añadir &cabecera de página", BandSlot::PageHeader},
-                     {"bandadetalle", "Añadir &detalle", BandSlot::Detail},
-                     {"bandapie", "Añadir &pie de página", BandSlot::PageFooter},
-                     {"bandaresumen", "Añadir &resumen", BandSlot::Summary}};
-    for (const auto& item : bandItems) {
-        const BandSlot slot = item.slot;
-        QAction* add = addAction(bands, QString::fromUtf8(item.name), QString::fromUtf8(item.text),
-                                 {}, [this, slot] { document_.addBand(slot); });
-        connect(bands, &QMenu::aboutToShow, add,
-                [this, add, slot] { add->setEnabled(!document_.band({slot})); });
-    }
-    addAction(bands, QStringLiteral("bandagrupo"), QStringLiteral("Añadir &grupo..."), {},
-              [this] { addGroup(); });
-    bands->addSeparator();
-    addAction(bands, QStringLiteral("configurarbanda"), QStringLiteral("&Configurar banda..."), {},
-              [this] { editBand(canvas_->currentBand()); });
-    addAction(bands, QStringLiteral("quitarbanda"), QStringLiteral("&Quitar banda"), {}, [this] {
-        const BandRef band = canvas_->currentBand();
-        if (!document_.band(band)) {
-            return;
-        }
-        // A group goes with its header and footer: a group without bands would still sort.
-        if (band.slot == BandSlot::GroupHeader || band.slot == BandSlot::GroupFooter) {
-            if (Messages::ask(QStringLiteral("¿Quitar el grupo por «%1» con su cabecera, su pie "
-                                             "y todos sus elementos?")
-                                  .arg(document_.report().groups[band.group].field),
-                              QStringLiteral("Atención"), this)) {
-                document_.removeGroup(band.group);
-            }
-            return;
-        }
-        if (Messages::ask(QStringLiteral("¿Quitar la banda «%1» con todos sus elementos?")
-                              .arg(document_.bandCaption(band)),
-                          QStringLiteral("Atención"), this)) {
-            document_.removeBand(band);
-        }
-    });
-
-    dataSetsMenu_ = bar->addMenu(QStringLiteral("&Datos"));
-    addAction(dataSetsMenu_, QStringLiteral("tabla"), QStringLiteral("&Tabla..."), {},
-              [this] { addDataSet(false); });
-    addAction(dataSetsMenu_, QStringLiteral("consulta"), QStringLiteral("&Consulta..."), {},
-              [this] { addDataSet(true); });
-    dataSetsMenu_->addSeparator();
-    connect(dataSetsMenu_, &QMenu::aboutToShow, this, [this] {
-        // The report's data sets, after the fixed entries, each opening its editor.
-        const QList<QAction*> entries = dataSetsMenu_->actions();
-        for (int i = 3; i < entries.size(); ++i) {
-            dataSetsMenu_->removeAction(entries[i]);
-            entries[i]->deleteLater();
-        }
-        const QList<ReportDataSet>& sets = document_.report().dataSets;
-        for (int i = 0; i < sets.size(); ++i) {
-            QAction* entry =
-                dataSetsMenu_->addAction(QStringLiteral("Modificar «%1»...").arg(sets[i].name));
-            connect(entry, &QAction::triggered, this, [this, i] { editDataSet(i); });
-        }
-    });
-
-    QMenu* view = bar->addMenu(QStringLiteral("&Ver"));
-    QAction* grid =
-        addAction(view, QStringLiteral("cuadricula"), QStringLiteral("&Cuadrícula"), {}, [] {});
-    grid->setCheckable(true);
-    grid->setChecked(canvas_->gridVisible());
-    connect(grid, &QAction::toggled, canvas_, &DesignCanvas::setGridVisible);
-    QAction* snap = addAction(view, QStringLiteral("ajustar"),
-                              QStringLiteral("&Ajustar a la cuadrícula"), {}, [] {});
-    snap->setCheckable(true);
-    snap->setChecked(canvas_->snapToGrid());
-    connect(snap, &QAction::toggled, canvas_, &DesignCanvas::setSnapToGrid);
-    view->addSeparator();
-    addAction(view, QStringLiteral("acercar"), QStringLiteral("A&cercar"), QKeySequence::ZoomIn,
-              [this] { setZoomPercent(static_cast<int>(canvas_->zoom() * 100) + 25); });
-    addAction(view, QStringLiteral("alejar"), QStringLiteral("A&lejar"), QKeySequence::ZoomOut,
-              [this] { setZoomPercent(static_cast<int>(canvas_->zoom() * 100) - 25); });
-    addAction(view, QStringLiteral("tamanoreal"), QStringLiteral("&Tamaño real"),
-              QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoomPercent(100); });
-
-    QMenu* help = bar->addMenu(QStringLiteral("Ay&uda"));
-    QAction* helpAction =
-        addAction(help, QStringLiteral("ayuda"), QStringLiteral("&Ayuda del generador de informes"),
-                  QKeySequence::HelpContents, [this] { showHelp(); });
-    helpAction->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-
-    // The file bar and the palette of elements.
-    QToolBar* files = frame_->addToolBar(QStringLiteral("Archivo"));
-    files->setObjectName(QStringLiteral("barraarchivo"));
-    files->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    files->addAction(nuevo);
-    files->addAction(abrir);
-    files->addAction(guardar);
-    files->addSeparator();
-    files->addAction(undo);
-    files->addAction(redo);
-    files->addSeparator();
-    files->addAction(vista);
-    files->addSeparator();
-    files->addWidget(new QLabel(QStringLiteral(" Zoom: "), files));
-    zoom_ = new QComboBox(files);
-    zoom_->setObjectName(QStringLiteral("zoom"));
-    for (int percent : {50, 75, 100, 125, 150, 200}) {
-        zoom_->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    }
-    zoom_->setCurrentIndex(2);
-    connect(zoom_, &QComboBox::activated, this,
-            [this](int index) { setZoomPercent(zoom_->itemData(index).toInt()); });
-    files->addWidget(zoom_);
-
-    frame_->addToolBarBreak();
-    QToolBar* elements = frame_->addToolBar(QStringLiteral("Elementos"));
-    elements->setObjectName(QStringLiteral("paleta"));
-    elements->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    palette_ = new QActionGroup(this);
-    palette_->setExclusive(true);
-    QAction* pointer = elements->addAction(QStringLiteral("Seleccionar"));
-    pointer->setObjectName(QStringLiteral("paletaseleccionar"));
-    pointer->setCheckable(true);
-    pointer->setChecked(true);
-    palette_->addAction(pointer);
-    connect(pointer, &QAction::triggered, this, [this] { canvas_->armInsert(std::nullopt); });
-    elements->addSeparator();
-    for (ElementKind kind :
-         {ElementKind::Label, ElementKind::Field, ElementKind::Expression, ElementKind::SystemValue,
-          ElementKind::RichText, ElementKind::CheckMark, ElementKind::Line, ElementKind::Rectangle,
-          ElementKind::Image}) {
-        QAction* item = elements->addAction(DesignCanvas::kindName(kind));
-        item->setObjectName(QStringLiteral("paleta%1").arg(static_cast<int>(kind)));
-        item->setToolTip(QStringLiteral("%1: pulse después sobre una banda para colocarlo")
-                             .arg(DesignCanvas::kindName(kind)));
-        item->setCheckable(true);
-        palette_->addAction(item);
-        connect(item, &QAction::triggered, this, [this, kind] {
-            canvas_->armInsert(kind);
-            canvas_->setFocus();
-        });
-    }
-    frame_->statusBar()->showMessage(
-        QStringLiteral("Elija un elemento de la paleta y pulse sobre una banda para colocarlo; "
-                       "arrastre el borde inferior de una banda para cambiar su alto."));
 }
 
 void ReportDesigner::buildDocks() {

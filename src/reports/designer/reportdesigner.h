@@ -10,6 +10,7 @@ class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QScrollArea;
 class QStackedWidget;
 class QTreeWidget;
@@ -66,7 +67,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The menus, the file bar and the palette (reportdesignermenus.cpp), one function a menu.
     void buildMenus();
+    void buildFileMenu(QMenu* menu);
+    void buildEditMenu(QMenu* menu);
+    void buildArrangeMenu(QMenu* menu);
+    void buildBandsMenu(QMenu* menu);
+    void buildDataSetsMenu(QMenu* menu);
+    void buildViewMenu(QMenu* menu);
+    void buildHelpMenu(QMenu* menu);
+    void buildFileBar();
+    void buildPalette();
     void buildDocks();
     void fillFieldList();
     void updateTitle();

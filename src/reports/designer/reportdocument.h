@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QUndoStack>
+#include <functional>
 
 namespace tarsell::reports {
 
@@ -66,7 +67,8 @@ public:
     void moveElements(const QList<ElementRef>& refs, QPointF deltaMm);
     void resizeElements(const QList<ElementRef>& refs, QSizeF deltaMm);
     void setGeometry(const ElementRef& ref, const QRectF& geometryMm);
-    // The first element is the reference the others line up with or take the size of.
+    // Arranging (reportdocumentarrange.cpp). The first element is the reference the others
+    // line up with or take the size of.
     void align(const QList<ElementRef>& refs, AlignEdge edge);
     void makeSameSize(const QList<ElementRef>& refs, SizeDimension dimension);
     // Equal gaps between three or more elements, the outer two staying where they are.
@@ -117,8 +119,11 @@ private:
     void restore(const Report& report);
     static ReportBand* bandIn(Report& report, const BandRef& ref);
     static std::optional<ReportBand>* slotIn(Report& report, const BandRef& ref);
-    template <typename Edit>
-    void editGeometries(const QString& text, const QList<ElementRef>& refs, Edit edit);
+    // Applies an edit to the geometry of each element, as one undoable step when any changed.
+    void editGeometries(const QString& text, const QList<ElementRef>& refs,
+                        const std::function<QRectF(QRectF)>& edit);
+    // By band, then by index within the band (its painting order).
+    static QList<ElementRef> sortedByBandAndIndex(QList<ElementRef> refs);
 
     Report report_;
     QUndoStack undo_;
