@@ -93,7 +93,8 @@ private:
     // The first record of the year for each child, by identifier and by names and birth date.
     // The first record of each child, by a 128-bit digest of its key text (two independent
     // 64-bit hashes: no long-lived strings, and a false match is out of practical reach), in
-    // an open-addressing table: this runs for every record of the register.
+    // an open-addressing table (yearcheckfirstrecords.cpp): this runs for every record of the
+    // register.
     class FirstRecords {
     public:
         void reserve(std::size_t count);
