@@ -11,6 +11,7 @@
 #include "declaration/tablerefresh.h"
 #include "declaration/waitnotice.h"
 #include "declaration/yearcheckdialog.h"
+#include "declaration/yearchecktexts.h"
 #include "framework/datadialog.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"

@@ -8,6 +8,7 @@
 #include "framework/grid/declarationmodel.h"
 #include "framework/messages.h"
 #include "framework/waitcursor.h"
+#include "framework/wizardpage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -113,10 +114,8 @@ ExportWizard::ExportWizard(DataGrid& grid, DataSource& source, ExportSettings se
 }
 
 void ExportWizard::buildFormatPage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaFormato"));
-    page->setTitle(QStringLiteral("Formato"));
-    page->setSubTitle(
+    QWizardPage* page = NewWizardPage(
+        this, QStringLiteral("paginaFormato"), QStringLiteral("Formato"),
         QStringLiteral("Elija dónde quiere llevar las filas que muestra la rejilla."));
     formatList_ = new QListWidget(page);
     formatList_->setObjectName(QStringLiteral("formatos"));
@@ -140,11 +139,10 @@ void ExportWizard::buildFormatPage() {
 }
 
 void ExportWizard::buildFilePage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaFichero"));
-    page->setTitle(QStringLiteral("Fichero"));
-    page->setSubTitle(QStringLiteral(
-        "Se exportan las columnas visibles y las filas de la rejilla, en su orden."));
+    QWizardPage* page = NewWizardPage(
+        this, QStringLiteral("paginaFichero"), QStringLiteral("Fichero"),
+        QStringLiteral(
+            "Se exportan las columnas visibles y las filas de la rejilla, en su orden."));
     fileLabel_ = new QLabel(QStringLiteral("&Fichero:"), page);
     fileEdit_ = new QLineEdit(page);
     fileEdit_->setObjectName(QStringLiteral("fichero"));

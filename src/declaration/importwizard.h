@@ -89,7 +89,6 @@ protected:
 
 private:
     // The pages' widgets (importwizardpages.cpp).
-    QWizardPage* newPage(const QString& name, const QString& title, const QString& subTitle);
     void buildSourcePage();
     void buildTablePage();
     void buildHeaderPage();

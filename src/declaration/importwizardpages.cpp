@@ -2,6 +2,7 @@
 #include "declaration/importwizard.h"
 
 #include "declaration/importwizardparts.h"
+#include "framework/wizardpage.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,8 +23,8 @@ using namespace ImportWizardParts;
 
 void ImportWizard::buildSourcePage() {
     QWizardPage* page =
-        newPage(QStringLiteral("paginaOrigen"), QStringLiteral("Fichero de origen"),
-                QStringLiteral("Elija el tipo de fichero y el fichero que quiere importar."));
+        NewWizardPage(this, QStringLiteral("paginaOrigen"), QStringLiteral("Fichero de origen"),
+                      QStringLiteral("Elija el tipo de fichero y el fichero que quiere importar."));
     formatList_ = new QListWidget(page);
     formatList_->setObjectName(QStringLiteral("formatos"));
     for (const TableFormat& format : formats_) {
@@ -49,18 +50,9 @@ void ImportWizard::buildSourcePage() {
     setPage(SourcePage, page);
 }
 
-QWizardPage* ImportWizard::newPage(const QString& name, const QString& title,
-                                   const QString& subTitle) {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(name);
-    page->setTitle(title);
-    page->setSubTitle(subTitle);
-    return page;
-}
-
 void ImportWizard::buildTablePage() {
-    auto* page = new QWizardPage(this);
-    page->setObjectName(QStringLiteral("paginaTabla"));
+    // Titled when shown: a sheet or a table, as the source has.
+    QWizardPage* page = NewWizardPage(this, QStringLiteral("paginaTabla"));
     tableList_ = new QListWidget(page);
     tableList_->setObjectName(QStringLiteral("tablas"));
     connect(tableList_, &QListWidget::itemDoubleClicked, this, [this] { next(); });
@@ -70,8 +62,8 @@ void ImportWizard::buildTablePage() {
 }
 
 void ImportWizard::buildHeaderPage() {
-    QWizardPage* page = newPage(
-        QStringLiteral("paginaCabecera"), QStringLiteral("Nombres de las columnas"),
+    QWizardPage* page = NewWizardPage(
+        this, QStringLiteral("paginaCabecera"), QStringLiteral("Nombres de las columnas"),
         QStringLiteral("Indique en qué fila de la hoja están los nombres de las columnas. Las "
                        "filas de encima no se importan; las de debajo son los datos."));
     auto* label = new QLabel(QStringLiteral("Fila con los &nombres:"), page);
@@ -103,9 +95,9 @@ void ImportWizard::buildHeaderPage() {
 }
 
 void ImportWizard::buildMappingPage() {
-    QWizardPage* page =
-        newPage(QStringLiteral("paginaCampos"), QStringLiteral("Campos"),
-                QStringLiteral("Elija la columna del fichero que va a cada campo de la tabla."));
+    QWizardPage* page = NewWizardPage(
+        this, QStringLiteral("paginaCampos"), QStringLiteral("Campos"),
+        QStringLiteral("Elija la columna del fichero que va a cada campo de la tabla."));
     auto* keysNote = note(
         QStringLiteral("Marque como clave los campos que identifican un registro: las filas cuyas "
                        "claves coinciden con un registro existente lo actualizan y las demás se "
@@ -177,8 +169,8 @@ void ImportWizard::buildMappingPage() {
 }
 
 void ImportWizard::buildPreviewPage() {
-    QWizardPage* page = newPage(
-        QStringLiteral("paginaVistaPrevia"), QStringLiteral("Vista previa"),
+    QWizardPage* page = NewWizardPage(
+        this, QStringLiteral("paginaVistaPrevia"), QStringLiteral("Vista previa"),
         QStringLiteral("Las primeras filas del fichero tal como se guardarán en la tabla."));
     previewNote_ = note(QString(), page);
     previewNote_->setObjectName(QStringLiteral("notaVistaPrevia"));
@@ -193,8 +185,9 @@ void ImportWizard::buildPreviewPage() {
 }
 
 void ImportWizard::buildConfirmPage() {
-    QWizardPage* page = newPage(QStringLiteral("paginaConfirmar"), QStringLiteral("Confirmar"),
-                                QStringLiteral("Pulse «Importar» para empezar."));
+    QWizardPage* page =
+        NewWizardPage(this, QStringLiteral("paginaConfirmar"), QStringLiteral("Confirmar"),
+                      QStringLiteral("Pulse «Importar» para empezar."));
     summary_ = note(QString(), page);
     summary_->setObjectName(QStringLiteral("resumen"));
     summary_->setTextFormat(Qt::PlainText);

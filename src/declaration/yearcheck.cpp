@@ -1,17 +1,15 @@
 #include "declaration/yearcheck.h"
 
-#include "data/error.h"
 #include "data/numeric.h"
 #include "data/registercheck.h"
 #include "data/taxid.h"
+#include "declaration/yearchecktexts.h"
 #include "formats/windows1252.h"
 
 #include <QDate>
-#include <QHashFunctions>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <span>
 #include <utility>
 
 namespace tarsell {
@@ -110,10 +108,6 @@ QString shown(QStringView text, qsizetype at) {
     return text.mid(at, length).toString();
 }
 
-QString codeText(double code) {
-    return std::isnan(code) ? QString() : QString::number(code, 'g', 15);
-}
-
 double codeOf(const DeclarationRecord& record) {
     return record.isNull(FieldId::Codnin) ? std::nan("") : record.number(FieldId::Codnin);
 }
@@ -206,67 +200,6 @@ int YearCheckResult::warnings() const {
     return static_cast<int>(problems.size()) - errors();
 }
 
-QString LevelText(ProblemLevel level) {
-    return level == ProblemLevel::Error ? QStringLiteral("Error") : QStringLiteral("Aviso");
-}
-
-QString KindText(ProblemKind kind) {
-    switch (kind) {
-        case ProblemKind::OtherYear:
-            return QStringLiteral("Otro ejercicio");
-        case ProblemKind::InvalidTaxId:
-            return QStringLiteral("NIF no válido");
-        case ProblemKind::TaxIdNotWritten:
-            return QStringLiteral("NIF mal escrito");
-        case ProblemKind::UncheckedTaxId:
-            return QStringLiteral("NIF sin comprobar");
-        case ProblemKind::MissingTaxId:
-            return QStringLiteral("Falta el NIF");
-        case ProblemKind::MissingName:
-            return QStringLiteral("Falta el nombre");
-        case ProblemKind::MissingBirthDate:
-            return QStringLiteral("Falta la fecha de nacimiento");
-        case ProblemKind::ImpossibleBirthDate:
-            return QStringLiteral("Fecha de nacimiento imposible");
-        case ProblemKind::NotUnderThree:
-            return QStringLiteral("No es menor de tres años");
-        case ProblemKind::MonthsNotDeductible:
-            return QStringLiteral("Meses sin deducción");
-        case ProblemKind::BadMonthFlag:
-            return QStringLiteral("Marca de mes no válida");
-        case ProblemKind::MonthWithoutAmount:
-            return QStringLiteral("Mes sin importe");
-        case ProblemKind::AmountWithoutMonth:
-            return QStringLiteral("Importe en mes no marcado");
-        case ProblemKind::NothingPaid:
-            return QStringLiteral("Importe satisfecho cero");
-        case ProblemKind::NegativeAmount:
-            return QStringLiteral("Importe negativo");
-        case ProblemKind::SubsidyAbovePaid:
-            return QStringLiteral("Subvención mayor que lo pagado");
-        case ProblemKind::DuplicateChild:
-            return QStringLiteral("Alumno repetido");
-        case ProblemKind::CharacterNotWritable:
-            return QStringLiteral("Carácter no admitido");
-        case ProblemKind::TextBreaksLine:
-            return QStringLiteral("Texto que rompe la línea");
-        case ProblemKind::TextTooLong:
-            return QStringLiteral("Texto demasiado largo");
-    }
-    return {};
-}
-
-QString ChildName(const DeclarationRecord& record) {
-    const QString name = FullName(record.text(FieldId::nombren), record.text(FieldId::apell1),
-                                  record.text(FieldId::apell2))
-                             .simplified();
-    return name.isEmpty() ? record.text(FieldId::Nombre).simplified() : name;
-}
-
-QString RecordCodeText(const DeclarationRecord& record) {
-    return codeText(codeOf(record));
-}
-
 YearCheck::YearCheck(int year) {
     result_.year = year;
 }
@@ -298,7 +231,7 @@ void YearCheck::add(const DeclarationRecord& record) {
                          .arg(result_.year)
                    : QStringLiteral("El registro es del ejercicio %1; el fichero lo declarará "
                                     "en %2.")
-                         .arg(codeText(record.number(FieldId::Ano)))
+                         .arg(CodeText(record.number(FieldId::Ano)))
                          .arg(result_.year),
                QStringLiteral("El fichero lleva todos los registros de la tabla: elimine este "
                               "o corrija su ejercicio antes de generar el fichero."));
@@ -311,51 +244,6 @@ void YearCheck::add(const DeclarationRecord& record) {
 void YearCheck::reserve(std::size_t records) {
     // Most children have names and a birth date; few have an identifier yet.
     byNameAndBirth_.reserve(records);
-}
-
-void YearCheck::FirstRecords::reserve(std::size_t count) {
-    std::size_t slots = 16;
-    while (2 * slots < 3 * count) {  // at most two thirds full
-        slots *= 2;
-    }
-    if (slots > slots_.size()) {
-        grow(slots);
-    }
-}
-
-void YearCheck::FirstRecords::grow(std::size_t slots) {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
-    const std::size_t mask = slots - 1;
-    for (const Slot& slot : old) {
-        if (slot.first != 0) {
-            std::size_t at = slot.first & mask;
-            while (slots_[at].first != 0) {
-                at = (at + 1) & mask;
-            }
-            slots_[at] = slot;
-        }
-    }
-}
-
-std::optional<double> YearCheck::FirstRecords::findOrInsert(QStringView key, double code) {
-    if (3 * (used_ + 1) > 2 * slots_.size()) {
-        grow(std::max<std::size_t>(16, 2 * slots_.size()));
-    }
-    const std::uint64_t first =
-        std::max<std::uint64_t>(1, qHash(key, std::size_t(0x9e3779b97f4a7c15ULL)));
-    const std::uint64_t second = qHash(key, std::size_t(0xc2b2ae3d27d4eb4fULL));
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = first & mask;; at = (at + 1) & mask) {
-        Slot& slot = slots_[at];
-        if (slot.first == 0) {
-            slot = {first, second, code};
-            ++used_;
-            return std::nullopt;
-        }
-        if (slot.first == first && slot.second == second) {
-            return slot.code;
-        }
-    }
 }
 
 YearCheckResult YearCheck::finish() {
@@ -601,7 +489,7 @@ void YearCheck::checkDuplicate(const DeclarationRecord& record) {
         if (const auto found = byTaxId_.findOrInsert(taxId, code)) {
             report(record, ProblemLevel::Error, ProblemKind::DuplicateChild, FieldId::nifn,
                    QStringLiteral("El alumno con NIF %1 ya figura en el registro %2.")
-                       .arg(taxId, codeText(*found)),
+                       .arg(taxId, CodeText(*found)),
                    QStringLiteral("Deje un solo registro por alumno y ejercicio."));
             return;
         }
@@ -626,83 +514,9 @@ void YearCheck::checkDuplicate(const DeclarationRecord& record) {
         report(record, ProblemLevel::Warning, ProblemKind::DuplicateChild, FieldId::nombren,
                QStringLiteral("Un alumno con el mismo nombre y fecha de nacimiento ya figura en "
                               "el registro %1.")
-                   .arg(codeText(*found)),
+                   .arg(CodeText(*found)),
                QStringLiteral("Si es el mismo alumno, deje un solo registro."));
     }
-}
-
-YearCheckResult CheckYear(DeclarationStore& store, int year) {
-    YearCheck check(year);
-    // A transaction that is never committed: the walk sees one committed state of the table.
-    StoreTransaction readTransaction(store);
-    const std::vector<std::int64_t> ids = store.loadOrder();
-    check.reserve(ids.size());
-    constexpr std::size_t kBatch = 256;  // as the dataset's pages
-    std::vector<DeclarationRecord> batch;
-    const QDate today = QDate::currentDate();
-    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
-        const std::size_t count = std::min(kBatch, ids.size() - start);
-        store.fetch(std::span(ids).subspan(start, count), batch);
-        for (DeclarationRecord& record : batch) {
-            if (record.autoId == 0) {
-                continue;
-            }
-            record.derived = haciendaCalcFields(record, today);
-            check.add(record);
-        }
-    }
-    return check.finish();
-}
-
-int CorrectTaxIds(DeclarationStore& store, const std::vector<YearProblem>& problems) {
-    StoreTransaction transaction(store);
-    int rewritten = 0;
-    std::vector<DeclarationRecord> found;
-    for (const YearProblem& problem : problems) {
-        if (problem.normalised.isEmpty()) {
-            continue;
-        }
-        const std::int64_t id[] = {problem.autoId};
-        store.fetch(id, found);
-        if (found.empty() || found.front().autoId == 0) {
-            throw TarsellError(
-                QStringLiteral("El registro %1 ya no existe; no se ha corregido ningún NIF.")
-                    .arg(problem.code));
-        }
-        DeclarationRecord& record = found.front();
-        if (record.text(problem.field) != problem.stored) {
-            throw TarsellError(
-                QStringLiteral("El %1 del registro %2 ha cambiado desde la comprobación; no se "
-                               "ha corregido ningún NIF. Vuelva a comprobar los datos.")
-                    .arg(problem.fieldCaption, problem.code));
-        }
-        record.setText(problem.field, problem.normalised);
-        store.update(record);
-        ++rewritten;
-    }
-    transaction.commit();
-    return rewritten;
-}
-
-int ParseFiscalYear(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() != 4 || !IsAllDigits(trimmed)) {
-        return 0;
-    }
-    return trimmed.toInt();
-}
-
-QString ProblemCountText(int errors, int warnings) {
-    QStringList parts;
-    if (errors > 0) {
-        parts << (errors == 1 ? QStringLiteral("1 error")
-                              : QStringLiteral("%1 errores").arg(errors));
-    }
-    if (warnings > 0) {
-        parts << (warnings == 1 ? QStringLiteral("1 aviso")
-                                : QStringLiteral("%1 avisos").arg(warnings));
-    }
-    return parts.join(QStringLiteral(" y "));
 }
 
 }  // namespace tarsell

@@ -2,7 +2,6 @@
 
 #include "data/fields.h"
 #include "data/record.h"
-#include "data/store.h"
 
 #include <QString>
 #include <cstdint>
@@ -65,13 +64,9 @@ struct YearCheckResult {
     int warnings() const;
 };
 
-QString LevelText(ProblemLevel level);  // "Error" or "Aviso"
-QString KindText(ProblemKind kind);     // a short name of the kind of problem
-QString ChildName(const DeclarationRecord& record);
-QString RecordCodeText(const DeclarationRecord& record);
-
 // Checks the records for the presentation file of one fiscal year. Records whose `Ano` is
 // another year only get that problem; everything else is checked on the year's records.
+// `CheckYear` (yearcheckstore.h) runs it over a whole store; yearchecktexts.h names what it finds.
 class YearCheck {
 public:
     explicit YearCheck(int year);
@@ -98,7 +93,8 @@ private:
     // The first record of the year for each child, by identifier and by names and birth date.
     // The first record of each child, by a 128-bit digest of its key text (two independent
     // 64-bit hashes: no long-lived strings, and a false match is out of practical reach), in
-    // an open-addressing table: this runs for every record of the register.
+    // an open-addressing table (yearcheckfirstrecords.cpp): this runs for every record of the
+    // register.
     class FirstRecords {
     public:
         void reserve(std::size_t count);
@@ -121,20 +117,5 @@ private:
     FirstRecords byNameAndBirth_;
     QString keyBuffer_;
 };
-
-// Walks every record of the store inside one read transaction (one committed state) without
-// touching any dataset, and checks them for the year.
-YearCheckResult CheckYear(DeclarationStore& store, int year);
-
-// Writes the normalised identifiers of the given problems over the stored ones, in one
-// transaction. A record whose identifier changed since the check is refused and nothing is
-// written. Answers how many identifiers were rewritten.
-int CorrectTaxIds(DeclarationStore& store, const std::vector<YearProblem>& problems);
-
-// Reads a fiscal year as typed: four digits. Answers 0 for anything else.
-int ParseFiscalYear(const QString& text);
-
-// One line for the status band or the command line: "2 errores y 1 aviso", "" when none.
-QString ProblemCountText(int errors, int warnings);
 
 }  // namespace tarsell

@@ -4,6 +4,8 @@
 #include "data/datamodule.h"
 #include "data/error.h"
 #include "declaration/recordedit.h"
+#include "declaration/yearcheckstore.h"
+#include "declaration/yearchecktexts.h"
 #include "formats/csv.h"
 #include "framework/messages.h"
 #include "framework/waitcursor.h"

@@ -2,6 +2,8 @@
 #include "data/error.h"
 #include "data/sqlstore.h"
 #include "declaration/yearcheck.h"
+#include "declaration/yearcheckstore.h"
+#include "declaration/yearchecktexts.h"
 
 #include <QTemporaryDir>
 #include <QTest>

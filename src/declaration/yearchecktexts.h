@@ -1,0 +1,25 @@
+#pragma once
+
+#include "data/record.h"
+#include "declaration/yearcheck.h"
+
+#include <QString>
+
+namespace tarsell {
+
+// How the year check names its problems, the records they are on and their count to the user.
+
+QString LevelText(ProblemLevel level);  // "Error" or "Aviso"
+QString KindText(ProblemKind kind);     // a short name of the kind of problem
+QString ChildName(const DeclarationRecord& record);
+QString RecordCodeText(const DeclarationRecord& record);
+// A record's code, or another stored whole number, as the user sees it; "" for none (NaN).
+QString CodeText(double code);
+
+// Reads a fiscal year as typed: four digits. Answers 0 for anything else.
+int ParseFiscalYear(const QString& text);
+
+// One line for the status band or the command line: "2 errores y 1 aviso", "" when none.
+QString ProblemCountText(int errors, int warnings);
+
+}  // namespace tarsell

@@ -1,0 +1,17 @@
+#include "framework/wizardpage.h"
+
+#include <QWizard>
+#include <QWizardPage>
+
+namespace tarsell {
+
+QWizardPage* NewWizardPage(QWizard* wizard, const QString& name, const QString& title,
+                           const QString& subTitle) {
+    auto* page = new QWizardPage(wizard);
+    page->setObjectName(name);
+    page->setTitle(title);
+    page->setSubTitle(subTitle);
+    return page;
+}
+
+}  // namespace tarsell
