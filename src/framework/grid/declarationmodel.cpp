@@ -4,10 +4,10 @@
 #include "data/datasource.h"
 #include "data/numeric.h"
 #include "framework/grid/datagrid.h"
+#include "framework/grid/gridtableview.h"
 
 #include <QEvent>
 #include <QLocale>
-#include "framework/grid/gridtableview.h"
 
 namespace tarsell {
 
