@@ -142,11 +142,12 @@ const DeclarationRecord& DeclarationDataset::emptyRecord() const {
 }
 
 std::vector<std::int64_t> DeclarationDataset::recordIds(const std::vector<int>& rows) const {
+    const std::vector<std::int64_t>& counters = order_.whole();
     std::vector<std::int64_t> ids;
     ids.reserve(rows.size());
     for (int row : rows) {
-        if (row >= 0 && row < recordCount()) {
-            ids.push_back(order_.whole()[static_cast<std::size_t>(row)]);
+        if (row >= 0 && static_cast<std::size_t>(row) < counters.size()) {
+            ids.push_back(counters[static_cast<std::size_t>(row)]);
         }
     }
     return ids;

@@ -71,8 +71,7 @@ void RowCache::takeFirstPage() {
     for (std::size_t i = 0; i < firstPage_.size(); ++i) {
         DeclarationRecord& record = firstPage_[i];
         // Only where the order read since still has that record there.
-        if (i < known.size() && record.autoId == known[i] &&
-            rows_.find(static_cast<int>(i)) == rows_.end()) {
+        if (i < known.size() && record.autoId == known[i]) {
             record.derived = haciendaCalcFields(record, today);
         } else {
             record.autoId = 0;

@@ -43,7 +43,7 @@ void TableOrder::clear() {
     order_.clear();
 }
 
-void TableOrder::resumeReading() {
+void TableOrder::resumeReading() const {
     if (restGate_) {
         restGate_->open();
     }
@@ -58,9 +58,7 @@ void TableOrder::forgetReader() {
 
 const std::vector<std::int64_t>& TableOrder::whole() const {
     if (pending_.valid()) {
-        if (restGate_) {
-            restGate_->open();
-        }
+        resumeReading();
         std::future<std::vector<std::int64_t>> pending = std::move(pending_);
         const std::shared_future<std::size_t> told = std::exchange(pendingCount_, {});
         try {

@@ -34,7 +34,7 @@ public:
     bool isEmpty() const { return order_.empty(); }
 
     // Lets the reader go on with the rest now instead of after a while.
-    void resumeReading();
+    void resumeReading() const;
 
     // Called when reading the order again (after the reader failed) found another number of
     // rows than the reader had told: views must take every row anew.
