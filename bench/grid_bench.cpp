@@ -5,7 +5,7 @@
 //
 //   grid_bench [--rows N] [--data DIR]       generate N records (100000) and compare
 //   grid_bench --side grid|peer --data DIR   one side only, figures as "RESULT name value"
-//   grid_bench --side grid --open-only ...   the grid side up to its first paint, to profile
+//   grid_bench --side S --open-only ...      one side up to its first paint, to profile
 
 #include "data/datamodule.h"
 #include "data/dataset.h"
@@ -138,7 +138,7 @@ void shot(QWidget& widget, const char* name) {
     }
 }
 
-// Stops the grid side after the first paint, for profiling the opening alone.
+// Stops a side after the first paint, for profiling the opening alone.
 bool g_openOnly = false;
 
 int runGrid(const QString& folder) {
@@ -220,6 +220,9 @@ int runPeer(const QString& folder) {
     view.show();
     waitForPaint(paint);
     result("open", timer.elapsed() / 1000.0);
+    if (g_openOnly) {
+        return 0;
+    }
 
     // The peer sorts and filters by asking the database again, and has to read every row
     // to show the last ones.
@@ -375,7 +378,7 @@ int main(int argc, char** argv) {
                       QStringLiteral("folder for pictures of the grid side"),
                       QStringLiteral("dir")});
     parser.addOption({QStringLiteral("open-only"),
-                      QStringLiteral("grid side: stop after the first paint (for profiling)")});
+                      QStringLiteral("one side: stop after the first paint (for profiling)")});
     parser.process(app);
     g_openOnly = parser.isSet(QStringLiteral("open-only"));
     g_shots = parser.value(QStringLiteral("shots"));
