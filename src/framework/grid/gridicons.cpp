@@ -1,8 +1,13 @@
 #include "framework/grid/gridicons.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace tarsell::GridIcons {
 
@@ -135,22 +140,60 @@ void drawGlyph(QPainter& p, Glyph glyph) {
     }
 }
 
+// Draws a glyph only when a size of it is first shown, at that size: a grid builds a score
+// of buttons, most of them never shown or shown at one size.
+class GlyphIconEngine : public QIconEngine {
+public:
+    explicit GlyphIconEngine(Glyph glyph) : glyph_(glyph) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn = scaledPixmap(rect.size(), mode, state, ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const QSize pixels = size * scale;
+        const quint64 key =
+            (quint64(pixels.width()) << 32) | (quint64(pixels.height()) << 2) | quint64(mode);
+        const auto cached = drawn_.constFind(key);
+        if (cached != drawn_.cend()) {
+            return *cached;
+        }
+        QPixmap result(pixels);
+        result.fill(Qt::transparent);
+        {
+            QPainter p(&result);
+            p.scale(pixels.width() / 16.0, pixels.height() / 16.0);
+            drawGlyph(p, glyph_);
+        }
+        result.setDevicePixelRatio(scale);
+        if (mode != QIcon::Normal && mode != QIcon::Active) {
+            QStyleOption option;
+            result = QApplication::style()->generatedIconPixmap(mode, result, &option);
+        }
+        drawn_.insert(key, result);
+        return result;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QString key() const override { return QStringLiteral("tarsell-glyph"); }
+    QIconEngine* clone() const override { return new GlyphIconEngine(glyph_); }
+
+private:
+    Glyph glyph_;
+    QHash<quint64, QPixmap> drawn_;
+};
+
 }  // namespace
 
 QIcon icon(Glyph glyph) {
-    QIcon result;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(16 * scale, 16 * scale);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter p(&pixmap);
-            p.scale(scale, scale);
-            drawGlyph(p, glyph);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return QIcon(new GlyphIconEngine(glyph));  // the icon owns its engine
 }
 
 }  // namespace tarsell::GridIcons
