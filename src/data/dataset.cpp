@@ -65,7 +65,7 @@ void DeclarationDataset::open(DeclarationStore& store) {
     close();
     store_ = &store;
     try {
-        OrderLoad load = store.startLoadingOrder(RowCache::kPageSize);
+        OrderLoad load = store.startLoadingOrder(RowCache::kPageSize, RowCache::kScreenful);
         cache_.setStore(&store);
         cache_.adoptFirstPage(std::move(load.headRecords));
         order_.start(store, std::move(load));

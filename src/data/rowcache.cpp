@@ -14,6 +14,7 @@ RowCache::RowCache(const TableOrder& order, const std::function<QDate()>& today)
 void RowCache::clear() {
     rows_.clear();
     firstPage_.clear();
+    firstPageDerived_.clear();
     pendingFirstPage_ = {};  // read before whatever made the cache stale
 }
 
@@ -46,9 +47,14 @@ const DeclarationRecord* RowCache::find(int row) {
     if (pendingFirstPage_.valid()) {
         takeFirstPage();
     }
-    if (static_cast<std::size_t>(row) < firstPage_.size() &&
-        firstPage_[static_cast<std::size_t>(row)].autoId != 0) {
-        return &firstPage_[static_cast<std::size_t>(row)];
+    const auto index = static_cast<std::size_t>(row);
+    if (index < firstPage_.size() && firstPage_[index].autoId != 0) {
+        DeclarationRecord& record = firstPage_[index];
+        if (!firstPageDerived_[index]) {
+            record.derived = haciendaCalcFields(record, today_());
+            firstPageDerived_[index] = true;
+        }
+        return &record;
     }
     const auto found = rows_.find(row);
     if (found == rows_.end()) {
@@ -65,18 +71,16 @@ void RowCache::takeFirstPage() {
     } catch (const std::exception&) {
         return;  // read as any other page
     }
-    // Kept where they came: copying a page of records costs more than reading it.
+    // Kept where they came: copying a page of records costs more than reading it. Their
+    // derived fields are computed as each row is first wanted; most are never shown.
     const std::vector<std::int64_t>& known = order_.known();
-    const QDate today = today_();
     for (std::size_t i = 0; i < firstPage_.size(); ++i) {
-        DeclarationRecord& record = firstPage_[i];
         // Only where the order read since still has that record there.
-        if (i < known.size() && record.autoId == known[i]) {
-            record.derived = haciendaCalcFields(record, today);
-        } else {
-            record.autoId = 0;
+        if (i >= known.size() || firstPage_[i].autoId != known[i]) {
+            firstPage_[i].autoId = 0;
         }
     }
+    firstPageDerived_.assign(firstPage_.size(), false);
 }
 
 void RowCache::read(const std::vector<int>& rows) {

@@ -16,11 +16,13 @@ class TableOrder;
 
 // The one cache of records between the store and every view: records by row index, with their
 // derived fields, read a page at a time and the least recently used dropped first. The first
-// page may come from the reader of the table's order, kept as it came.
+// rows of the first page may come from the reader of the table's order, kept as they came.
 class RowCache {
 public:
     static constexpr int kPageSize = 256;
     static constexpr std::size_t kMaxRows = 4096;
+    // Rows a window shows at once: those of the first page read with the table's order.
+    static constexpr int kScreenful = 64;
 
     // Rows are counted in `order`; ages up to the day `today` tells. Both must outlive the cache.
     RowCache(const TableOrder& order, const std::function<QDate()>& today);
@@ -28,7 +30,7 @@ public:
     void setStore(DeclarationStore* store) { store_ = store; }
     // Forgets every record, also the first page still on its way.
     void clear();
-    // The records of the order's first page, as its reader will give them.
+    // The first records of the order's first page, as its reader will give them.
     void adoptFirstPage(std::future<std::vector<DeclarationRecord>> records);
 
     // A row of the order; reads its page when it is not cached. The reference holds until the
@@ -55,6 +57,7 @@ private:
     std::uint64_t useCounter_ = 0;
     // The first page as the order's reader read it; a record whose counter is 0 here is not.
     std::vector<DeclarationRecord> firstPage_;
+    std::vector<bool> firstPageDerived_;
     std::future<std::vector<DeclarationRecord>> pendingFirstPage_;
 };
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <system_error>
@@ -210,12 +211,12 @@ struct SqliteDirect::EarlyOrderParts {
 
 // Reads the counters of `select` through its own connection, in one read transaction. The
 // first `headSize` of them (all, in a smaller table) are handed out as soon as they are read,
-// then their records, then how many rows there are (`countSelect`), then, once `restGate` is
-// opened or kRestHold has passed, the rest.
+// then the records of the first `headRecords`, then how many rows there are (`countSelect`),
+// then, once `restGate` is opened or kRestHold has passed, the rest.
 std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByteArray& select,
                                                     const QByteArray& countSelect,
-                                                    std::size_t headSize, EarlyOrderParts& early,
-                                                    ReadGate& restGate) {
+                                                    std::size_t headSize, std::size_t headRecords,
+                                                    EarlyOrderParts& early, ReadGate& restGate) {
     const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> connection(handle,
                                                                            &sqlite3_close_v2);
     // The head first (its reader waits for it), then what is needed a little later.
@@ -223,7 +224,8 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
         early.head.set_value(ids);
         ++early.sent;
         std::vector<DeclarationRecord> records;
-        SqliteDirect(handle).fetch(ids, records);
+        SqliteDirect(handle).fetch(std::span(ids).first(std::min(headRecords, ids.size())),
+                                   records);
         early.headRecords.set_value(std::move(records));
         ++early.sent;
         early.count.set_value(whole ? ids.size()
@@ -270,7 +272,8 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
 
 std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
                                                      const QString& countSelect,
-                                                     std::size_t headSize) {
+                                                     std::size_t headSize,
+                                                     std::size_t headRecords) {
     const char* file = sqlite3_db_filename(handle_, "main");
     if (sqlite3_get_autocommit(handle_) == 0 || file == nullptr || *file == '\0' || headSize == 0) {
         return std::nullopt;
@@ -283,6 +286,9 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
         return std::nullopt;  // the caller reads on its own connection
     }
     sqlite3_busy_timeout(reader, kBusyTimeoutMs);
+    // The reader walks the table once from end to end: a page cache of its own would only fill
+    // fresh memory (megabytes, page by page) that nothing reads again.
+    sqlite3_exec(reader, "PRAGMA cache_size = 32", nullptr, nullptr, nullptr);
     auto early = std::make_unique<EarlyOrderParts>();
     std::future<std::vector<std::int64_t>> headRead = early->head.get_future();
     OrderLoad load;
@@ -290,11 +296,12 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
     load.count = early->count.get_future();
     load.restGate = std::make_shared<ReadGate>();
     try {
-        load.rest = std::async(std::launch::async,
-                               [reader, sql = select.toUtf8(), count = countSelect.toUtf8(),
-                                headSize, early = std::move(early), gate = load.restGate] {
-                                   return readOrderOn(reader, sql, count, headSize, *early, *gate);
-                               });
+        load.rest =
+            std::async(std::launch::async, [reader, sql = select.toUtf8(),
+                                            count = countSelect.toUtf8(), headSize, headRecords,
+                                            early = std::move(early), gate = load.restGate] {
+                return readOrderOn(reader, sql, count, headSize, headRecords, *early, *gate);
+            });
     } catch (const std::system_error&) {
         sqlite3_close_v2(reader);  // no thread to read on: the caller reads on its own
         return std::nullopt;

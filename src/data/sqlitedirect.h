@@ -35,11 +35,12 @@ public:
     // The first column of every row of `select`, a query of counters.
     std::vector<std::int64_t> counters(const QString& select);
     // The same, read on a worker thread through a connection of its own to the same file, in
-    // one read transaction; waits only for the first `headSize` counters. `countSelect` counts
-    // the rows of `select`. Nothing when this connection has a transaction open (the worker
-    // would not see its changes) or no file.
+    // one read transaction; waits only for the first `headSize` counters, and hands out the
+    // records of the first `headRecords`. `countSelect` counts the rows of `select`. Nothing
+    // when this connection has a transaction open (the worker would not see its changes) or
+    // no file.
     std::optional<OrderLoad> countersAhead(const QString& select, const QString& countSelect,
-                                           std::size_t headSize);
+                                           std::size_t headSize, std::size_t headRecords);
     std::int64_t insert(const DeclarationRecord& record);
     // Appends checked records one by one as they come (no key fields: nothing to merge).
     std::unique_ptr<BulkImport> startAppending();
@@ -56,8 +57,8 @@ private:
     // The worker of countersAhead(), on its own connection.
     static std::vector<std::int64_t> readOrderOn(sqlite3* handle, const QByteArray& select,
                                                  const QByteArray& countSelect,
-                                                 std::size_t headSize, EarlyOrderParts& early,
-                                                 ReadGate& restGate);
+                                                 std::size_t headSize, std::size_t headRecords,
+                                                 EarlyOrderParts& early, ReadGate& restGate);
     // The connection's busy handler once a side reader has been started: it lets that reader
     // go on, then waits for the lock as long as the busy timeout says.
     static int waitWhileBusy(void* self, int attempt);

@@ -243,16 +243,16 @@ void SqlDeclarationStore::exec(QSqlQuery& query, const QString& action) {
     }
 }
 
-OrderLoad SqlDeclarationStore::startLoadingOrder(std::size_t headSize) {
+OrderLoad SqlDeclarationStore::startLoadingOrder(std::size_t headSize, std::size_t headRecords) {
     reconnectIfLost();
     if (direct_) {
         const QString count = QStringLiteral("SELECT count(*) FROM %1").arg(kTable);
         if (std::optional<OrderLoad> load =
-                direct_->countersAhead(orderSelect(), count, headSize)) {
+                direct_->countersAhead(orderSelect(), count, headSize, headRecords)) {
             return std::move(*load);
         }
     }
-    return DeclarationStore::startLoadingOrder(headSize);
+    return DeclarationStore::startLoadingOrder(headSize, headRecords);
 }
 
 std::vector<std::int64_t> SqlDeclarationStore::loadOrder() {

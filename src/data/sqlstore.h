@@ -62,7 +62,7 @@ public:
 
     std::vector<std::int64_t> loadOrder() override;
     // SQLite: reads on a connection of its own, on a worker thread.
-    OrderLoad startLoadingOrder(std::size_t headSize) override;
+    OrderLoad startLoadingOrder(std::size_t headSize, std::size_t headRecords) override;
     void fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out) override;
     std::int64_t insert(const DeclarationRecord& record) override;
     void update(const DeclarationRecord& record) override;

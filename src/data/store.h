@@ -72,7 +72,8 @@ public:
 };
 
 // The table's order being read while its reader goes on with other work: `head` holds the first
-// counters at once, `headRecords` their records as fetch() gives them, `count` how many rows
+// counters at once, `headRecords` the records of the first of them (as many as were asked for,
+// a screenful) as fetch() gives them, `count` how many rows
 // there are in all, and `rest` the whole order (head included) when it is ready. All come from
 // one read of the table. Without a shared state in `rest`, `head` is all; without one in
 // `headRecords`, the reader fetches them itself. The rest is read once `restGate` is opened (or
@@ -93,10 +94,12 @@ public:
 
     // The counters of every record in the table's default order: ascending Codnin.
     virtual std::vector<std::int64_t> loadOrder() = 0;
-    // The same order, of which only the first `headSize` counters are waited for; stores that
-    // cannot read on another connection read it all at once.
-    virtual OrderLoad startLoadingOrder(std::size_t headSize) {
+    // The same order, of which only the first `headSize` counters are waited for, and the
+    // records of the first `headRecords` of them; stores that cannot read on another
+    // connection read the order all at once.
+    virtual OrderLoad startLoadingOrder(std::size_t headSize, std::size_t headRecords) {
         (void)headSize;
+        (void)headRecords;
         return {loadOrder(), {}, {}, {}, {}};
     }
 

@@ -326,7 +326,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("lastRowFirst");
         QTest::addColumn<bool>("sideReadFails");
-        for (int rows : {0, 1, 255, 256, 257, 700}) {
+        for (int rows : {0, 1, 64, 65, 255, 256, 257, 700}) {
             QTest::addRow("%d rows", rows) << rows << false << false;
         }
         QTest::addRow("700 rows, last one asked first") << 700 << true << false;
