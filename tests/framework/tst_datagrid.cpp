@@ -517,6 +517,35 @@ private Q_SLOTS:
         QCOMPARE(refresh.count(), 1);
     }
 
+    // The navigator's glyphs are drawn at the size and pixel ratio they are shown at, and look
+    // greyed on a button that cannot be pressed.
+    void navigatorIconsAtAnyRatio_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+        QTest::newRow("1.5x") << 1.5;
+    }
+    void navigatorIconsAtAnyRatio() {
+        QFETCH(qreal, ratio);
+        const QIcon icon = grid_->navigator()->button(NavigatorButton::Next)->icon();
+        const QSize logical(14, 14);
+        const QImage normal = icon.pixmap(logical, ratio).toImage();
+        QCOMPARE(normal.size(), logical * ratio);
+        QCOMPARE(normal.devicePixelRatio(), ratio);
+        int inked = 0;
+        for (int y = 0; y < normal.height(); ++y) {
+            for (int x = 0; x < normal.width(); ++x) {
+                inked += qAlpha(normal.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        // The arrow covers the same part of the square at every ratio (a twelfth or so).
+        const double covered = double(inked) / (normal.width() * normal.height());
+        QVERIFY2(covered > 0.05 && covered < 0.15, qPrintable(QString::number(covered)));
+        const QImage disabled = icon.pixmap(logical, ratio, QIcon::Disabled).toImage();
+        QCOMPARE(disabled.size(), normal.size());
+        QVERIFY(disabled != normal);
+    }
+
     void columnChooser() {
         ColumnChooser* chooser = grid_->showColumnChooser();
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Personalización"));

@@ -149,30 +149,26 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QPixmap drawn = scaledPixmap(rect.size(), mode, state, ratio);
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
         painter->drawPixmap(rect, drawn);
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
-        const QSize pixels = size * scale;
+    // `size` in device pixels; the icon sets the pixmap's pixel ratio.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         const quint64 key =
-            (quint64(pixels.width()) << 32) | (quint64(pixels.height()) << 2) | quint64(mode);
+            (quint64(size.width()) << 32) | (quint64(size.height()) << 2) | quint64(mode);
         const auto cached = drawn_.constFind(key);
         if (cached != drawn_.cend()) {
             return *cached;
         }
-        QPixmap result(pixels);
+        QPixmap result(size);
         result.fill(Qt::transparent);
         {
             QPainter p(&result);
-            p.scale(pixels.width() / 16.0, pixels.height() / 16.0);
+            p.scale(size.width() / 16.0, size.height() / 16.0);
             drawGlyph(p, glyph_);
         }
-        result.setDevicePixelRatio(scale);
         if (mode != QIcon::Normal && mode != QIcon::Active) {
             QStyleOption option;
             result = QApplication::style()->generatedIconPixmap(mode, result, &option);
