@@ -11,6 +11,7 @@
 #include "framework/grid/gridtexts.h"
 #include "framework/grid/groupbybox.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -628,6 +629,67 @@ private Q_SLOTS:
         sheet.reset();
         QCOMPARE(grid_->gridStyleSheet(), nullptr);
         QCOMPARE(pixel(2), grid_->look()->content(true).background.color());
+    }
+
+    // A large table's view is given its first rows until it has been painted; whatever needs
+    // a row beyond them, or all of them, gets every row first.
+    void rowsHeldUntilFirstPaint_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("expectedCurrent");  // source row; -1: not checked
+        QTest::newRow("painted") << "paint" << -1;
+        QTest::newRow("last record button") << "last" << 999;
+        QTest::newRow("record set from outside") << "focus" << 900;
+        QTest::newRow("Ctrl+End") << "ctrlEnd" << 999;
+        QTest::newRow("select all") << "selectAll" << -1;
+        QTest::newRow("sorted") << "sort" << -1;
+        QTest::newRow("typed search") << "search" << -1;
+        QTest::newRow("scrolled to the end") << "scroll" << -1;
+    }
+    void rowsHeldUntilFirstPaint() {
+        QFETCH(QString, action);
+        QFETCH(int, expectedCurrent);
+        grid_.reset();
+        model_ = makeModel(1000);
+        model_->item(997, Nombre)->setText(QStringLiteral("Zacarías"));
+        grid_ = std::make_unique<DataGrid>();
+        grid_->resize(760, 420);
+        grid_->setSourceModel(model_.get(), Codigo);
+        GridModel* rows = grid_->gridModel();
+        QCOMPARE(rows->rowCount(), 256);
+        QCOMPARE(rows->filteredRowCount(), 1000);
+        QCOMPARE(grid_->view()->verticalHeader()->count(), 256);
+
+        if (action == QLatin1String("paint")) {
+            grid_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        } else if (action == QLatin1String("last")) {
+            grid_->navigate(NavigatorButton::Last);
+        } else if (action == QLatin1String("focus")) {
+            grid_->setCurrentSourceRow(900);
+        } else if (action == QLatin1String("ctrlEnd")) {
+            QTest::keyClick(grid_->view(), Qt::Key_End, Qt::ControlModifier);
+        } else if (action == QLatin1String("selectAll")) {
+            grid_->view()->selectAll();
+            QCOMPARE(grid_->selectedSourceRows().size(), 1000);
+        } else if (action == QLatin1String("sort")) {
+            grid_->sortByColumn(Nombre, Qt::DescendingOrder);
+            QCOMPARE(rows->index(0, Nombre).data().toString(), QStringLiteral("Zacarías"));
+        } else if (action == QLatin1String("search")) {
+            grid_->view()->setFocusedColumn(Nombre);
+            typeText(grid_->view(), QStringLiteral("Zac"));
+            QCOMPARE(grid_->currentSourceRow(), 997);
+        } else if (action == QLatin1String("scroll")) {
+            grid_->show();
+            QScrollBar* bar = grid_->view()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
+        QTRY_COMPARE(rows->rowCount(), 1000);
+        QCOMPARE(grid_->view()->verticalHeader()->count(), 1000);
+        QAbstractItemModelTester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        if (expectedCurrent >= 0) {
+            QCOMPARE(grid_->currentSourceRow(), expectedCurrent);
+            QCOMPARE(grid_->view()->currentIndex().row(), expectedCurrent);
+        }
     }
 
     void horizontalScrollReachesTheLastColumn_data() {

@@ -177,7 +177,9 @@ void DataGrid::connectParts() {
 // ---- model ----------------------------------------------------------------------------------
 
 void DataGrid::setSourceModel(QAbstractItemModel* model, int keyColumn) {
-    focus_->replaceRows([this, model] { model_->setSourceModel(model); });
+    // A table's first rows are enough for the first paint; the rest follow right after it.
+    constexpr int kRowsFirstShown = 256;
+    focus_->replaceRows([this, model] { model_->setSourceModel(model, kRowsFirstShown); });
     keyColumn_ = keyColumn;
     filters_->forgetRecentFilters();
     groupedBefore_.clear();

@@ -139,6 +139,13 @@ void GridFocusKeeper::restoreCurrent() {
     if (row < 0) {
         row = nearestDataRow(std::clamp(savedRow_, 0, model_.rowCount() - 1));
     }
+    int lastWanted = row;
+    for (int source : savedSelection_) {
+        lastWanted = std::max(lastWanted, model_.rowOfSourceRow(source));
+    }
+    if (lastWanted >= model_.rowCount()) {
+        model_.showAllRows();  // rows held from the view until it first paints
+    }
     const bool columnShown = savedColumn_ >= 0 && savedColumn_ < model_.sourceColumnCount() &&
                              !view_.isColumnHidden(savedColumn_);
     const int column = columnShown ? savedColumn_ : view_.firstVisibleColumn();

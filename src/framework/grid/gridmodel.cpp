@@ -23,7 +23,7 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() = default;
 
-void GridModel::setSourceModel(QAbstractItemModel* model) {
+void GridModel::setSourceModel(QAbstractItemModel* model, int shownRows) {
     beginResetModel();
     for (const QMetaObject::Connection& connection : connections_) {
         disconnect(connection);
@@ -39,7 +39,35 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
     sourceColumns_ = source_ ? source_->columnCount() : 0;
     connectSource();
     computeLayout();
+    if (shownRows >= 0 && layout_.rowCount() > shownRows) {
+        heldAfter_ = shownRows;
+    }
     endResetModel();
+}
+
+void GridModel::showAllRows() {
+    if (heldAfter_ < 0) {
+        return;
+    }
+    const int shown = heldAfter_;
+    const int all = layout_.rowCount();
+    if (all > shown) {
+        beginInsertRows(QModelIndex(), shown, all - 1);
+        heldAfter_ = -1;
+        endInsertRows();
+    } else {
+        heldAfter_ = -1;
+    }
+}
+
+bool GridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && holdsRows();
+}
+
+void GridModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid()) {
+        showAllRows();
+    }
 }
 
 void GridModel::connectSource() {
@@ -151,7 +179,7 @@ void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const int shown = rowOfSourceRow(row);
-        if (shown >= 0) {
+        if (shown >= 0 && shown < rowCount()) {
             Q_EMIT dataChanged(index(shown, firstColumn), index(shown, lastColumn));
         }
     }
@@ -185,13 +213,17 @@ void GridModel::emitPending(int pendingSignals) {
 }
 
 void GridModel::computeLayout() {
+    heldAfter_ = -1;  // always inside a reset: the views take every row anew
     groupTexts_.clear();
     layout_.compute();
     computeFooters();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : layout_.rowCount();
+    if (parent.isValid()) {
+        return 0;
+    }
+    return heldAfter_ >= 0 ? std::min(heldAfter_, layout_.rowCount()) : layout_.rowCount();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
@@ -226,6 +258,9 @@ int GridModel::revealSourceRow(int source) {
     });
     if (resetting) {
         endResetModel();
+    }
+    if (row >= rowCount()) {
+        showAllRows();
     }
     return row;
 }

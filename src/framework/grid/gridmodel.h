@@ -40,8 +40,9 @@ public:
     explicit GridModel(QObject* parent = nullptr);
     ~GridModel() override;
 
-    // The model is not owned. Resets sorting, grouping, filter and summaries.
-    void setSourceModel(QAbstractItemModel* model);
+    // The model is not owned. Resets sorting, grouping, filter and summaries. With
+    // `shownRows`, views are given only that many rows at first (see showAllRows()).
+    void setSourceModel(QAbstractItemModel* model, int shownRows = -1);
     QAbstractItemModel* sourceModel() const { return source_; }
     int sourceColumnCount() const { return sourceColumns_; }
     int indentColumn() const { return sourceColumns_; }
@@ -68,6 +69,16 @@ public:
     // painting them), when it reads rows from storage.
     void prepareRows(int first, int last) const;
     int filteredRowCount() const { return layout_.passingRowCount(); }
+
+    // A view builds state for every row it is given before it paints the first; a large table
+    // is given its first rows until it has been painted once (or a row beyond them is wanted),
+    // then the rest in one insertion. Everything but rowCount() and index() answers for all
+    // rows meanwhile; any change of the rows' arrangement gives them all.
+    bool holdsRows() const { return heldAfter_ >= 0; }
+    void showAllRows();
+    // Qt's way of asking for more rows, used by views scrolled to their last row.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // Source rows that pass the filter, in the grid's order (collapsed ones too).
     const std::vector<int>& orderedSourceRows() const { return layout_.orderedRows(); }
     int orderedPosition(int sourceRow) const { return layout_.orderedPosition(sourceRow); }
@@ -191,6 +202,7 @@ private:
     int sourceColumns_ = 0;
 
     RowLayout layout_;
+    int heldAfter_ = -1;  // rows given to views while the rest is held; -1 when all
     mutable QHash<int, int> decimals_;
     mutable QHash<int, QString> groupTexts_;  // summary text of a group, by group
 

@@ -21,6 +21,7 @@ int GridRecordNavigation::pageRows() const {
 }
 
 void GridRecordNavigation::navigate(NavigatorButton which, int keyColumn) {
+    model_.showAllRows();
     const int rows = model_.rowCount();
     const int row = focus_.focusedRow();
     QAbstractItemModel* source = model_.sourceModel();

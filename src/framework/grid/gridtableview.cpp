@@ -125,6 +125,9 @@ void GridTableView::setFocusedColumn(int column) {
 }
 
 void GridTableView::focusRow(int row) {
+    if (row >= model_->rowCount()) {
+        model_->showAllRows();
+    }
     if (row < 0 || row >= model_->rowCount()) {
         return;
     }
@@ -159,6 +162,9 @@ bool GridTableView::incSearch(const QString& typed) {
     const int found = model_->findPrefix(column, wanted, from);
     if (found < 0) {
         return false;
+    }
+    if (found >= model_->rowCount()) {
+        model_->showAllRows();
     }
     incText_ = wanted;
     incRow_ = found;
@@ -303,6 +309,10 @@ void GridTableView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GridTableView::paintEvent(QPaintEvent* event) {
+    if (model_->holdsRows()) {
+        // The first rows are on screen: the rest follow once this paint is on its way.
+        QMetaObject::invokeMethod(model_, &GridModel::showAllRows, Qt::QueuedConnection);
+    }
     if (model_->rowCount() > 0) {
         const int top = std::max(0, rowAt(event->rect().top()));
         const int bottom = rowAt(event->rect().bottom());
@@ -356,12 +366,18 @@ void GridTableView::currentChanged(const QModelIndex& current, const QModelIndex
 }
 
 QModelIndex GridTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    model_->showAllRows();  // the last row, or a page down, may be among rows still held
     QModelIndex index = QTableView::moveCursor(action, modifiers);
     if (index.isValid() && index.column() == model_->indentColumn()) {
         const int column = action == MoveLeft ? currentIndex().column() : firstVisibleColumn();
         index = model_->index(index.row(), column < 0 ? 0 : column);
     }
     return index;
+}
+
+void GridTableView::selectAll() {
+    model_->showAllRows();
+    QTableView::selectAll();
 }
 
 void GridTableView::updateGeometries() {

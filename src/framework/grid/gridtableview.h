@@ -44,6 +44,7 @@ public:
     void toggleGroup(int row);
     // Moves the focus to a row, selecting only it.
     void focusRow(int row);
+    void selectAll() override;
 
     int sizeHintForColumn(int column) const override;
     // Row height, background and fonts after a change of look.
