@@ -55,24 +55,40 @@ void result(const char* name, double value) {
     out << "RESULT " << name << ' ' << QString::number(value, 'f', 4) << Qt::endl;
 }
 
-// Shows the widget and waits until the viewport has been painted once.
-class FirstPaint : public QObject {
+// Waits for a window's first frame: the first expose of its window that paints the table's
+// viewport. The expose is handled here, so the time is taken when every widget has been painted
+// and the frame handed to the display, before whatever the painting left queued runs.
+class FirstFrame : public QObject {
 public:
-    explicit FirstPaint(QWidget* viewport) { viewport->installEventFilter(this); }
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted = true;
+    explicit FirstFrame(QWidget* viewport) : viewport_(viewport) {
+        viewport_->installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    bool shown = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == viewport_ && event->type() == QEvent::Paint) {
+            viewportPainted_ = true;
+        } else if (!shown && event->type() == QEvent::Expose && watched->isWindowType()) {
+            qApp->removeEventFilter(this);
+            QCoreApplication::sendEvent(watched, event);  // paints and flushes the frame
+            shown = viewportPainted_;
+            if (!shown) {
+                qApp->installEventFilter(this);
+            }
+            return true;
         }
         return false;
     }
+
+private:
+    QWidget* viewport_;
+    bool viewportPainted_ = false;
 };
 
-void waitForPaint(FirstPaint& paint) {
-    while (!paint.painted) {
+void waitForFirstFrame(FirstFrame& frame) {
+    while (!frame.shown) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    QCoreApplication::processEvents();
 }
 
 const char* const kKids[] = {"HUGO",    "MARTIN", "LUCAS",   "LEO",  "MATEO",  "ALMA",    "SOFIA",
@@ -153,9 +169,9 @@ int runGrid(const QString& folder) {
     result("open.model", timer.elapsed() / 1000.0);
     BindCurrentRecord(grid, dm.dshacienda());
     grid.resize(1200, 800);
-    FirstPaint paint(grid.view()->viewport());
+    FirstFrame frame(grid.view()->viewport());
     grid.show();
-    waitForPaint(paint);
+    waitForFirstFrame(frame);
     result("open", timer.elapsed() / 1000.0);
     result("rows", model.rowCount());
     if (g_openOnly) {
@@ -216,9 +232,9 @@ int runPeer(const QString& folder) {
     view.setModel(&model);
     result("open.model", timer.elapsed() / 1000.0);
     view.resize(1200, 800);
-    FirstPaint paint(view.viewport());
+    FirstFrame frame(view.viewport());
     view.show();
-    waitForPaint(paint);
+    waitForFirstFrame(frame);
     result("open", timer.elapsed() / 1000.0);
     if (g_openOnly) {
         return 0;
