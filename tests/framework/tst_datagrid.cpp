@@ -644,6 +644,7 @@ private Q_SLOTS:
         QTest::newRow("sorted") << "sort" << -1;
         QTest::newRow("typed search") << "search" << -1;
         QTest::newRow("scrolled to the end") << "scroll" << -1;
+        QTest::newRow("asked for more, as Qt does") << "fetchMore" << -1;
     }
     void rowsHeldUntilFirstPaint() {
         QFETCH(QString, action);
@@ -678,6 +679,9 @@ private Q_SLOTS:
             grid_->view()->setFocusedColumn(Nombre);
             typeText(grid_->view(), QStringLiteral("Zac"));
             QCOMPARE(grid_->currentSourceRow(), 997);
+        } else if (action == QLatin1String("fetchMore")) {
+            // The tester asks for more rows and checks the insertion that follows.
+            QAbstractItemModelTester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         } else if (action == QLatin1String("scroll")) {
             grid_->show();
             QScrollBar* bar = grid_->view()->verticalScrollBar();
