@@ -1,7 +1,6 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutform.h"
-#include "app/databasedialog.h"
 #include "app/editcommands.h"
 #include "app/engineconfig.h"
 #include "app/keyboardfilter.h"
@@ -11,7 +10,6 @@
 #include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/error.h"
-#include "data/storecopy.h"
 #include "declaration/declarationcommands.h"
 #include "framework/browser/browserwindow.h"
 #include "framework/messages.h"
@@ -29,7 +27,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
@@ -514,87 +511,6 @@ void MainWindow::btnmaxClick() {
 
 void MainWindow::btncloseClick() {
     WindowArranger(*fondo_).closeAll();
-}
-
-void MainWindow::BaseDatosClick() {
-    try {
-        EngineConfiguration& engine = Engine();
-        const AliasParams current = engine.aliasParams(kAliasName);
-        TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::Alias, TdlgBaseDatos::aliasLocation(current),
-                             this);
-        if (dialog.exec() != QDialog::Accepted) {
-            return;
-        }
-        const AliasParams chosen = TdlgBaseDatos::aliasParams(current, dialog.location());
-        if (chosen == current) {
-            return;
-        }
-        // The new database is opened before anything is saved: one that cannot be opened
-        // leaves the program and its configuration as they were.
-        std::unique_ptr<DeclarationStore> store;
-        {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            store = OpenStore(dialog.location());
-        }
-        const QString where = store->location();
-        const bool persistent = Folders().platformName != kSessionOnlyPlatform;
-        engine.setScope(persistent ? ConfigScope::Persistent : ConfigScope::All);
-        engine.modifyAlias(kAliasName, chosen);
-        engine.setScope(ConfigScope::All);
-        if (persistent) {
-            engine.save();
-        }
-        if (DataModule* data = dm1()) {
-            data->switchStore(std::move(store));
-        }
-        Messages::inform(QStringLiteral("Tarsell trabaja ahora con la base de datos %1; las "
-                                        "ventanas abiertas muestran sus registros.")
-                             .arg(where),
-                         QStringLiteral("Base de datos"), MessageIcon::Information, this);
-    } catch (const TarsellError& error) {
-        Engine().setScope(ConfigScope::All);
-        Messages::showError(error.message(), this);
-    }
-}
-
-void MainWindow::CopiarDatosClick() {
-    DataModule* data = dm1();
-    if (!data) {
-        return;
-    }
-    TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::CopyTarget, StoreLocation(), this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    try {
-        data->hacienda().checkBrowseMode();
-        const auto target = OpenStore(dialog.location());
-        const std::size_t existing = target->loadOrder().size();
-        if (existing > 0 &&
-            !Messages::ask(QStringLiteral("La base de datos de destino %1 ya contiene %2 "
-                                          "registros. ¿Sustituirlos por los de esta base de "
-                                          "datos?")
-                               .arg(target->location())
-                               .arg(existing),
-                           QStringLiteral("Atención"), this)) {
-            return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        int copied = 0;
-        try {
-            copied = CopyDeclarations(data->store(), *target, existing > 0);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-        Messages::inform(
-            QStringLiteral("Se han copiado %1 registros a %2.").arg(copied).arg(target->location()),
-            QStringLiteral("Copiar datos"), MessageIcon::Information, this);
-    } catch (const TarsellError& error) {
-        Messages::showError(error.message(), this);
-    }
 }
 
 void MainWindow::dxBarLargeButton47Click() {
