@@ -15,6 +15,7 @@
 #include "framework/grid/declarationmodel.h"
 #include "framework/grid/gridtableview.h"
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -51,20 +52,33 @@ double peakMegabytes() {
     return -1;
 }
 
+double seconds(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// Minor page faults of this thread so far: the fresh memory an opening touches, which costs time
+// that instruction counts do not show.
+double threadPageFaults() {
+    rusage usage{};
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? static_cast<double>(usage.ru_minflt) : -1;
+}
+
 void result(const char* name, double value) {
     out << "RESULT " << name << ' ' << QString::number(value, 'f', 4) << Qt::endl;
 }
 
 // Waits for a window's first frame: the first expose of its window that paints the table's
 // viewport. The expose is handled here, so the time is taken when every widget has been painted
-// and the frame handed to the display, before whatever the painting left queued runs.
+// and the frame handed to the display, before whatever the painting left queued runs; that is
+// timed too, until nothing is left to do (`settled`).
 class FirstFrame : public QObject {
 public:
-    explicit FirstFrame(QWidget* viewport) : viewport_(viewport) {
+    FirstFrame(QWidget* viewport, const QElapsedTimer& clock) : viewport_(viewport), clock_(clock) {
         viewport_->installEventFilter(this);
         qApp->installEventFilter(this);
     }
     bool shown = false;
+    double shownAt = 0;  // seconds on the clock
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == viewport_ && event->type() == QEvent::Paint) {
             viewportPainted_ = true;
@@ -72,7 +86,9 @@ public:
             qApp->removeEventFilter(this);
             QCoreApplication::sendEvent(watched, event);  // paints and flushes the frame
             shown = viewportPainted_;
-            if (!shown) {
+            if (shown) {
+                shownAt = seconds(clock_);
+            } else {
                 qApp->installEventFilter(this);
             }
             return true;
@@ -82,13 +98,18 @@ public:
 
 private:
     QWidget* viewport_;
+    const QElapsedTimer& clock_;
     bool viewportPainted_ = false;
 };
 
-void waitForFirstFrame(FirstFrame& frame) {
+// Reports `open` (the first frame) and `open.settled` (once what it left queued has run).
+void waitForFirstFrame(FirstFrame& frame, const QElapsedTimer& clock) {
     while (!frame.shown) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    result("open", frame.shownAt);
+    QCoreApplication::processEvents();
+    result("open.settled", seconds(clock));
 }
 
 const char* const kKids[] = {"HUGO",    "MARTIN", "LUCAS",   "LEO",  "MATEO",  "ALMA",    "SOFIA",
@@ -158,21 +179,22 @@ void shot(QWidget& widget, const char* name) {
 bool g_openOnly = false;
 
 int runGrid(const QString& folder) {
+    const double faultsBefore = threadPageFaults();
     QElapsedTimer timer;
     timer.start();
     DataModule dm(SqlDeclarationStore::openSqlite(folder));
-    result("open.datamodule", timer.elapsed() / 1000.0);
+    result("open.datamodule", seconds(timer));
     DeclarationTableModel model(dm.dshacienda());
     DataGrid grid;
-    result("open.widgets", timer.elapsed() / 1000.0);
+    result("open.widgets", seconds(timer));
     grid.setSourceModel(&model, model.columnOf(FieldId::Codnin));
-    result("open.model", timer.elapsed() / 1000.0);
+    result("open.model", seconds(timer));
     BindCurrentRecord(grid, dm.dshacienda());
     grid.resize(1200, 800);
-    FirstFrame frame(grid.view()->viewport());
+    FirstFrame frame(grid.view()->viewport(), timer);
     grid.show();
-    waitForFirstFrame(frame);
-    result("open", timer.elapsed() / 1000.0);
+    waitForFirstFrame(frame, timer);
+    result("open.faults", threadPageFaults() - faultsBefore);
     result("rows", model.rowCount());
     if (g_openOnly) {
         return 0;
@@ -185,7 +207,7 @@ int runGrid(const QString& folder) {
         action();
         grid.view()->viewport()->repaint();
         QCoreApplication::processEvents();
-        result(name, t.elapsed() / 1000.0);
+        result(name, seconds(t));
         shot(grid, name);
     };
     const int nombre = model.columnOf(FieldId::Nombre);
@@ -200,7 +222,7 @@ int runGrid(const QString& folder) {
             grid.navigate(NavigatorButton::NextPage);
             grid.view()->viewport()->repaint();
         }
-        result("page", t.elapsed() / 1000.0 / 20);
+        result("page", seconds(t) / 20);
     }
     timed("group", [&] { grid.groupByColumn(ano); });
     timed("filter", [&] {
@@ -216,6 +238,7 @@ int runGrid(const QString& folder) {
 }
 
 int runPeer(const QString& folder) {
+    const double faultsBefore = threadPageFaults();
     QElapsedTimer timer;
     timer.start();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
@@ -226,16 +249,16 @@ int runPeer(const QString& folder) {
     QSqlQueryModel model;
     const QString select = QStringLiteral("SELECT * FROM aeat2018 ");
     model.setQuery(select + QStringLiteral("ORDER BY \"Codnin\""), db);
-    result("open.datamodule", timer.elapsed() / 1000.0);
+    result("open.datamodule", seconds(timer));
     QTableView view;
-    result("open.widgets", timer.elapsed() / 1000.0);
+    result("open.widgets", seconds(timer));
     view.setModel(&model);
-    result("open.model", timer.elapsed() / 1000.0);
+    result("open.model", seconds(timer));
     view.resize(1200, 800);
-    FirstFrame frame(view.viewport());
+    FirstFrame frame(view.viewport(), timer);
     view.show();
-    waitForFirstFrame(frame);
-    result("open", timer.elapsed() / 1000.0);
+    waitForFirstFrame(frame, timer);
+    result("open.faults", threadPageFaults() - faultsBefore);
     if (g_openOnly) {
         return 0;
     }
@@ -251,7 +274,7 @@ int runPeer(const QString& folder) {
         }
         view.viewport()->repaint();
         QCoreApplication::processEvents();
-        result(name, t.elapsed() / 1000.0);
+        result(name, seconds(t));
     };
     timed("sort", QStringLiteral("ORDER BY \"Nombre\""));
     timed("resort", QStringLiteral("ORDER BY \"Nombre\" DESC"));
@@ -328,16 +351,19 @@ int compare(int rows, QString folder) {
                .arg(QStringLiteral("target"))
         << Qt::endl;
     bool pass = true;
+    // `factor`: the most the grid may take against the peer (0: not comparable). Operations
+    // under 50 ms pass at twice the peer's time, where a millisecond is most of the difference,
+    // but not the first paint, whose target is the peer's own time.
     const auto line = [&](const QString& label, const QString& key, double absolute,
-                          bool peerComparable) {
+                          double factor) {
         const double g = grid.value(key);
         const double p = peer.value(key);
         const double ratio = p > 0 ? g / p : 0;
         bool ok = true;
         QString target;
-        if (peerComparable) {
-            ok = g <= 2 * p || g <= 0.05;
-            target = QStringLiteral("<= 2 x peer");
+        if (factor > 0) {
+            ok = g <= factor * p || (factor >= 2 && g <= 0.05);
+            target = QStringLiteral("<= %1 x peer").arg(factor);
         }
         if (absolute > 0) {
             ok = ok && g <= absolute;
@@ -347,18 +373,19 @@ int compare(int rows, QString folder) {
         pass = pass && ok;
         out << QStringLiteral("%1 %2 %3 %4  %5 %6")
                    .arg(label, -26)
-                   .arg(g, 9, 'f', 3)
-                   .arg(p, 9, 'f', 3)
+                   .arg(g, 9, 'f', 4)
+                   .arg(p, 9, 'f', 4)
                    .arg(ratio, 7, 'f', 2)
                    .arg(target)
                    .arg(ok ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
             << Qt::endl;
     };
-    line(QStringLiteral("open until first paint (s)"), QStringLiteral("open"), 0.5, true);
-    line(QStringLiteral("sort by Nombre (s)"), QStringLiteral("sort"), 0, true);
-    line(QStringLiteral("sort again, descending (s)"), QStringLiteral("resort"), 0, true);
-    line(QStringLiteral("group by Ano (s)"), QStringLiteral("group"), 0, false);
-    line(QStringLiteral("filter Nombre 'A...' (s)"), QStringLiteral("filter"), 0, true);
+    line(QStringLiteral("open until first paint (s)"), QStringLiteral("open"), 0.5, 1);
+    line(QStringLiteral("open until settled (s)"), QStringLiteral("open.settled"), 0, 0);
+    line(QStringLiteral("sort by Nombre (s)"), QStringLiteral("sort"), 0, 2);
+    line(QStringLiteral("sort again, descending (s)"), QStringLiteral("resort"), 0, 2);
+    line(QStringLiteral("group by Ano (s)"), QStringLiteral("group"), 0, 0);
+    line(QStringLiteral("filter Nombre 'A...' (s)"), QStringLiteral("filter"), 0, 2);
     const double gp = grid.value(QStringLiteral("peak"));
     const double pp = peer.value(QStringLiteral("peak"));
     const bool memoryOk = gp <= 300;
