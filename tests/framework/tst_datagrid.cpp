@@ -696,6 +696,32 @@ private Q_SLOTS:
         }
     }
 
+    // While rows are held, a change to one of them is announced to nobody (no view has it), a
+    // change to a shown one is, and a record added to the source gives the views every row.
+    void heldRowsFollowTheSource() {
+        grid_.reset();
+        model_ = makeModel(1000);
+        grid_ = std::make_unique<DataGrid>();
+        grid_->setSourceModel(model_.get(), Codigo);
+        GridModel* rows = grid_->gridModel();
+        // Qt's model tester would ask for the held rows at once, so it comes at the end.
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+
+        model_->item(950, Nombre)->setText(QStringLiteral("Cambiado"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(rows->rowCount(), 256);
+        model_->item(10, Nombre)->setText(QStringLiteral("Cambiado"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().value<QModelIndex>().row(), 10);
+
+        model_->appendRow({new QStandardItem(QStringLiteral("2000")),
+                           new QStandardItem(QStringLiteral("Nuevo"))});
+        QCOMPARE(rows->rowCount(), 1001);
+        QCOMPARE(rows->index(950, Nombre).data().toString(), QStringLiteral("Cambiado"));
+        QCOMPARE(rows->index(1000, Nombre).data().toString(), QStringLiteral("Nuevo"));
+        QAbstractItemModelTester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
     void horizontalScrollReachesTheLastColumn_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("grouped");
