@@ -87,7 +87,7 @@ QIcon commandIcon(const QString& name) {
 }  // namespace
 
 MainWindow::MainWindow(std::function<void()> compruebaalias, QWidget* parent)
-    : MainWindow(MainWindowEnvironment{std::move(compruebaalias), QString(), {}}, parent) {}
+    : MainWindow(MainWindowEnvironment{std::move(compruebaalias), QString(), {}, {}}, parent) {}
 
 MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)) {
@@ -456,7 +456,7 @@ bool MainWindow::FormCloseQuery() {
                        QStringLiteral("Atención"), this)) {
         return false;
     }
-    WaitSeconds(1);
+    environment_.pause ? environment_.pause(1) : WaitSeconds(1);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -28,6 +29,8 @@ struct MainWindowEnvironment {
     QString layoutStore;
     // Width in pixels of the screen the window opens on; empty for the real screen.
     std::function<int()> screenWidth;
+    // The pause of the given seconds once closing is confirmed; empty for WaitSeconds.
+    std::function<void(std::int16_t)> pause;
 };
 
 // The application's main window: a multiple-document frame hosting every browser, with the

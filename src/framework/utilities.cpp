@@ -206,16 +206,21 @@ QString ResolvePathCase(const QString& path) {
     return base;
 }
 
-void WaitSeconds(std::int16_t seconds) {
+std::chrono::milliseconds WaitDuration(std::int16_t seconds) {
     // The limit is computed in 16-bit arithmetic, so counts over 32 wrap to a negative limit
-    // and return at once, as they always did.
+    // and return at once, as they always did; otherwise the wait ends once it is passed.
     const auto limit = static_cast<std::int16_t>(seconds * 1000);
+    return std::chrono::milliseconds(limit < 0 ? 0 : limit + 1);
+}
+
+void WaitSeconds(std::int16_t seconds) {
+    const std::chrono::milliseconds wait = WaitDuration(seconds);
     QElapsedTimer clock;
     clock.start();
     // The thread sleeps instead of spinning: the window stays frozen just the same, without
     // keeping a processor busy.
-    for (qint64 elapsed = clock.elapsed(); elapsed <= limit; elapsed = clock.elapsed()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(limit - elapsed + 1));
+    for (qint64 left = wait.count(); left > 0; left = wait.count() - clock.elapsed()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(left));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ QString ResolvePathCase(const QString& path);
 // Blocks the calling thread for the given seconds, processing no events. Counts over 32 wrap
 // as 16-bit milliseconds did.
 void WaitSeconds(std::int16_t seconds);
+// How long WaitSeconds(seconds) blocks: a little over the milliseconds computed in 16 bits,
+// nothing for a negative result (negative counts and counts over 32).
+std::chrono::milliseconds WaitDuration(std::int16_t seconds);
 
 // "¿Seguro que quiere borrar el registro?"; true only for Yes.
 bool ConfirmDelete();

@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 
-#include "data/error.h"
 #include "data/appfolders.h"
+#include "data/error.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 
@@ -89,7 +89,9 @@ private Q_SLOTS:
     void editCommandsActOnTheFocusedField();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow(int screenWidth = 1280);
+    // `pause` stands for the pause after a confirmed close (the real one when empty).
+    std::unique_ptr<MainWindow> makeWindow(int screenWidth = 1280,
+                                           std::function<void(std::int16_t)> pause = {});
     void addChildren(MainWindow& window, int count);
 
     std::unique_ptr<QTemporaryDir> home_;
@@ -124,10 +126,12 @@ void TstMainWindow::cleanup() {
     ResetApplicationEndRequest();
 }
 
-std::unique_ptr<MainWindow> TstMainWindow::makeWindow(int screenWidth) {
+std::unique_ptr<MainWindow> TstMainWindow::makeWindow(int screenWidth,
+                                                      std::function<void(std::int16_t)> pause) {
     MainWindowEnvironment environment;
     environment.layoutStore = store_;
     environment.screenWidth = [screenWidth] { return screenWidth; };
+    environment.pause = std::move(pause);
     return std::make_unique<MainWindow>(std::move(environment));
 }
 
@@ -344,12 +348,11 @@ void TstMainWindow::closeAsksForConfirmation_data() {
 
 void TstMainWindow::closeAsksForConfirmation() {
     QFETCH(bool, yes);
-    const auto window = makeWindow();
+    QList<int> pauses;
+    const auto window = makeWindow(1280, [&pauses](std::int16_t seconds) { pauses << seconds; });
     window->show();
     addChildren(*window, 1);
     ScopedMessageResponder responder(yes ? MessageButton::Yes : MessageButton::No);
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(window->close(), yes);
     QCOMPARE(responder.requests().size(), 1);
     const MessageRequest& question = responder.requests().first();
@@ -358,9 +361,9 @@ void TstMainWindow::closeAsksForConfirmation() {
     QCOMPARE(question.icon, MessageIcon::Question);
     QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
     QCOMPARE(window->isVisible(), !yes);
-    if (yes) {
-        QVERIFY(clock.elapsed() >= 1000);
-    } else {
+    // A confirmed close pauses a second before the application ends.
+    QCOMPARE(pauses, yes ? QList<int>{1} : QList<int>{});
+    if (!yes) {
         QCOMPARE(window->mdiArea()->subWindowList().size(), 1);
         QVERIFY(window->mdiArea()->subWindowList().first()->isVisible());
     }

@@ -2,7 +2,6 @@
 #include "framework/utilities.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -144,24 +143,19 @@ private Q_SLOTS:
         QCOMPARE(ResolvePathCase(missing), missing);
     }
 
-    void waitSecondsBounds_data() {
+    void waitDuration_data() {
         QTest::addColumn<int>("seconds");
-        QTest::addColumn<int>("atLeast");
-        QTest::addColumn<int>("below");
-        QTest::newRow("one second") << 1 << 1000 << 5000;
-        QTest::newRow("zero") << 0 << 0 << 500;
-        QTest::newRow("negative") << -3 << 0 << 500;
-        QTest::newRow("over 32 wraps and returns at once") << 33 << 0 << 500;
+        QTest::addColumn<int>("milliseconds");
+        QTest::newRow("one second") << 1 << 1001;
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("negative") << -3 << 0;
+        QTest::newRow("32 still fits in 16 bits") << 32 << 32001;
+        QTest::newRow("over 32 wraps and returns at once") << 33 << 0;
     }
-    void waitSecondsBounds() {
+    void waitDuration() {
         QFETCH(int, seconds);
-        QFETCH(int, atLeast);
-        QFETCH(int, below);
-        QElapsedTimer clock;
-        clock.start();
-        WaitSeconds(static_cast<std::int16_t>(seconds));
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= atLeast && elapsed < below, qPrintable(QString::number(elapsed)));
+        QFETCH(int, milliseconds);
+        QCOMPARE(WaitDuration(static_cast<std::int16_t>(seconds)).count(), milliseconds);
     }
 
     void showModalFormAnswersByResult_data() {
