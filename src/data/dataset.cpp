@@ -211,17 +211,6 @@ void DeclarationDataset::next() {
     }
 }
 
-void DeclarationDataset::prior() {
-    checkBrowseMode();
-    eof_ = false;
-    if (current_ > 0) {
-        setCurrent(current_ - 1);
-        bof_ = false;
-    } else {
-        bof_ = true;
-    }
-}
-
 void DeclarationDataset::last() {
     checkBrowseMode();
     setCurrent(recordCount() - 1);

@@ -54,7 +54,6 @@ public:
 
     void first();
     void next();
-    void prior();
     void last();
     void moveTo(int index);
     // Moves to the record with that counter; false when it is not in the table.

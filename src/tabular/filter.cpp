@@ -160,10 +160,6 @@ void GridFilter::setColumnFilter(ColumnFilter filter) {
     }
 }
 
-void GridFilter::removeColumn(int column) {
-    setColumnFilter(ColumnFilter{column, false, {}});
-}
-
 QString FoldText(QStringView text) {
     QString folded;
     folded.reserve(text.size());

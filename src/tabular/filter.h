@@ -65,7 +65,6 @@ struct GridFilter {
     const ColumnFilter* forColumn(int column) const;
     // Replaces the column's conditions; a filter without conditions removes the column.
     void setColumnFilter(ColumnFilter filter);
-    void removeColumn(int column);
 
     bool operator==(const GridFilter&) const = default;
 };

@@ -8,6 +8,9 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void closingWithChangesAsks();
     void queryTestShowsRowsOrTheDatabaseError();
     void previewRunsTheReportOrKeepsItsError();
+    void dataOfTheReportAndRemovingADataSet();
 };
 
 void TestReportDesigner::insertFromThePaletteAndSave() {
@@ -200,6 +204,75 @@ void TestReportDesigner::previewRunsTheReportOrKeepsItsError() {
     QCOMPARE(answer.requests().size(), 1);
     QVERIFY(!designer.lastRunError().isEmpty());
     QCOMPARE(answer.requests()[0].text, designer.lastRunError());
+}
+
+// "Datos del informe" sets the data set the detail walks, its order and filter; taking that data
+// set out (after confirming) leaves the detail on "hacienda", and one undo brings both back.
+void TestReportDesigner::dataOfTheReportAndRemovingADataSet() {
+    ReportDocument document;
+    ReportDataSet set;
+    set.name = QStringLiteral("alumnos");
+    set.sql = QStringLiteral("SELECT 1");
+    document.addDataSet(set);
+    ReportDesigner designer(document, DesignerSettings{});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+
+    testing::inspectNextDialog(
+        [](QDialog& dialog) {
+            auto* data = dialog.findChild<QComboBox*>(QStringLiteral("datos"));
+            QVERIFY(data);
+            QCOMPARE(data->currentText(), QStringLiteral("hacienda"));
+            QCOMPARE(data->count(), 2);
+            data->setCurrentText(QStringLiteral("alumnos"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("orden"))
+                ->setText(QStringLiteral(" Nombre ,, Ano"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("filtro"))
+                ->setText(QStringLiteral("Ano = 2024 "));
+        },
+        QDialog::Accepted);
+    designer.action(QStringLiteral("datosinforme"))->trigger();
+    QCOMPARE(document.report().dataSet, QStringLiteral("alumnos"));
+    QCOMPARE(document.report().sortFields, (QStringList{"Nombre", "Ano"}));
+    QCOMPARE(document.report().filter, QStringLiteral("Ano = 2024"));
+
+    // The data sets menu lists each of the report's sets when it opens.
+    auto* menu = qobject_cast<QMenu*>(
+        designer.action(QStringLiteral("datosinforme"))->associatedObjects().value(0));
+    QVERIFY(menu);
+    Q_EMIT menu->aboutToShow();
+    const auto entry = [menu](const QString& text) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    QVERIFY(entry(QStringLiteral("Modificar «alumnos»...")));
+    QAction* remove = entry(QStringLiteral("Quitar «alumnos»"));
+    QVERIFY(remove);
+    {
+        ScopedMessageResponder no(MessageButton::No);
+        remove->trigger();
+        QCOMPARE(no.requests().size(), 1);
+        QCOMPARE(no.requests()[0].text,
+                 QStringLiteral("¿Quitar el conjunto de datos «alumnos» del informe?"));
+    }
+    QCOMPARE(document.report().dataSets.size(), 1);
+    {
+        ScopedMessageResponder yes(MessageButton::Yes);
+        remove->trigger();
+    }
+    QVERIFY(document.report().dataSets.isEmpty());
+    QVERIFY(document.report().dataSet.isEmpty());
+    QCOMPARE(document.report().sortFields, (QStringList{"Nombre", "Ano"}));
+
+    designer.action(QStringLiteral("deshacer"))->trigger();
+    QCOMPARE(document.report().dataSets.size(), 1);
+    QCOMPARE(document.report().dataSet, QStringLiteral("alumnos"));
+    ScopedMessageResponder answer(MessageButton::No);
+    designer.close();
 }
 
 QTEST_MAIN(TestReportDesigner)

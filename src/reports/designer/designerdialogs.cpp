@@ -1,6 +1,7 @@
 #include "reports/designer/designerdialogs.h"
 
 #include "framework/messages.h"
+#include "reports/engine/reportdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -202,6 +203,63 @@ QString BandSetupDialog::groupField() const {
 
 bool BandSetupDialog::groupNewPage() const {
     return groupNewPage_ && groupNewPage_->isChecked();
+}
+
+DataSourceDialog::DataSourceDialog(const Report& report, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgdatos"));
+    setWindowTitle(QStringLiteral("Datos del informe"));
+    dataSet_ = new QComboBox(this);
+    dataSet_->setObjectName(QStringLiteral("datos"));
+    dataSet_->addItem(kHaciendaDataSet);
+    for (const ReportDataSet& set : report.dataSets) {
+        dataSet_->addItem(set.name);
+    }
+    const bool hacienda = report.dataSet.isEmpty() ||
+                          report.dataSet.compare(kHaciendaDataSet, Qt::CaseInsensitive) == 0;
+    haciendaName_ = hacienda ? report.dataSet : QString();
+    const int current = hacienda ? 0 : dataSet_->findText(report.dataSet);
+    if (current < 0) {
+        dataSet_->addItem(report.dataSet);  // named by the file, kept as it is
+    }
+    dataSet_->setCurrentIndex(current < 0 ? dataSet_->count() - 1 : current);
+    sortFields_ = new QLineEdit(report.sortFields.join(QStringLiteral(", ")), this);
+    sortFields_->setObjectName(QStringLiteral("orden"));
+    sortFields_->setPlaceholderText(QStringLiteral("Codnin, Nombre"));
+    filter_ = new QLineEdit(report.filter, this);
+    filter_->setObjectName(QStringLiteral("filtro"));
+    filter_->setPlaceholderText(QStringLiteral("Ano = 2024"));
+
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(QStringLiteral("Registros del detalle:"), dataSet_);
+    form->addRow(QStringLiteral("Ordenados por (tras los grupos):"), sortFields_);
+    form->addRow(QStringLiteral("Solo los que cumplen:"), filter_);
+    auto* hint = new QLabel(QStringLiteral("Campos separados por comas. El filtro es una expresión "
+                                           "del informe; si da falso, el registro no se imprime."),
+                            this);
+    hint->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(hint);
+    layout->addWidget(okCancel(this));
+    setMinimumWidth(520);
+}
+
+QString DataSourceDialog::dataSet() const {
+    return dataSet_->currentIndex() == 0 ? haciendaName_ : dataSet_->currentText();
+}
+
+QStringList DataSourceDialog::sortFields() const {
+    QStringList fields = sortFields_->text().split(u',', Qt::SkipEmptyParts);
+    for (QString& field : fields) {
+        field = field.trimmed();
+    }
+    fields.removeAll(QString());
+    return fields;
+}
+
+QString DataSourceDialog::filter() const {
+    return filter_->text().trimmed();
 }
 
 DataSetDialog::DataSetDialog(Kind kind, const ReportDataSet& dataSet,

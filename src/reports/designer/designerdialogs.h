@@ -58,6 +58,24 @@ private:
     QCheckBox* groupNewPage_ = nullptr;
 };
 
+// "Datos del informe": the data set the detail walks ("hacienda" or one of the report's own),
+// the fields it is sorted by after the groups, and the filter expression that leaves records out.
+class DataSourceDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    DataSourceDialog(const Report& report, QWidget* parent = nullptr);
+    QString dataSet() const;
+    QStringList sortFields() const;
+    QString filter() const;
+
+private:
+    QComboBox* dataSet_;
+    QString haciendaName_;  // how the report names "hacienda": empty, or as its file wrote it
+    QLineEdit* sortFields_;
+    QLineEdit* filter_;
+};
+
 // A table ("Tabla") or a read-only query ("Consulta") of the "tarsell" database or of another
 // database file. "Probar" runs the query and shows its first rows or the database's error.
 class DataSetDialog : public QDialog {

@@ -308,6 +308,35 @@ void ReportDesigner::editDataSet(int index) {
     }
 }
 
+void ReportDesigner::removeDataSet(int index) {
+    const Report& report = document_.report();
+    const QString name = report.dataSets.value(index).name;
+    if (name.isEmpty() ||
+        !Messages::ask(QStringLiteral("¿Quitar el conjunto de datos «%1» del informe?").arg(name),
+                       QStringLiteral("Atención"), this)) {
+        return;
+    }
+    // A detail walking the set goes back to "hacienda", in the same step of the history.
+    document_.undoStack()->beginMacro(QStringLiteral("Quitar conjunto de datos"));
+    if (report.dataSet.compare(name, Qt::CaseInsensitive) == 0) {
+        document_.setDataSource(QString(), report.sortFields, report.filter);
+    }
+    document_.removeDataSet(index);
+    document_.undoStack()->endMacro();
+}
+
+void ReportDesigner::editDataSource() {
+    DataSourceDialog dialog(document_.report(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const Report& report = document_.report();
+    if (dialog.dataSet() != report.dataSet || dialog.sortFields() != report.sortFields ||
+        dialog.filter() != report.filter) {
+        document_.setDataSource(dialog.dataSet(), dialog.sortFields(), dialog.filter());
+    }
+}
+
 void ReportDesigner::cutSelection() {
     QByteArray fragment;
     document_.cut(selection(), &fragment);

@@ -88,6 +88,8 @@ private:
     void addGroup();
     void addDataSet(bool query);
     void editDataSet(int index);
+    void removeDataSet(int index);
+    void editDataSource();
     void cutSelection();
     void copySelection();
     void paste();

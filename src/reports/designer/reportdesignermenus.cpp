@@ -188,19 +188,25 @@ void ReportDesigner::buildDataSetsMenu(QMenu* menu) {
               [this] { addDataSet(false); });
     addAction(dataSetsMenu_, QStringLiteral("consulta"), QStringLiteral("&Consulta..."), {},
               [this] { addDataSet(true); });
+    addAction(dataSetsMenu_, QStringLiteral("datosinforme"),
+              QStringLiteral("&Datos del informe..."), {}, [this] { editDataSource(); });
     dataSetsMenu_->addSeparator();
-    connect(dataSetsMenu_, &QMenu::aboutToShow, this, [this] {
-        // The report's data sets, after the fixed entries, each opening its editor.
+    const int fixedEntries = static_cast<int>(dataSetsMenu_->actions().size());
+    connect(dataSetsMenu_, &QMenu::aboutToShow, this, [this, fixedEntries] {
+        // The report's data sets, after the fixed entries, each to edit or to take out.
         const QList<QAction*> entries = dataSetsMenu_->actions();
-        for (int i = 3; i < entries.size(); ++i) {
+        for (int i = fixedEntries; i < entries.size(); ++i) {
             dataSetsMenu_->removeAction(entries[i]);
             entries[i]->deleteLater();
         }
         const QList<ReportDataSet>& sets = document_.report().dataSets;
         for (int i = 0; i < sets.size(); ++i) {
-            QAction* entry =
+            QAction* edit =
                 dataSetsMenu_->addAction(QStringLiteral("Modificar «%1»...").arg(sets[i].name));
-            connect(entry, &QAction::triggered, this, [this, i] { editDataSet(i); });
+            connect(edit, &QAction::triggered, this, [this, i] { editDataSet(i); });
+            QAction* remove =
+                dataSetsMenu_->addAction(QStringLiteral("Quitar «%1»").arg(sets[i].name));
+            connect(remove, &QAction::triggered, this, [this, i] { removeDataSet(i); });
         }
     });
 }
