@@ -32,7 +32,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace tarsell;
 
@@ -285,11 +287,14 @@ int runPeer(const QString& folder) {
     return 0;
 }
 
-QMap<QString, double> runSide(const QString& side, const QString& folder) {
+QMap<QString, double> runSide(const QString& side, const QString& folder, bool openOnly = false) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--side"), side, QStringLiteral("--data"), folder});
+    QStringList arguments{QStringLiteral("--side"), side, QStringLiteral("--data"), folder};
+    if (openOnly) {
+        arguments << QStringLiteral("--open-only");
+    }
+    process.start(QCoreApplication::applicationFilePath(), arguments);
     process.waitForFinished(-1);
     QMap<QString, double> figures;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
@@ -302,6 +307,11 @@ QMap<QString, double> runSide(const QString& side, const QString& folder) {
         out << "the " << side << " side failed" << Qt::endl;
     }
     return figures;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 int compare(int rows, QString folder) {
@@ -335,12 +345,27 @@ int compare(int rows, QString folder) {
             }
         }
     }
+    // The first paint of either side moves by more than their difference from one opening to
+    // the next (this machine's load, its memory): its figure is the median of many openings,
+    // taken in turns.
+    constexpr int kOpenings = 11;
+    std::vector<double> gridOpenings;
+    std::vector<double> peerOpenings;
+    for (int run = 0; run < kOpenings; ++run) {
+        gridOpenings.push_back(
+            runSide(QStringLiteral("grid"), folder, true).value(QStringLiteral("open")));
+        peerOpenings.push_back(
+            runSide(QStringLiteral("peer"), folder, true).value(QStringLiteral("open")));
+    }
+    grid.insert(QStringLiteral("open.median"), median(gridOpenings));
+    peer.insert(QStringLiteral("open.median"), median(peerOpenings));
 
     out << Qt::endl
         << "records " << grid.value(QStringLiteral("rows")) << ", filtered rows: grid "
         << grid.value(QStringLiteral("filtered")) << ", peer "
         << peer.value(QStringLiteral("filtered")) << Qt::endl
-        << "best of 3 runs; peer = QTableView over QSqlQueryModel (re-query and fetch all)"
+        << "best of 3 runs (the first paint: median of 11 openings); peer = QTableView over "
+           "QSqlQueryModel (re-query and fetch all)"
         << Qt::endl
         << Qt::endl;
     out << QStringLiteral("%1 %2 %3 %4  %5")
@@ -380,7 +405,8 @@ int compare(int rows, QString folder) {
                    .arg(ok ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
             << Qt::endl;
     };
-    line(QStringLiteral("open until first paint (s)"), QStringLiteral("open"), 0.5, 1);
+    line(QStringLiteral("first paint, median (s)"), QStringLiteral("open.median"), 0.5, 1);
+    line(QStringLiteral("first paint, best run (s)"), QStringLiteral("open"), 0, 0);
     line(QStringLiteral("open until settled (s)"), QStringLiteral("open.settled"), 0, 0);
     line(QStringLiteral("sort by Nombre (s)"), QStringLiteral("sort"), 0, 2);
     line(QStringLiteral("sort again, descending (s)"), QStringLiteral("resort"), 0, 2);

@@ -1,12 +1,13 @@
 #include "framework/grid/griddelegate.h"
 
-#include "tabular/filter.h"
 #include "framework/grid/gridlook.h"
 #include "framework/grid/gridmodel.h"
 #include "framework/grid/gridtableview.h"
+#include "tabular/filter.h"
 
 #include <QHeaderView>
 #include <QPainter>
+#include <algorithm>
 
 namespace tarsell {
 
@@ -75,6 +76,18 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+QString GridDelegate::fitted(const QString& text, const QFont& font, int width) const {
+    auto found = std::find_if(widths_.begin(), widths_.end(),
+                              [&font](const auto& entry) { return entry.first == font; });
+    if (found == widths_.end()) {
+        found = widths_.emplace(widths_.end(), font, TextWidths(font));
+    }
+    if (found->second.surelyFits(text, width)) {
+        return text;
+    }
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
 void GridDelegate::paintIndent(QPainter* p, const QRect& rect, int levels) const {
     const int width = std::min(rect.width(), levels * view_->indentWidth());
     p->fillRect(QRect(rect.left(), rect.top(), width, rect.height()),
@@ -98,8 +111,7 @@ void GridDelegate::paintData(QPainter* p, const QStyleOptionViewItem& option,
     const QString text = index.data(Qt::DisplayRole).toString();
     const Qt::Alignment alignment = cellAlignment(index);
     const QRect textRect = r.adjusted(5, 0, -6, 0);
-    const QFontMetrics metrics(paint.font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, textRect.width());
+    const QString shown = fitted(text, paint.font, textRect.width());
     p->setFont(paint.font);
     p->setPen(paint.text);
     p->drawText(textRect, alignment, shown);
@@ -107,6 +119,7 @@ void GridDelegate::paintData(QPainter* p, const QStyleOptionViewItem& option,
     if (index.row() == view_->incSearchRow() && index.column() == view_->incSearchColumn() &&
         !view_->incSearchText().isEmpty()) {
         // The typed part of the value, in the incremental search look.
+        const QFontMetrics metrics(paint.font);
         const int matched = std::min<int>(matchedLength(text, view_->incSearchText()),
                                           static_cast<int>(shown.size()));
         const int fullWidth = metrics.horizontalAdvance(shown);

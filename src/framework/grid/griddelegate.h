@@ -1,6 +1,10 @@
 #pragma once
 
+#include "framework/grid/textwidths.h"
+
 #include <QStyledItemDelegate>
+#include <utility>
+#include <vector>
 
 namespace tarsell {
 
@@ -32,8 +36,13 @@ private:
     void paintIndent(QPainter* p, const QRect& rect, int levels) const;
     QRect fullRowRect(const QRect& cell) const;
     bool isActive() const;
+    // The text as it fits the cell: whole, or cut with an ellipsis.
+    QString fitted(const QString& text, const QFont& font, int width) const;
 
     GridTableView* view_;
+    // Most texts fit their cells by far: a sum of character widths tells them from the few that
+    // need the exact (and dearer) measuring of eliding. One for each font the look paints with.
+    mutable std::vector<std::pair<QFont, TextWidths>> widths_;
 };
 
 }  // namespace tarsell

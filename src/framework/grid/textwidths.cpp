@@ -1,5 +1,7 @@
 #include "framework/grid/textwidths.h"
 
+#include <cmath>
+
 namespace tarsell {
 
 TextWidths::TextWidths(const QFont& font) : metrics_(font) {
@@ -7,17 +9,32 @@ TextWidths::TextWidths(const QFont& font) : metrics_(font) {
 }
 
 int TextWidths::of(const QString& text) {
-    int width = 0;
+    qreal width = 0;
     for (QChar c : text) {
         width += ofChar(c);
     }
-    return width;
+    return static_cast<int>(std::ceil(width));
 }
 
-int TextWidths::ofChar(QChar c) {
+bool TextWidths::surelyFits(const QString& text, int width) {
+    const qreal room = width - 1 - 0.25 * static_cast<qreal>(text.size());
+    qreal sum = 0;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x300) {
+            return false;
+        }
+        sum += ofChar(c);
+        if (sum > room) {
+            return false;
+        }
+    }
+    return true;
+}
+
+qreal TextWidths::ofChar(QChar c) {
     const char16_t code = c.unicode();
     if (code < latin1_.size()) {
-        int& width = latin1_[code];
+        qreal& width = latin1_[code];
         if (width < 0) {
             width = metrics_.horizontalAdvance(c);
         }
