@@ -631,6 +631,44 @@ private Q_SLOTS:
         QCOMPARE(pixel(2), grid_->look()->content(true).background.color());
     }
 
+    // A value wider than its cell is shown cut, ending in "…"; one that fits is shown whole, also
+    // when it only just fits. Each is compared with the cell painted with the text expected.
+    void valuesFitTheirCells_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("spare");  // pixels the column has beyond the value's width
+        QTest::addColumn<bool>("whole");
+        const QString name = QStringLiteral("MARÍA DE LOS ÁNGELES FERNÁNDEZ DE CÓRDOBA");
+        const QString kerned = QStringLiteral("AVATAR WAVE TYPO Yo");
+        QTest::newRow("a little too wide") << name << 8 << false;
+        QTest::newRow("fits just") << name << 12 << true;
+        QTest::newRow("fits by far") << name << 200 << true;
+        QTest::newRow("kerned, too wide") << kerned << 6 << false;
+        QTest::newRow("kerned, fits just") << kerned << 12 << true;
+    }
+    void valuesFitTheirCells() {
+        QFETCH(QString, value);
+        QFETCH(int, spare);
+        QFETCH(bool, whole);
+        GridTableView* view = grid_->view();
+        view->clearFocus();
+        view->clearSelection();
+        // Data cells keep 11 pixels of margin beside their text.
+        const QFont font = grid_->look()->content(false).font;
+        const int width = QFontMetrics(font).horizontalAdvance(value);
+        grid_->setColumnWidth(Nombre, width + spare);
+        const auto cellWith = [&](const QString& text) {
+            model_->item(1, Nombre)->setText(text);
+            const QRect cell = view->visualRect(view->model()->index(1, Nombre));
+            return view->viewport()->grab().toImage().copy(cell);
+        };
+        const QImage shown = cellWith(value);
+        bool cut = false;
+        for (qsizetype kept = value.size() - 1; kept >= 0 && !cut; --kept) {
+            cut = shown == cellWith(value.left(kept) + u'…');
+        }
+        QCOMPARE(cut, !whole);
+    }
+
     // A large table's view is given its first rows until it has been painted; whatever needs
     // a row beyond them, or all of them, gets every row first.
     void rowsHeldUntilFirstPaint_data() {
