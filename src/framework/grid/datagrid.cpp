@@ -38,7 +38,11 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent) {
     setFocusProxy(view_);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid() {
+    // Hidden while the grid is still whole: a grid that is a window is closed by its destruction
+    // otherwise, and the table's scroll bars then change their range with the grid half gone.
+    hide();
+}
 
 void DataGrid::buildLayout() {
     view_ = new GridTableView(model_, look_, this);
