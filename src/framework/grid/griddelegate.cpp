@@ -27,7 +27,10 @@ Qt::Alignment cellAlignment(const QModelIndex& index) {
 
 }  // namespace
 
-GridDelegate::GridDelegate(GridTableView* view) : QStyledItemDelegate(view), view_(view) {}
+GridDelegate::GridDelegate(GridTableView* view) : QStyledItemDelegate(view), view_(view) {
+    // The widths belong to the look's fonts: a new look starts afresh instead of piling up.
+    connect(view->look(), &GridLook::changed, this, [this] { widths_.clear(); });
+}
 
 int GridDelegate::matchedLength(const QString& text, const QString& prefix) {
     const qsizetype wanted = FoldText(prefix).size();

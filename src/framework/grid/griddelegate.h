@@ -41,7 +41,7 @@ private:
 
     GridTableView* view_;
     // Most texts fit their cells by far: a sum of character widths tells them from the few that
-    // need the exact (and dearer) measuring of eliding. One for each font the look paints with.
+    // need the exact (and dearer) measuring of eliding. One for each font the current look uses.
     mutable std::vector<std::pair<QFont, TextWidths>> widths_;
 };
 
