@@ -47,12 +47,23 @@ public:
         records_.at(record.autoId) = record;
     }
     void remove(std::int64_t id) override { records_.erase(id); }
+    void removeIfUnchanged(std::int64_t id, std::int64_t) override { records_.erase(id); }
+    std::int64_t nextFreeCode() override {
+        std::int64_t highest = 0;
+        for (const auto& [id, record] : records_) {
+            if (!record.isNull(FieldId::Codnin)) {
+                highest = std::max<std::int64_t>(highest, record.number(FieldId::Codnin));
+            }
+        }
+        return highest + 1;
+    }
     void removeAll() override { records_.clear(); }
     void flush() override {}
     void beginTransaction() override { saved_ = records_; }
     void commit() override {}
     void rollback() override { records_ = saved_; }
     QString location() const override { return QStringLiteral("memoria"); }
+    void watchChanges(QObject*, std::function<void()>) override {}
 
     const std::map<std::int64_t, DeclarationRecord>& records() const { return records_; }
 

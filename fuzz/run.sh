@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers) in
-# build-fuzz/ and runs each for SECONDS seconds (60 by default). Not part of CI.
+# build-fuzz/ and runs each for SECONDS seconds (60 by default), all at once or only the targets
+# named after it. Not part of CI.
+#   bash fuzz/run.sh [SECONDS] [TARGET...]
 # Needs: apt-get install clang libclang-rt-14-dev
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
 build="$root/build-fuzz"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 launcher=()
@@ -14,20 +17,36 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS="$flags" -DTARSELL_BUILD_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-targets=(fuzz_csv fuzz_declarationcsv)
+if [[ $# -gt 0 ]]; then
+    targets=("$@")
+else
+    mapfile -t targets < <(sed -n 's/^tarsell_add_fuzz_target(\([a-z0-9_]*\).*/\1/p' \
+        "$root/fuzz/CMakeLists.txt")
+fi
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+
+# Copies the seeds of one target into its corpus folder.
+seed() {
+    local target=$1 corpus=$2 pattern
+    [[ -d "$root/fuzz/seeds/$target" ]] && cp -rn "$root/fuzz/seeds/$target"/. "$corpus"/
+    for pattern in $(awk -v t="$target" '$1 == t { $1 = ""; print }' "$root/fuzz/seeds.txt"); do
+        # shellcheck disable=SC2086
+        cp -n "$root"/$pattern "$corpus"/ 2>/dev/null || true
+    done
+}
 
 status=0
 for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
-    # Seeds: the CSV fixtures of the tests and one declaration header.
-    cp -n "$root"/tests/data/*.csv "$corpus"/ 2>/dev/null || true
-    printf 'Codnin,nombren,Mens,fecnac\r\n2,ANA,10.5,01/02/2020\r\n' >"$corpus/seed.csv"
+    seed "$target" "$corpus"
     echo "== $target: $seconds s"
     if ! (cd "$build" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-            -max_len=65536 "$corpus"); then
+            -timeout=10 -max_len=262144 "$corpus" >"$build/$target.log" 2>&1); then
+        echo "   $target: FALLO (véase $build/$target.log)"
         status=1
+    else
+        echo "   $target: sin fallos ($(grep -o 'DONE.*' "$build/$target.log" || true))"
     fi
 done
 exit $status
