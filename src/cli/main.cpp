@@ -73,6 +73,11 @@ std::optional<int> answerHelp(const QStringList& args) {
         return 0;
     }
     const tarsell::cli::OrderHelp* order = tarsell::cli::FindOrder(first);
+    if (order != nullptr &&
+        (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))) {
+        writeText(tarsell::cli::OrderUsage(*order), stdout);
+        return 0;
+    }
     if (order != nullptr && order->name == u"ayuda") {
         if (args.size() == 1) {
             writeText(tarsell::cli::Usage(), stdout);
@@ -84,11 +89,6 @@ std::optional<int> answerHelp(const QStringList& args) {
                        tarsell::cli::Usage());
             return 1;
         }
-        writeText(tarsell::cli::OrderUsage(*order), stdout);
-        return 0;
-    }
-    if (order != nullptr &&
-        (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))) {
         writeText(tarsell::cli::OrderUsage(*order), stdout);
         return 0;
     }
