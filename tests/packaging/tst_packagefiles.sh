@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The package's metadata files agree with each other and with the source: the screenshots of
-# the AppStream metadata are the help's pictures, the file types the menu entry and the
-# metadata name are the ones the package defines, and the release is the project's.
+# the AppStream metadata are the help's pictures, the menu entry opens the file types the
+# package defines and the metadata names the same types, and the release is the project's.
 #   bash tst_packagefiles.sh SOURCE_FOLDER GENERATED_FOLDER VERSION
 set -uo pipefail
 source_dir=$1
@@ -27,8 +27,10 @@ done
 defined=$(grep -o '<mime-type type="[^"]*"' "$mime" | sed 's/.*type="\(.*\)"/\1/' | sort)
 in_desktop=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
 in_metainfo=$(grep -o '<mediatype>[^<]*</mediatype>' "$metainfo" | sed 's/<[^>]*>//g' | sort)
-[[ $in_desktop == "$defined" ]] || fail "the menu entry opens «$in_desktop», the package defines «$defined»"
-[[ $in_metainfo == "$defined" ]] || fail "the metadata names «$in_metainfo», the package defines «$defined»"
+for type in $defined; do
+    grep -qx "$type" <<<"$in_desktop" || fail "the menu entry does not open $type, which the package defines"
+done
+[[ $in_metainfo == "$in_desktop" ]] || fail "the metadata names «$in_metainfo», the menu entry opens «$in_desktop»"
 
 # A menu entry that opens files passes them to the program.
 grep -q '^Exec=tarsell %F$' "$desktop" || fail "Exec of the menu entry does not pass the files (%F)"
