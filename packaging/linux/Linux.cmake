@@ -43,9 +43,11 @@ set(TARSELL_MANUALS)
 configure_file(${TARSELL_LINUX_DIR}/../man/tarsell.1.in ${TARSELL_GENERATED}/tarsell.1 @ONLY)
 configure_file(${TARSELL_LINUX_DIR}/../man/tarsell-cli.1.in ${TARSELL_GENERATED}/tarsell-cli.1.in
                @ONLY)
-# The synopsis, options and orders of tarsell-cli come from its table of orders.
+# The synopsis, options and orders of tarsell-cli come from its table of orders. (A sanitizer
+# build runs the writer too; what it leaves at exit is no fault of the page.)
 add_custom_command(OUTPUT ${TARSELL_GENERATED}/tarsell-cli.1
-    COMMAND tarsell_cli_docs man ${TARSELL_GENERATED}/tarsell-cli.1.in
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:tarsell_cli_docs> man ${TARSELL_GENERATED}/tarsell-cli.1.in
             ${TARSELL_GENERATED}/tarsell-cli.1
     DEPENDS tarsell_cli_docs ${TARSELL_GENERATED}/tarsell-cli.1.in
     COMMENT "Writing the manual page of tarsell-cli")
@@ -58,7 +60,8 @@ endforeach()
 
 # The bash completion, named after the program as bash-completion looks it up.
 add_custom_command(OUTPUT ${TARSELL_GENERATED}/tarsell-cli
-    COMMAND tarsell_cli_docs completion ${TARSELL_LINUX_DIR}/tarsell-cli.bash.in
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:tarsell_cli_docs> completion ${TARSELL_LINUX_DIR}/tarsell-cli.bash.in
             ${TARSELL_GENERATED}/tarsell-cli
     DEPENDS tarsell_cli_docs ${TARSELL_LINUX_DIR}/tarsell-cli.bash.in
     COMMENT "Writing the bash completion of tarsell-cli")
