@@ -202,36 +202,6 @@ QString listedValue(const DeclarationRecord& record, FieldId id) {
 
 }  // namespace
 
-QString Usage() {
-    return QStringLiteral(
-        "Uso: tarsell-cli [--carpeta CARPETA] [--bd BASE] ORDEN ...\n"
-        "  BASE es una carpeta de datos o postgresql://usuario@servidor:puerto/base\n"
-        "  (también en la variable TARSELL_BD; la contraseña, en ~/.pgpass o PGPASSWORD)\n"
-        "  nif [NIF ...]                    comprueba identificadores (o uno por línea de la "
-        "entrada)\n"
-        "  importar FICHERO [--formato F] [--hoja NOMBRE|--tabla NOMBRE] [--claves "
-        "CAMPO[,CAMPO...]]\n"
-        "           [--mapa CAMPO=COLUMNA[,...]]\n"
-        "                                   importa un fichero en la tabla de declaraciones\n"
-        "                                   (el formato, por la extensión si no se indica)\n"
-        "  exportar FICHERO [--formato F]   exporta la tabla (un .csv, al CSV propio del "
-        "programa)\n"
-        "  formatos                         lista los formatos que se pueden leer y escribir\n"
-        "  listar                           lista la tabla separada por tabuladores\n"
-        "  modelo233 --ejercicio AÑO [--fichero NOMBRE] [--codauto CÓDIGO] [--ccaa NN] "
-        "[--ffa dd/mm/aaaa]\n"
-        "                                   genera el fichero de presentación del modelo 233\n"
-        "  copiar --a BASE [--forzar]       copia todos los registros a otra base de datos\n"
-        "                                   (--forzar sustituye los que ya tenga)\n"
-
-        "  comprobar --ejercicio AÑO        comprueba los datos del ejercicio antes de generar "
-        "el fichero\n"
-        "                                   (salida 0 sin problemas, 2 solo avisos, 1 errores)\n"
-        "  informe FICHERO.QR2 (--pdf SALIDA.pdf | --por-registro CARPETA)\n"
-        "                                   escribe el informe en PDF, entero o un PDF por "
-        "declaración\n");
-}
-
 void RunNif(Context& context, const QStringList& args) {
     QStringList ids = args;
     if (ids.isEmpty()) {

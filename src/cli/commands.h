@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/commandhelp.h"  // Usage, for the errors that show it
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -31,7 +33,5 @@ void RunComprobar(Context& context, const QStringList& args);
 // Prints a report file to PDF: whole (--pdf) or one file per declaration record
 // (--por-registro), written whole or not at all.
 void RunInforme(Context& context, const QStringList& args);
-
-QString Usage();
 
 }  // namespace tarsell::cli

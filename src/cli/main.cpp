@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -54,6 +55,46 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+void writeText(const QString& text, std::FILE* stream) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+// --help, --version, "ayuda [ORDEN]" and "ORDEN --help": answered from the table of orders,
+// before any folder or database is opened. Nothing when the words ask for something else.
+std::optional<int> answerHelp(const QStringList& args) {
+    const QString& first = args.first();
+    if (first == u"--help" || first == u"-h") {
+        writeText(tarsell::cli::Usage(), stdout);
+        return 0;
+    }
+    if (first == u"--version") {
+        writeText(tarsell::cli::VersionText(), stdout);
+        return 0;
+    }
+    const tarsell::cli::OrderHelp* order = tarsell::cli::FindOrder(first);
+    if (order != nullptr &&
+        (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))) {
+        writeText(tarsell::cli::OrderUsage(*order), stdout);
+        return 0;
+    }
+    if (order != nullptr && order->name == u"ayuda") {
+        if (args.size() == 1) {
+            writeText(tarsell::cli::Usage(), stdout);
+            return 0;
+        }
+        order = tarsell::cli::FindOrder(args.at(1));
+        if (order == nullptr || args.size() > 2) {
+            writeError(QStringLiteral("orden desconocida «%1».\n").arg(args.mid(1).join(u' ')) +
+                       tarsell::cli::Usage());
+            return 1;
+        }
+        writeText(tarsell::cli::OrderUsage(*order), stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -93,11 +134,12 @@ int main(int argc, char* argv[]) {
         database = args.at(1);
         args = args.mid(2);
     }
-    if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
-        const QByteArray usage = tarsell::cli::Usage().toUtf8();
-        std::fwrite(usage.constData(), 1, static_cast<std::size_t>(usage.size()),
-                    args.isEmpty() ? stderr : stdout);
-        return args.isEmpty() ? 1 : 0;
+    if (args.isEmpty()) {
+        writeText(tarsell::cli::Usage(), stderr);
+        return 1;
+    }
+    if (const std::optional<int> status = answerHelp(args)) {
+        return *status;
     }
 
     using Command = std::function<void(tarsell::cli::Context&, const QStringList&)>;
