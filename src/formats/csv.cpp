@@ -282,6 +282,12 @@ QString CsvReader::decodeField(QByteArrayView bytes, int fieldLine) const {
         return QString::fromLatin1(bytes);
     }
     if (encoding_ == Encoding::Windows1252) {
+        if (const qsizetype undefined = Windows1252::firstUndefined(bytes); undefined >= 0) {
+            fail(fieldLine + countLineBreaks(bytes.first(undefined)),
+                 QStringLiteral("el texto no es UTF-8 ni Windows-1252 válido (byte 0x%1)")
+                     .arg(QString::number(static_cast<unsigned char>(bytes[undefined]), 16)
+                              .toUpper()));
+        }
         return Windows1252::decode(bytes);
     }
     // Stateless: a sequence cut at the end of the field is an error, not a pending state.
