@@ -422,7 +422,10 @@ private:
         }
         for (FieldId id : fields_) {
             names << QuotedName(id);
-            assignments << QuotedName(id) + QStringLiteral("=s.") + QuotedName(id);
+            // A record keeps its code when the file gives none.
+            assignments << (id == FieldId::Codnin
+                                ? QStringLiteral("%1=coalesce(s.%1,a.%1)").arg(QuotedName(id))
+                                : QuotedName(id) + QStringLiteral("=s.") + QuotedName(id));
         }
         assignments << kVersionColumn + QStringLiteral("=a.") + kVersionColumn +
                            QStringLiteral("+1");

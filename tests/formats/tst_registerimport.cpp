@@ -7,10 +7,13 @@
 #include "formats/registerexport.h"
 #include "formats/registerimport.h"
 #include "formats/tablefile.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +112,11 @@ private Q_SLOTS:
     void cancelledImportLeavesTableUnchanged();
     void mappedOnlyLeavesOtherColumnsOut();
     void previewShowsValuesAsStoredAndMarksProblems();
+    void appendedRowsWithoutACodeTakeTheNextCodes_data();
+    void appendedRowsWithoutACodeTakeTheNextCodes();
+    void rowsWithoutValuesAreLeftOutAndCounted();
+    void aDatabaseFailureIsToldAsOne();
+    void cleanupTestCase() { test::DropTestDatabase(); }
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -328,9 +336,11 @@ void TestRegisterImport::failedImportLeavesTableUnchanged() {
     const QString error = errorOf([&] {
         RegisterImportOptions options;
         options.unmatched = RegisterImportOptions::Unmatched::Skip;
+        options.sourceName = QFileInfo(file).fileName();
         ImportIntoRegister(*OpenTableReader(format, file), *store_, options);
     });
-    QCOMPARE(error, message);
+    // Every message names the file first.
+    QCOMPARE(error, QFileInfo(file).fileName() + QStringLiteral(": ") + message);
     QCOMPARE(contents(*store_), before);
 }
 
@@ -443,6 +453,102 @@ void TestRegisterImport::previewShowsValuesAsStoredAndMarksProblems() {
                             u"como separador decimal, sin separador de miles)."));
     QVERIFY(bad.cells[3].problem.startsWith(QStringLiteral(u"Línea 4, columna «fecnac»")));
     QVERIFY(bad.cells[4].problem.startsWith(QStringLiteral(u"Línea 4, columna «Serie»")));
+}
+
+// The school's file has no codes: each appended row takes the next free code, in the file's
+// order, after every code the table holds once the file's own codes are in; a row that updates
+// a record keeps that record's code.
+void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("keys");
+    QTest::addColumn<QStringList>("records");  // code|child's name, in the table's order
+    const QStringList appended{"5|X", "7|C", "9|B", "10|A", "11|C"};
+    const QStringList updated{"5|X", "7|C", "9|B", "10|A"};
+    QTest::newRow("SQLite") << "sqlite" << false << appended;
+    QTest::newRow("SQLite through Qt SQL") << "sqlite-qt" << false << appended;
+    QTest::newRow("SQLite, keys") << "sqlite" << true << updated;
+    QTest::newRow("PostgreSQL, COPY") << "postgresql" << false << appended;
+    QTest::newRow("PostgreSQL, COPY and merge") << "postgresql" << true << updated;
+}
+
+void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes() {
+    QFETCH(QString, backend);
+    QFETCH(bool, keys);
+    QFETCH(QStringList, records);
+    std::unique_ptr<SqlDeclarationStore> store;
+    if (backend == u"postgresql") {
+        if (!test::HaveTestServer())
+            QSKIP(test::kNoServerMessage);
+        store = SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
+    } else {
+        store = std::move(store_);
+        store->setDirectAccess(backend == u"sqlite");
+    }
+    writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n5,X\r\n7,C\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
+                       *store);
+    writeBytes(path(QStringLiteral("ninos.csv")), "nombren,Codnin\r\nA,\r\nB,9\r\nC,\r\n");
+    RegisterImportOptions options;
+    if (keys)
+        options.keyFields = QStringList{QStringLiteral("nombren")};
+    const RegisterImportSummary summary = ImportIntoRegister(
+        *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("ninos.csv"))), *store,
+        options);
+    QCOMPARE(summary.appended, keys ? 2 : 3);
+    QCOMPARE(summary.updated, keys ? 1 : 0);
+
+    std::vector<DeclarationRecord> stored;
+    store->fetch(store->loadOrder(), stored);
+    QStringList lines;
+    for (const DeclarationRecord& record : stored) {
+        lines << (record.isNull(FieldId::Codnin)
+                      ? QStringLiteral("-")
+                      : QString::number(record.number(FieldId::Codnin))) +
+                     u'|' + record.text(FieldId::nombren);
+    }
+    QCOMPARE(lines, records);
+}
+
+// A row whose imported columns are all empty (its only value in a column left out) adds no
+// empty record; the summary counts it.
+void TestRegisterImport::rowsWithoutValuesAreLeftOutAndCounted() {
+    writeBytes(path(QStringLiteral("notas.csv")),
+               "nombren,Notas,Mens\r\nA,x,1\r\n,solo notas,\r\n,,\r\nB,,\r\n");
+    RegisterImportOptions options;
+    options.unmatched = RegisterImportOptions::Unmatched::Skip;
+    const RegisterImportSummary summary = ImportIntoRegister(
+        *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("notas.csv"))), *store_,
+        options);
+    QCOMPARE(summary.appended, 2);
+    QCOMPARE(summary.emptyRows, 2);
+    QCOMPARE(summary.skippedColumns, QStringList{QStringLiteral("Notas")});
+    QCOMPARE(store_->loadOrder().size(), std::size_t(2));
+}
+
+// The disk filling up half-way is the database's failure, not a line's of the file; nothing
+// stays imported.
+void TestRegisterImport::aDatabaseFailureIsToldAsOne() {
+    writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n1,PRIMERO\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
+                       *store_);
+    const QStringList before = contents(*store_);
+    QSqlQuery query(store_->database());
+    QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
+    const int pages = query.value(0).toInt();
+    QVERIFY(query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)));
+    query.finish();
+    writeBytes(path(QStringLiteral("muchos.csv")), manyRows(3000, {}));
+    RegisterImportOptions options;
+    options.sourceName = QStringLiteral("muchos.csv");
+    const QString error = errorOf([&] {
+        ImportIntoRegister(
+            *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("muchos.csv"))), *store_,
+            options);
+    });
+    QCOMPARE(error, QStringLiteral("Error de la base de datos %1 al importar muchos.csv: No se "
+                                   "pudo añadir el registro: no queda espacio libre en el disco.")
+                        .arg(store_->location()));
+    QCOMPARE(contents(*store_), before);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterImport)
