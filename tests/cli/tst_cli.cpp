@@ -220,6 +220,7 @@ private Q_SLOTS:
     void copyMovesEveryRecord();
     void importReadsTheDecimalSeparatorAndCodesNewRecords_data();
     void importReadsTheDecimalSeparatorAndCodesNewRecords();
+    void importLeavesOutRowsWithoutValues();
     void copyRefusesATargetWithRecordsUnlessForced();
 };
 
@@ -1146,6 +1147,16 @@ void TestCli::importReadsTheDecimalSeparatorAndCodesNewRecords() {
     AppFolder expected;
     QCOMPARE(outputOf(expected.import(asWrittenWithPoints)), importSummary(2, 0));
     QCOMPARE(withoutAutoColumn(folder.listing()), withoutAutoColumn(expected.listing()));
+}
+
+// A row with no value adds no empty declaration; the summary says how many were left out.
+void TestCli::importLeavesOutRowsWithoutValues() {
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,nombren\r\n,\r\n5,ANA\r\n,\r\n")),
+             importSummary(1, 0) +
+                 QStringLiteral(u"Filas sin ningún valor que importar, no importadas: 2.\n")
+                     .toUtf8());
+    QCOMPARE(parseListing(folder.listing()).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -355,6 +355,7 @@ private Q_SLOTS:
             wizard.mapField(QStringLiteral("Insc"), {});
             wizard.setKeyField(QStringLiteral("Codnin"), true);
             wizard.setKeyField(QStringLiteral("Ano"), true);
+            wizard.setDecimalSeparator(u',');
             ScopedMessageResponder answer(MessageButton::Yes);
             QVERIFY(wizard.saveSpecification(QStringLiteral("Recibos del banco")));
             QCOMPARE(answer.texts(), QStringList());
@@ -367,6 +368,7 @@ private Q_SLOTS:
         QCOMPARE(spec->format, QStringLiteral("xls"));
         QCOMPARE(spec->table, QStringLiteral("Niños"));
         QCOMPARE(spec->headerRow, 2);
+        QCOMPARE(spec->decimal, QChar(u','));
         QCOMPARE(spec->keyFields, (QStringList{QStringLiteral("Codnin"), QStringLiteral("Ano")}));
         QVERIFY(std::find(spec->mapping.begin(), spec->mapping.end(),
                           std::pair(QStringLiteral("Nombre"), QStringLiteral("nombren"))) !=
@@ -378,7 +380,9 @@ private Q_SLOTS:
         QCOMPARE(again.specificationNames(), QStringList{QStringLiteral("Recibos del banco")});
         QCOMPARE(again.columnFor(QStringLiteral("Nombre")), QString());
         QCOMPARE(again.columnFor(QStringLiteral("Insc")), QStringLiteral("Insc"));
+        QCOMPARE(again.decimalSeparator(), QChar(u'.'));
         QVERIFY(again.loadSpecification(QStringLiteral("Recibos del banco")));
+        QCOMPARE(again.decimalSeparator(), QChar(u','));
         QCOMPARE(again.columnFor(QStringLiteral("Nombre")), QStringLiteral("nombren"));
         QCOMPARE(again.columnFor(QStringLiteral("Insc")), QString());
         QCOMPARE(again.keyFields(), (QStringList{QStringLiteral("Codnin"), QStringLiteral("Ano")}));
