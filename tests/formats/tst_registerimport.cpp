@@ -115,6 +115,7 @@ private Q_SLOTS:
     void appendedRowsWithoutACodeTakeTheNextCodes_data();
     void appendedRowsWithoutACodeTakeTheNextCodes();
     void rowsWithoutValuesAreLeftOutAndCounted();
+    void aDatabaseFailureIsToldAsOne_data();
     void aDatabaseFailureIsToldAsOne();
     void cleanupTestCase() { test::DropTestDatabase(); }
 
@@ -525,30 +526,60 @@ void TestRegisterImport::rowsWithoutValuesAreLeftOutAndCounted() {
     QCOMPARE(store_->loadOrder().size(), std::size_t(2));
 }
 
-// The disk filling up half-way is the database's failure, not a line's of the file; nothing
-// stays imported.
+// The disk filling up half-way (SQLite) or a database that takes no writes (PostgreSQL) is the
+// database's failure, not a line's of the file; nothing stays imported.
+void TestRegisterImport::aDatabaseFailureIsToldAsOne_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("SQLite, disk full")
+        << "sqlite" << "No se pudo añadir el registro: no queda espacio libre en el disco.";
+    QTest::newRow("SQLite through Qt SQL, disk full")
+        << "sqlite-qt" << "No se pudo añadir el registro: no queda espacio libre en el disco.";
+    QTest::newRow("PostgreSQL, read only")
+        << "postgresql"
+        << "No se pudo importar en la tabla aeat2018: la base de datos es de solo lectura.";
+}
+
 void TestRegisterImport::aDatabaseFailureIsToldAsOne() {
+    QFETCH(QString, backend);
+    QFETCH(QString, failure);
+    std::unique_ptr<SqlDeclarationStore> store;
+    if (backend == u"postgresql") {
+        if (!test::HaveTestServer())
+            QSKIP(test::kNoServerMessage);
+        store = SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
+    } else {
+        store = std::move(store_);
+        store->setDirectAccess(backend == u"sqlite");
+    }
     writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n1,PRIMERO\r\n");
     ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
-                       *store_);
-    const QStringList before = contents(*store_);
-    QSqlQuery query(store_->database());
-    QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
-    const int pages = query.value(0).toInt();
-    QVERIFY(query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)));
+                       *store);
+    const QStringList before = contents(*store);
+    QSqlQuery query(store->database());
+    if (backend == u"postgresql") {
+        QVERIFY(query.exec(
+            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
+    } else {
+        QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
+        const int pages = query.value(0).toInt();
+        QVERIFY(query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)));
+    }
     query.finish();
     writeBytes(path(QStringLiteral("muchos.csv")), manyRows(3000, {}));
     RegisterImportOptions options;
     options.sourceName = QStringLiteral("muchos.csv");
     const QString error = errorOf([&] {
         ImportIntoRegister(
-            *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("muchos.csv"))), *store_,
+            *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("muchos.csv"))), *store,
             options);
     });
-    QCOMPARE(error, QStringLiteral("Error de la base de datos %1 al importar muchos.csv: No se "
-                                   "pudo añadir el registro: no queda espacio libre en el disco.")
-                        .arg(store_->location()));
-    QCOMPARE(contents(*store_), before);
+    QCOMPARE(error, QStringLiteral("Error de la base de datos %1 al importar muchos.csv: %2")
+                        .arg(store->location(), failure));
+    if (backend == u"postgresql")
+        QVERIFY(query.exec(
+            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE")));
+    QCOMPARE(contents(*store), before);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterImport)
