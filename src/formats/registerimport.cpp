@@ -483,14 +483,17 @@ QString namingFile(const QString& sourceName, const QString& message) {
 // Every row checked here and handed to the store's bulk writer, which names the row back when
 // the engine refuses one. False when the progress callback cancelled.
 bool importInBulk(ConvertedRows& rows, const QString& rowLabel, BulkImport& bulk,
-                  const RegisterImportOptions& options, RegisterImportSummary& summary) {
+                  const RegisterImportOptions& options, RegisterImportSummary& summary,
+                  std::optional<std::int64_t>& nextCode) {
     std::vector<int> rowNumbers;  // the reader's number of each row sent, for messages
     try {
-        while (const ConvertedRow* converted = rows.next()) {
+        while (ConvertedRow* converted = rows.next()) {
             if (converted->empty) {
                 ++summary.emptyRows;
                 continue;
             }
+            if (nextCode)
+                converted->record.setNumber(FieldId::Codnin, static_cast<double>((*nextCode)++));
             rowNumbers.push_back(converted->number);
             onStore([&] { bulk.add(converted->record); }, true);
             const auto sent = static_cast<int>(rowNumbers.size());
@@ -520,7 +523,7 @@ bool importInBulk(ConvertedRows& rows, const QString& rowLabel, BulkImport& bulk
 bool importOneByOne(ConvertedRows& rows, const QString& rowLabel, DeclarationStore& store,
                     const std::vector<Column>& columns, const std::vector<FieldId>& keys,
                     const RegisterImportOptions& options, RegisterImportSummary& summary,
-                    QHash<QString, std::int64_t>& byKey) {
+                    QHash<QString, std::int64_t>& byKey, std::optional<std::int64_t>& nextCode) {
     std::vector<DeclarationRecord> existing;
     while (ConvertedRow* converted = rows.next()) {
         if (converted->empty) {
@@ -528,6 +531,8 @@ bool importOneByOne(ConvertedRows& rows, const QString& rowLabel, DeclarationSto
             continue;
         }
         DeclarationRecord& record = converted->record;
+        if (nextCode)
+            record.setNumber(FieldId::Codnin, static_cast<double>((*nextCode)++));
         std::int64_t matched = 0;
         if (!keys.empty()) {
             matched = byKey.value(keyOf(record, keys), 0);
@@ -580,10 +585,17 @@ RegisterImportSummary importRows(TableReader& reader, DeclarationStore& store,
     for (const Column& column : columns) {
         fields.push_back(column.id);
     }
+    // The usual school file has no codes at all and appends every row: each takes its code as
+    // it is written, with no second pass over the records.
+    std::optional<std::int64_t> nextCode;
+    if (keys.empty() && std::find(fields.begin(), fields.end(), FieldId::Codnin) == fields.end()) {
+        nextCode = onStore([&] { return store.nextFreeCode(); });
+        fields.push_back(FieldId::Codnin);
+    }
     std::unique_ptr<BulkImport> bulk = onStore([&] { return store.startBulkImport(fields, keys); });
     if (bulk) {
         ConvertedRows rows(reader, columns, options.decimal);
-        if (!importInBulk(rows, rowLabel, *bulk, options, summary)) {
+        if (!importInBulk(rows, rowLabel, *bulk, options, summary, nextCode)) {
             return cancelled;  // rolled back as the bulk goes
         }
         bulk.reset();
@@ -595,11 +607,12 @@ RegisterImportSummary importRows(TableReader& reader, DeclarationStore& store,
         // Started after the existing keys are read: the worker reads the file while this
         // thread writes, and the store is only ever used from here.
         ConvertedRows rows(reader, columns, options.decimal);
-        if (!importOneByOne(rows, rowLabel, store, columns, keys, options, summary, byKey)) {
+        if (!importOneByOne(rows, rowLabel, store, columns, keys, options, summary, byKey,
+                            nextCode)) {
             return cancelled;  // the transaction rolls back as it goes
         }
     }
-    if (summary.appended > 0) {
+    if (summary.appended > 0 && !nextCode) {
         onStore([&] { store.codeRecordsAbove(lastCounter); });
     }
     FaultPoint("import-before-commit");

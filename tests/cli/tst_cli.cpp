@@ -1152,10 +1152,10 @@ void TestCli::importReadsTheDecimalSeparatorAndCodesNewRecords() {
 // A row with no value adds no empty declaration; the summary says how many were left out.
 void TestCli::importLeavesOutRowsWithoutValues() {
     AppFolder folder;
-    QCOMPARE(outputOf(folder.import("Codnin,nombren\r\n,\r\n5,ANA\r\n,\r\n")),
-             importSummary(1, 0) +
-                 QStringLiteral(u"Filas sin ningún valor que importar, no importadas: 2.\n")
-                     .toUtf8());
+    QCOMPARE(
+        outputOf(folder.import("Codnin,nombren\r\n,\r\n5,ANA\r\n,\r\n")),
+        importSummary(1, 0) +
+            QStringLiteral(u"Filas sin ningún valor que importar, no importadas: 2.\n").toUtf8());
     QCOMPARE(parseListing(folder.listing()).size(), 1);
 }
 

@@ -457,23 +457,32 @@ void TestRegisterImport::previewShowsValuesAsStoredAndMarksProblems() {
 }
 
 // The school's file has no codes: each appended row takes the next free code, in the file's
-// order, after every code the table holds once the file's own codes are in; a row that updates
-// a record keeps that record's code.
+// order, after every code the table holds once the file's own codes are in (with no code
+// column at all, simply the next ones); a row that updates a record keeps that record's code.
 void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes_data() {
     QTest::addColumn<QString>("backend");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("keys");
     QTest::addColumn<QStringList>("records");  // code|child's name, in the table's order
+    const QByteArray someCodes("nombren,Codnin\r\nA,\r\nB,9\r\nC,\r\n");
+    const QByteArray noCodes("nombren\r\nA\r\nB\r\nC\r\n");
     const QStringList appended{"5|X", "7|C", "9|B", "10|A", "11|C"};
     const QStringList updated{"5|X", "7|C", "9|B", "10|A"};
-    QTest::newRow("SQLite") << "sqlite" << false << appended;
-    QTest::newRow("SQLite through Qt SQL") << "sqlite-qt" << false << appended;
-    QTest::newRow("SQLite, keys") << "sqlite" << true << updated;
-    QTest::newRow("PostgreSQL, COPY") << "postgresql" << false << appended;
-    QTest::newRow("PostgreSQL, COPY and merge") << "postgresql" << true << updated;
+    const QStringList appendedInOrder{"5|X", "7|C", "8|A", "9|B", "10|C"};
+    const QStringList updatedInOrder{"5|X", "7|C", "8|A", "9|B"};
+    for (const char* backend : {"sqlite", "sqlite-qt", "postgresql"}) {
+        const QString name = QString::fromLatin1(backend);
+        QTest::addRow("%s, some codes", backend) << name << someCodes << false << appended;
+        QTest::addRow("%s, some codes, keys", backend) << name << someCodes << true << updated;
+        QTest::addRow("%s, no code column", backend) << name << noCodes << false << appendedInOrder;
+        QTest::addRow("%s, no code column, keys", backend)
+            << name << noCodes << true << updatedInOrder;
+    }
 }
 
 void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes() {
     QFETCH(QString, backend);
+    QFETCH(QByteArray, file);
     QFETCH(bool, keys);
     QFETCH(QStringList, records);
     std::unique_ptr<SqlDeclarationStore> store;
@@ -488,7 +497,7 @@ void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes() {
     writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n5,X\r\n7,C\r\n");
     ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
                        *store);
-    writeBytes(path(QStringLiteral("ninos.csv")), "nombren,Codnin\r\nA,\r\nB,9\r\nC,\r\n");
+    writeBytes(path(QStringLiteral("ninos.csv")), file);
     RegisterImportOptions options;
     if (keys)
         options.keyFields = QStringList{QStringLiteral("nombren")};
@@ -532,9 +541,11 @@ void TestRegisterImport::aDatabaseFailureIsToldAsOne_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("failure");
     QTest::newRow("SQLite, disk full")
-        << "sqlite" << "No se pudo añadir el registro: no queda espacio libre en el disco.";
+        << "sqlite"
+        << "No se pudo añadir el registro: no queda espacio libre en el disco.";
     QTest::newRow("SQLite through Qt SQL, disk full")
-        << "sqlite-qt" << "No se pudo añadir el registro: no queda espacio libre en el disco.";
+        << "sqlite-qt"
+        << "No se pudo añadir el registro: no queda espacio libre en el disco.";
     QTest::newRow("PostgreSQL, read only")
         << "postgresql"
         << "No se pudo importar en la tabla aeat2018: la base de datos es de solo lectura.";
@@ -558,8 +569,7 @@ void TestRegisterImport::aDatabaseFailureIsToldAsOne() {
     const QStringList before = contents(*store);
     QSqlQuery query(store->database());
     if (backend == u"postgresql") {
-        QVERIFY(query.exec(
-            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
+        QVERIFY(query.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
     } else {
         QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
         const int pages = query.value(0).toInt();
@@ -577,8 +587,8 @@ void TestRegisterImport::aDatabaseFailureIsToldAsOne() {
     QCOMPARE(error, QStringLiteral("Error de la base de datos %1 al importar muchos.csv: %2")
                         .arg(store->location(), failure));
     if (backend == u"postgresql")
-        QVERIFY(query.exec(
-            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE")));
+        QVERIFY(
+            query.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE")));
     QCOMPARE(contents(*store), before);
 }
 
