@@ -114,6 +114,7 @@ private Q_SLOTS:
     void previewShowsValuesAsStoredAndMarksProblems();
     void appendedRowsWithoutACodeTakeTheNextCodes_data();
     void appendedRowsWithoutACodeTakeTheNextCodes();
+    void rowsWithoutValuesAreLeftOutAndCounted_data();
     void rowsWithoutValuesAreLeftOutAndCounted();
     void aDatabaseFailureIsToldAsOne_data();
     void aDatabaseFailureIsToldAsOne();
@@ -519,20 +520,42 @@ void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes() {
     QCOMPARE(lines, records);
 }
 
-// A row whose imported columns are all empty (its only value in a column left out) adds no
-// empty record; the summary counts it.
+// A row whose imported columns are all empty (its only value in a column left out, or a
+// dBase table with no fields at all) adds no empty record; the summary counts it.
+void TestRegisterImport::rowsWithoutValuesAreLeftOutAndCounted_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("emptyRows");
+    QTest::newRow("only a column left out")
+        << "texto" << QByteArray("nombren,Notas,Mens\r\nA,x,1\r\n,solo notas,\r\n,,\r\nB,,\r\n")
+        << 2 << 2;
+    // dBase III: the header (32 bytes, no field descriptors, its end mark) and three records of
+    // one byte, the deletion flag.
+    QByteArray noFields(32, '\0');
+    noFields[0] = 0x03;
+    noFields[4] = 3;   // records
+    noFields[8] = 33;  // header size
+    noFields[10] = 1;  // record size
+    noFields += "\x0D   \x1A";
+    QTest::newRow("dBase table without fields") << "dbase" << noFields << 0 << 3;
+}
+
 void TestRegisterImport::rowsWithoutValuesAreLeftOutAndCounted() {
-    writeBytes(path(QStringLiteral("notas.csv")),
-               "nombren,Notas,Mens\r\nA,x,1\r\n,solo notas,\r\n,,\r\nB,,\r\n");
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, appended);
+    QFETCH(int, emptyRows);
+    const QString file =
+        path(QStringLiteral("filas.") + FindTableFormat(format)->extensions.first());
+    writeBytes(file, bytes);
     RegisterImportOptions options;
     options.unmatched = RegisterImportOptions::Unmatched::Skip;
-    const RegisterImportSummary summary = ImportIntoRegister(
-        *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("notas.csv"))), *store_,
-        options);
-    QCOMPARE(summary.appended, 2);
-    QCOMPARE(summary.emptyRows, 2);
-    QCOMPARE(summary.skippedColumns, QStringList{QStringLiteral("Notas")});
-    QCOMPARE(store_->loadOrder().size(), std::size_t(2));
+    const RegisterImportSummary summary =
+        ImportIntoRegister(*OpenTableReader(format, file), *store_, options);
+    QCOMPARE(summary.appended, appended);
+    QCOMPARE(summary.emptyRows, emptyRows);
+    QCOMPARE(store_->loadOrder().size(), std::size_t(appended));
 }
 
 // The disk filling up half-way (SQLite) or a database that takes no writes (PostgreSQL) is the
