@@ -41,7 +41,8 @@ public:
     enum PageId { SourcePage, TablePage, HeaderPage, MappingPage, PreviewPage, ConfirmPage };
     static constexpr int kPreviewRows = 20;
     static constexpr int kHeaderSampleRows = 10;
-    // The row proposed for the column names of a spreadsheet.
+    // The row proposed for the column names of a spreadsheet (row 1 instead when it holds the
+    // table's field names and this one does not).
     static constexpr int kProposedHeaderRow = 2;
 
     ImportWizard(DeclarationDataset& data, ImportSettings settings, QWidget* parent = nullptr);
