@@ -232,14 +232,15 @@ private Q_SLOTS:
         QCOMPARE(answer.texts(), QStringList());
     }
 
-    // Spanish Excel's CSV: ";" between values and "," before the decimals. The comma is
-    // proposed, said on the page and kept in the summary; the amounts read right; a row with
-    // values only in columns left out adds nothing and is counted.
+    // Spanish Excel's CSV, as a school keeps it: ";" between values, "," before the decimals,
+    // no codes. The comma is proposed, said on the page and kept in the summary; the amounts
+    // read right; the children get the next codes in the file's order; a row with values only
+    // in columns left out adds nothing and is counted.
     void aSpanishExcelFileReadsWithTheDecimalComma() {
         const QString file = register_->filePath(QStringLiteral("recibos.csv"));
         writeBytes(file,
-                   "Codnin;nombren;Mens;Notas\r\n7;ANA;1182,00;\r\n8;LUIS;1.250,50;\r\n"
-                   ";;;solo una nota\r\n");
+                   "nombren;Mens;Notas\r\nANA;1182,00;\r\nLUIS;1.250,50;\r\n"
+                   ";;solo una nota\r\n");
         ImportWizard& wizard = open();
         wizard.chooseFormat(QStringLiteral("texto"));
         wizard.setFileName(file);
@@ -264,12 +265,15 @@ private Q_SLOTS:
                                             u"registros actualizados. 1 fila sin ningún valor "
                                             u"que importar no se ha importado.")});
         DeclarationDataset& data = register_->hacienda();
-        QList<double> fees;
+        QStringList imported;
         for (data.first(); !data.eof(); data.next()) {
-            if (data.number(FieldId::Codnin) >= 7)
-                fees << data.number(FieldId::Mens);
+            imported << QStringLiteral("%1|%2|%3")
+                            .arg(data.number(FieldId::Codnin))
+                            .arg(data.text(FieldId::nombren))
+                            .arg(data.number(FieldId::Mens));
         }
-        QCOMPARE(fees, (QList<double>{1182.0, 1250.5}));
+        QCOMPARE(imported, (QStringList{QStringLiteral("2|VIEJO|0"), QStringLiteral("3|ANA|1182"),
+                                        QStringLiteral("4|LUIS|1250.5")}));
     }
 
     // The third row's fee is bad (the file writes decimals with a point, so the comma is not
