@@ -106,7 +106,7 @@ const std::vector<OrderHelp>& Orders() {
          {}},
         {QStringLiteral("importar"),
          QStringLiteral("FICHERO [--formato F] [--hoja NOMBRE|--tabla NOMBRE] "
-                        "[--claves CAMPO[,CAMPO...]] [--mapa CAMPO=COLUMNA[,...]]"),
+                        "[--claves CAMPO[,CAMPO...]] [--mapa CAMPO=COLUMNA[,...]] [--decimal ,|.]"),
          QStringLiteral("importa un fichero en la tabla de declaraciones (el formato, por la "
                         "extensión si no se indica)"),
          QStringLiteral("La importación es una sola transacción: una línea errónea la detiene y "
@@ -122,7 +122,11 @@ const std::vector<OrderHelp>& Orders() {
                           "actualiza"),
            ValueKind::Text},
           {QStringLiteral("--mapa"), QStringLiteral("CAMPO=COLUMNA[,...]"),
-           QStringLiteral("la columna de cada campo que no se llama como él"), ValueKind::Text}}},
+           QStringLiteral("la columna de cada campo que no se llama como él"), ValueKind::Text},
+          {QStringLiteral("--decimal"), QStringLiteral(",|."),
+           QStringLiteral("el separador decimal de los números del fichero («.», o el que use "
+                          "el texto si no se indica)"),
+           ValueKind::Text}}},
         {QStringLiteral("exportar"),
          QStringLiteral("FICHERO [--formato F]"),
          QStringLiteral("exporta la tabla (un .csv, al CSV propio del programa)"),

@@ -17,7 +17,6 @@
 #include "formats/registerexport.h"
 #include "formats/registerimport.h"
 #include "formats/tablefile.h"
-#include "formats/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -267,9 +266,9 @@ std::vector<std::pair<QString, QString>> parseMapping(const QString& text) {
 }
 
 void RunImportar(Context& context, const QStringList& args) {
-    const ParsedArgs parsed =
-        parseArgs(args, {QStringLiteral("claves"), QStringLiteral("formato"),
-                         QStringLiteral("hoja"), QStringLiteral("tabla"), QStringLiteral("mapa")});
+    const ParsedArgs parsed = parseArgs(
+        args, {QStringLiteral("claves"), QStringLiteral("formato"), QStringLiteral("hoja"),
+               QStringLiteral("tabla"), QStringLiteral("mapa"), QStringLiteral("decimal")});
     expectPositional(parsed, 1, QStringLiteral("importar necesita un fichero."));
     RegisterImportOptions options;
     if (const auto found = parsed.options.find(QStringLiteral("claves"));
@@ -282,6 +281,15 @@ void RunImportar(Context& context, const QStringList& args) {
     if (const auto found = parsed.options.find(QStringLiteral("mapa"));
         found != parsed.options.end()) {
         options.mapping = parseMapping(found->second);
+    }
+    std::optional<QChar> decimal;
+    if (const auto found = parsed.options.find(QStringLiteral("decimal"));
+        found != parsed.options.end()) {
+        if (found->second != u"," && found->second != u".") {
+            throw TarsellError(
+                QStringLiteral("--decimal es «,» o «.», no «%1».").arg(found->second));
+        }
+        decimal = found->second.front();
     }
     const auto sheet = parsed.options.find(QStringLiteral("hoja"));
     const auto table = parsed.options.find(QStringLiteral("tabla"));
@@ -301,17 +309,13 @@ void RunImportar(Context& context, const QStringList& args) {
     }
     // The register's own text files: a column that is not a field stops the import, unless the
     // user maps the columns. Other programs' tables bring columns of their own, left out.
-    std::unique_ptr<TableReader> reader;
-    if (format.key == u"texto") {
-        reader = std::make_unique<TextTableReader>(file);
-        if (!options.mapping.empty()) {
-            options.unmatched = RegisterImportOptions::Unmatched::Skip;
-        }
-    } else {
-        file.close();
-        reader = OpenTableReader(format.key, file.fileName());
+    file.close();
+    const std::unique_ptr<TableReader> reader = OpenTableReader(format.key, file.fileName());
+    if (format.key != u"texto" || !options.mapping.empty()) {
         options.unmatched = RegisterImportOptions::Unmatched::Skip;
     }
+    options.decimal = decimal.value_or(reader->detectedDecimalSeparator().value_or(u'.'));
+    options.sourceName = QFileInfo(file.fileName()).fileName();
     if (!tableName.isEmpty()) {
         if (!reader->tables().contains(tableName)) {
             throw TarsellError(QStringLiteral("%1 no tiene ninguna hoja o tabla «%2»; tiene: %3.")
@@ -330,6 +334,10 @@ void RunImportar(Context& context, const QStringList& args) {
     if (!summary.skippedColumns.isEmpty()) {
         report += QStringLiteral("Columnas sin importar: %1.\n")
                       .arg(summary.skippedColumns.join(QStringLiteral(", ")));
+    }
+    if (summary.emptyRows > 0) {
+        report += QStringLiteral("Filas sin ningún valor que importar, no importadas: %1.\n")
+                      .arg(summary.emptyRows);
     }
     write(context.out, report.toUtf8());
 }

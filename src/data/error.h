@@ -17,4 +17,11 @@ private:
     QString message_;
 };
 
+// The engine refused a record for its values (a code another record holds), while the database
+// itself works: the caller may blame the record, and the next one can be written.
+class RecordRefusedError : public TarsellError {
+public:
+    using TarsellError::TarsellError;
+};
+
 }  // namespace tarsell

@@ -44,7 +44,7 @@ QString errorField(const PGresult* result, int code) {
     } else {
         const QString message = result ? errorField(result, PG_DIAG_MESSAGE_PRIMARY)
                                        : QString::fromUtf8(PQerrorMessage(connection));
-        reason = DescribeSqlError(errorField(result, PG_DIAG_SQLSTATE), message);
+        ThrowSqlError(action, errorField(result, PG_DIAG_SQLSTATE), message);
     }
     throw TarsellError(QStringLiteral("No se pudo %1: %2.").arg(action, reason));
 }
@@ -380,7 +380,8 @@ private:
     [[noreturn]] void failCopy(const PGresult* result) {
         static const QRegularExpression linePattern(QStringLiteral("line (\\d+)"));
         const QRegularExpressionMatch line = linePattern.match(errorField(result, PG_DIAG_CONTEXT));
-        if (line.hasMatch() && keys_.empty() && PQstatus(connection_) == CONNECTION_OK) {
+        if (line.hasMatch() && keys_.empty() && PQstatus(connection_) == CONNECTION_OK &&
+            IsRecordRefusal(errorField(result, PG_DIAG_SQLSTATE), {})) {
             throw BulkRecordError(recordFailure(QStringLiteral("añadir el registro"), result),
                                   line.captured(1).toULongLong() - 1);
         }
@@ -421,7 +422,10 @@ private:
         }
         for (FieldId id : fields_) {
             names << QuotedName(id);
-            assignments << QuotedName(id) + QStringLiteral("=s.") + QuotedName(id);
+            // A record keeps its code when the file gives none.
+            assignments << (id == FieldId::Codnin
+                                ? QStringLiteral("%1=coalesce(s.%1,a.%1)").arg(QuotedName(id))
+                                : QuotedName(id) + QStringLiteral("=s.") + QuotedName(id));
         }
         assignments << kVersionColumn + QStringLiteral("=a.") + kVersionColumn +
                            QStringLiteral("+1");

@@ -60,9 +60,9 @@ bool IsLostConnection(const QString& text) {
 }
 
 void FailSql(const QString& action, const QSqlError& error) {
-    QString reason = describeConnectionFailure(error.text());
+    const QString reason = describeConnectionFailure(error.text());
     if (reason.isEmpty()) {
-        reason = DescribeSqlError(error.nativeErrorCode(), error.text());
+        ThrowSqlError(action, error.nativeErrorCode(), error.text());
     }
     throw TarsellError(QStringLiteral("No se pudo %1: %2.").arg(action, reason));
 }

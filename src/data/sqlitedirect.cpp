@@ -39,10 +39,8 @@ DateValue parseStoredDate(const unsigned char* text, int size) {
 
 // "No se pudo <action>: <what SQLite said>", for any connection.
 [[noreturn]] void failOn(sqlite3* handle, const QString& action) {
-    throw TarsellError(
-        QStringLiteral("No se pudo %1: %2.")
-            .arg(action, DescribeSqlError(QString::number(sqlite3_extended_errcode(handle)),
-                                          QString::fromUtf8(sqlite3_errmsg(handle)))));
+    ThrowSqlError(action, QString::number(sqlite3_extended_errcode(handle)),
+                  QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
 const QString kReadingTable = QStringLiteral("leer la tabla de declaraciones");
@@ -375,7 +373,7 @@ public:
     void add(const DeclarationRecord& record) override {
         try {
             direct_.insert(record);
-        } catch (const TarsellError& error) {
+        } catch (const RecordRefusedError& error) {
             QString message = error.message();
             if (message.endsWith(u'.')) {
                 message.chop(1);  // the caller ends the sentence after naming the row

@@ -1,5 +1,7 @@
 #include "data/sqlschema.h"
 
+#include "data/error.h"
+
 #include <QStringList>
 
 namespace tarsell {
@@ -46,6 +48,24 @@ QString InsertStatement(bool returning) {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
         .arg(kDeclarationTable, columnList(), placeholders(DataColumns().size()),
              returning ? QStringLiteral(" RETURNING \"Auto\"") : QString());
+}
+
+bool IsRecordRefusal(const QString& code, const QString& text) {
+    // SQLite: SQLITE_CONSTRAINT and its extended codes; PostgreSQL: the classes of data
+    // exceptions (22) and integrity constraint violations (23).
+    const bool sqliteCode = code.size() <= 4 && !code.isEmpty();
+    if (sqliteCode)
+        return (code.toInt() & 0xff) == 19;
+    return code.startsWith(u"22") || code.startsWith(u"23") ||
+           text.contains(u"UNIQUE constraint failed");
+}
+
+void ThrowSqlError(const QString& action, const QString& code, const QString& text) {
+    const QString message =
+        QStringLiteral("No se pudo %1: %2.").arg(action, DescribeSqlError(code, text));
+    if (IsRecordRefusal(code, text))
+        throw RecordRefusedError(message);
+    throw TarsellError(message);
 }
 
 QString DescribeSqlError(const QString& code, const QString& text) {

@@ -31,6 +31,13 @@ QString InsertStatement(bool returning);
 
 // The reason of a database error, from the engine's code and text, in words a user can act on.
 QString DescribeSqlError(const QString& nativeCode, const QString& text);
+// Whether the error refuses the record's values (a constraint or a value the column cannot
+// take) rather than telling of a fault of the database.
+bool IsRecordRefusal(const QString& nativeCode, const QString& text);
+// Throws "No se pudo ACTION: reason." as a RecordRefusedError or a TarsellError, as the
+// error is.
+[[noreturn]] void ThrowSqlError(const QString& action, const QString& nativeCode,
+                                const QString& text);
 
 inline const QString kDeclarationTable = QStringLiteral("aeat2018");
 

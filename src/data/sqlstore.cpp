@@ -450,6 +450,34 @@ std::int64_t SqlDeclarationStore::nextFreeCode() {
     return highest.isNull() ? 1 : static_cast<std::int64_t>(std::floor(highest.toDouble())) + 1;
 }
 
+std::int64_t SqlDeclarationStore::highestCounter() {
+    reconnectIfLost();
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT MAX(\"Auto\") FROM %1").arg(kTable)) || !query.next()) {
+        failOn(QStringLiteral("leer la tabla %1").arg(kTable), query.lastError());
+    }
+    return query.value(0).toLongLong();
+}
+
+std::size_t SqlDeclarationStore::codeRecordsAbove(std::int64_t counter) {
+    const std::int64_t first = nextFreeCode();
+    QSqlQuery query(db_);
+    // One statement numbers them all: the codes follow the counters, which follow the order
+    // the records were added in.
+    if (!query.prepare(QStringLiteral("UPDATE %1 SET \"Codnin\" = ? + n.place - 1, %2 = %2 + 1 "
+                                      "FROM (SELECT \"Auto\" AS counter, row_number() OVER "
+                                      "(ORDER BY \"Auto\") AS place FROM %1 WHERE \"Codnin\" IS "
+                                      "NULL AND \"Auto\" > ?) AS n WHERE %1.\"Auto\" = n.counter")
+                           .arg(kTable, kVersionColumn))) {
+        failOn(QStringLiteral("numerar los registros nuevos"), query.lastError());
+    }
+    query.addBindValue(QVariant::fromValue<qlonglong>(first));
+    query.addBindValue(QVariant::fromValue<qlonglong>(counter));
+    exec(query, QStringLiteral("numerar los registros nuevos"));
+    return static_cast<std::size_t>(std::max(query.numRowsAffected(), 0));
+}
+
 void SqlDeclarationStore::remove(std::int64_t id) {
     reconnectIfLost();
     QSqlQuery& query = prepared(

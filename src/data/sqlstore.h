@@ -69,6 +69,8 @@ public:
     void remove(std::int64_t id) override;
     void removeIfUnchanged(std::int64_t id, std::int64_t version) override;
     std::int64_t nextFreeCode() override;
+    std::int64_t highestCounter() override;
+    std::size_t codeRecordsAbove(std::int64_t counter) override;
     void removeAll() override;
     void flush() override;
     void beginTransaction() override;

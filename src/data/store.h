@@ -42,10 +42,10 @@ public:
 
 // A failure of one of the records handed to a BulkImport: `index` counts them from 0 in the
 // order they were added.
-class BulkRecordError : public TarsellError {
+class BulkRecordError : public RecordRefusedError {
 public:
     BulkRecordError(const QString& message, std::size_t index)
-        : TarsellError(message), index_(index) {}
+        : RecordRefusedError(message), index_(index) {}
     std::size_t index() const { return index_; }
 
 private:
@@ -121,6 +121,13 @@ public:
     virtual void removeIfUnchanged(std::int64_t id, std::int64_t version) = 0;
     // One more than the highest Codnin in the table (1 when empty), as committed now.
     virtual std::int64_t nextFreeCode() = 0;
+    // The highest counter of the table's records, 0 when it has none: records added later
+    // have higher ones.
+    virtual std::int64_t highestCounter();
+    // Gives the records with a counter above `counter` that have no Codnin the next free codes,
+    // in the order they were added (as "Añadir" numbers one record after another); answers
+    // how many got one.
+    virtual std::size_t codeRecordsAbove(std::int64_t counter);
     virtual void removeAll() = 0;
 
     // Makes every committed change durable on disk.

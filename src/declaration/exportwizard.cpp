@@ -267,16 +267,20 @@ bool ExportWizard::exportNow() {
 
 namespace {
 
-// The visible columns of the grid in the order shown, and its rows as the view orders,
-// filters and groups them.
+// The grouped columns in the order of grouping, then the visible columns in the order shown
+// (a grouped column is data of the view, though the grid shows it in the group rows only),
+// and its rows as the view orders, filters and groups them.
 ViewExport viewOf(const DataGrid& grid, DataSource& source) {
     const auto* model = qobject_cast<const DeclarationTableModel*>(grid.sourceModel());
     if (!model)
         throw TarsellError(QStringLiteral("Esta rejilla no se puede exportar."));
     std::vector<ViewColumn> columns;
+    const QList<int> grouped = grid.groupColumns();
+    for (const int column : grouped)
+        columns.push_back({model->fieldOf(column), grid.columnCaption(column)});
     for (int visual = 0; visual < grid.columnCount(); ++visual) {
         const int column = grid.columnAtVisualIndex(visual);
-        if (column >= 0 && grid.isColumnVisible(column))
+        if (column >= 0 && grid.isColumnVisible(column) && !grouped.contains(column))
             columns.push_back({model->fieldOf(column), grid.columnCaption(column)});
     }
     if (columns.empty())

@@ -249,12 +249,11 @@ void ImportWizard::initializePage(int id) {
         case HeaderPage: {
             // A new sheet gets the proposed row; coming back keeps the user's choice.
             const QString source = examinedSource_ + u'\n' + chosenTable();
+            showFirstRows();
             if (source != headerSource_) {
                 headerSource_ = source;
-                const QSignalBlocker block(headerRowBox_);
-                setHeaderRow(kProposedHeaderRow);
+                proposeHeaderRow();
             }
-            showFirstRows();
             break;
         }
         case MappingPage:
@@ -319,10 +318,16 @@ bool ImportWizard::importNow() {
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
     }
-    Messages::inform(
+    QString text =
         QStringLiteral("Importación terminada: %1 y %2.")
-            .arg(recordsText(done.appended, "añadido"), recordsText(done.updated, "actualizado")),
-        kCaption, MessageIcon::Information, this);
+            .arg(recordsText(done.appended, "añadido"), recordsText(done.updated, "actualizado"));
+    if (done.emptyRows > 0) {
+        text += done.emptyRows == 1
+                    ? QStringLiteral(" 1 fila sin ningún valor que importar no se ha importado.")
+                    : QStringLiteral(" %1 filas sin ningún valor que importar no se han importado.")
+                          .arg(done.emptyRows);
+    }
+    Messages::inform(text, kCaption, MessageIcon::Information, this);
     return true;
 }
 

@@ -41,7 +41,8 @@ public:
     enum PageId { SourcePage, TablePage, HeaderPage, MappingPage, PreviewPage, ConfirmPage };
     static constexpr int kPreviewRows = 20;
     static constexpr int kHeaderSampleRows = 10;
-    // The row proposed for the column names of a spreadsheet.
+    // The row proposed for the column names of a spreadsheet (row 1 instead when it holds the
+    // table's field names and this one does not).
     static constexpr int kProposedHeaderRow = 2;
 
     ImportWizard(DeclarationDataset& data, ImportSettings settings, QWidget* parent = nullptr);
@@ -70,6 +71,10 @@ public:
     void mapField(const QString& field, const QString& column);
     QStringList keyFields() const;
     void setKeyField(const QString& field, bool key);
+    // The decimal separator of numbers written as text, "." or ","; proposed from the file
+    // where it tells.
+    QChar decimalSeparator() const;
+    void setDecimalSeparator(QChar decimal);
 
     // Import specifications, offered on the mapping page.
     QStringList specificationNames() const;
@@ -106,8 +111,13 @@ private:
     // The column-name row and the mapping (importwizardcolumns.cpp).
     void showFirstRows();
     void markHeaderRow();
+    // Row 2, or row 1 when it holds the table's field names and row 2 does not; says why.
+    void proposeHeaderRow();
+    // The field names among the cells of the shown row with this sheet number.
+    QStringList fieldNamesInRow(int number, int& filledCells) const;
     // Reads the columns of the source and, when they changed, matches them to the fields.
     void refreshColumns(bool rematch);
+    void proposeDecimalSeparator(const TableReader& reader);
     void fillMapping(const std::vector<TableColumn>& columns);
     int mappingRow(const QString& field) const;
     QComboBox* columnBox(int row) const;
@@ -132,6 +142,7 @@ private:
     bool canChooseHeaderRow_ = false;
     QString examinedSource_;  // format and file the sheet list belongs to
     QString headerSource_;    // format, file and sheet the proposed header row belongs to
+    QString decimalSource_;   // format, file and sheet the proposed decimal separator belongs to
     QStringList columns_;     // the source's columns as the mapping shows them
     std::vector<FieldId> fields_;
     ImportPreview preview_;
@@ -141,8 +152,11 @@ private:
     QToolButton* browseButton_ = nullptr;
     QListWidget* tableList_ = nullptr;
     QSpinBox* headerRowBox_ = nullptr;
+    QLabel* headerNote_ = nullptr;
     QTableWidget* firstRows_ = nullptr;
     QTableWidget* mapping_ = nullptr;
+    QComboBox* decimalBox_ = nullptr;
+    QLabel* decimalNote_ = nullptr;
     QComboBox* specificationBox_ = nullptr;
     QLabel* specificationNote_ = nullptr;
     QLabel* previewNote_ = nullptr;

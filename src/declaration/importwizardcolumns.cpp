@@ -9,6 +9,8 @@
 #include "framework/waitcursor.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
@@ -63,6 +65,48 @@ void ImportWizard::showFirstRows() {
     markHeaderRow();
 }
 
+QStringList ImportWizard::fieldNamesInRow(int number, int& filledCells) const {
+    QStringList names;
+    filledCells = 0;
+    for (int row = 0; row < firstRows_->rowCount(); ++row) {
+        if (firstRows_->verticalHeaderItem(row)->data(Qt::UserRole).toInt() != number)
+            continue;
+        for (int column = 0; column < firstRows_->columnCount(); ++column) {
+            const QTableWidgetItem* item = firstRows_->item(row, column);
+            const QString text = item ? item->text().trimmed() : QString();
+            if (text.isEmpty())
+                continue;
+            ++filledCells;
+            if (ImportFieldForColumn(text))
+                names << text;
+        }
+    }
+    return names;
+}
+
+void ImportWizard::proposeHeaderRow() {
+    // A row names the fields when at least half its values are field names.
+    const auto namesFields = [](const QStringList& names, int filled) {
+        return filled > 0 && names.size() * 2 >= filled;
+    };
+    int filledFirst = 0;
+    int filledSecond = 0;
+    const QStringList first = fieldNamesInRow(1, filledFirst);
+    const QStringList second = fieldNamesInRow(2, filledSecond);
+    const bool firstRow = namesFields(first, filledFirst) && !namesFields(second, filledSecond);
+    setHeaderRow(firstRow ? 1 : kProposedHeaderRow);
+    headerNote_->setVisible(firstRow);
+    if (firstRow) {
+        QStringList shownNames = first.mid(0, 3);
+        if (first.size() > 3)
+            shownNames.last() += QStringLiteral("…");
+        headerNote_->setText(
+            QStringLiteral("Se propone la fila 1 porque sus valores son nombres de campos de la "
+                           "tabla (%1) y los de la fila 2 no lo son.")
+                .arg(shownNames.join(QStringLiteral(", "))));
+    }
+}
+
 // The names' row in bold on a tint, the rows above it greyed: they are not imported.
 void ImportWizard::markHeaderRow() {
     if (!firstRows_)
@@ -95,7 +139,9 @@ void ImportWizard::refreshColumns(bool rematch) {
     std::vector<TableColumn> columns;
     try {
         WaitCursor wait;
-        columns = openSource()->columns();
+        const std::unique_ptr<TableReader> reader = openSource();
+        columns = reader->columns();
+        proposeDecimalSeparator(*reader);
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
     }
@@ -153,6 +199,28 @@ void ImportWizard::keyMarksFollowMapping() {
     }
 }
 
+QChar ImportWizard::decimalSeparator() const {
+    return decimalBox_->currentData().toChar();
+}
+
+void ImportWizard::setDecimalSeparator(QChar decimal) {
+    decimalBox_->setCurrentIndex(std::max(decimalBox_->findData(decimal), 0));
+}
+
+// A new file or sheet gets the separator its numbers use, "." when they do not tell; coming
+// back keeps the user's choice.
+void ImportWizard::proposeDecimalSeparator(const TableReader& reader) {
+    const QString source = examinedSource_ + u'\n' + chosenTable();
+    if (source == decimalSource_)
+        return;
+    decimalSource_ = source;
+    const std::optional<QChar> detected = reader.detectedDecimalSeparator();
+    setDecimalSeparator(detected.value_or(u'.'));
+    decimalNote_->setVisible(detected == u',');
+    decimalNote_->setText(QStringLiteral(
+        "Los números del fichero llevan coma decimal (como «1182,00»): se leen con la coma."));
+}
+
 QString ImportWizard::columnFor(const QString& field) const {
     const int row = mappingRow(field);
     if (row < 0 || columnBox(row)->currentIndex() <= 0)
@@ -193,6 +261,8 @@ RegisterImportOptions ImportWizard::options() const {
     options.keyFields = keyFields();
     options.unmatched = RegisterImportOptions::Unmatched::Skip;
     options.mappedOnly = true;
+    options.decimal = decimalSeparator();
+    options.sourceName = QFileInfo(fileName()).fileName();
     return options;
 }
 

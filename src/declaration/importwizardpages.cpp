@@ -86,8 +86,12 @@ void ImportWizard::buildHeaderPage() {
     row->addWidget(label);
     row->addWidget(headerRowBox_);
     row->addStretch();
+    headerNote_ = note(QString(), page);
+    headerNote_->setObjectName(QStringLiteral("notaFilaNombres"));
+    headerNote_->hide();
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(row);
+    layout->addWidget(headerNote_);
     layout->addWidget(
         note(QStringLiteral("Primeras filas de la hoja (pulse una para elegirla):"), page));
     layout->addWidget(firstRows_);
@@ -123,6 +127,17 @@ void ImportWizard::buildMappingPage() {
         key->setCheckState(Qt::Unchecked);
         mapping_->setItem(row, kKeyColumn, key);
     }
+
+    auto* decimalLabel =
+        new QLabel(QStringLiteral("Separador &decimal de los números escritos como texto:"), page);
+    decimalBox_ = new QComboBox(page);
+    decimalBox_->setObjectName(QStringLiteral("separadorDecimal"));
+    decimalBox_->addItem(QStringLiteral("Punto (1182.00)"), QChar(u'.'));
+    decimalBox_->addItem(QStringLiteral("Coma (1182,00 o 1.182,00)"), QChar(u','));
+    decimalLabel->setBuddy(decimalBox_);
+    decimalNote_ = note(QString(), page);
+    decimalNote_->setObjectName(QStringLiteral("notaDecimal"));
+    decimalNote_->hide();
 
     specificationBox_ = new QComboBox(page);
     specificationBox_->setObjectName(QStringLiteral("especificacion"));
@@ -160,9 +175,15 @@ void ImportWizard::buildMappingPage() {
     specRow->addWidget(load);
     specRow->addWidget(save);
     specRow->addWidget(remove);
+    auto* decimalRow = new QHBoxLayout;
+    decimalRow->addWidget(decimalLabel);
+    decimalRow->addWidget(decimalBox_);
+    decimalRow->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(keysNote);
     layout->addWidget(mapping_, 1);
+    layout->addLayout(decimalRow);
+    layout->addWidget(decimalNote_);
     layout->addLayout(specRow);
     layout->addWidget(specificationNote_);
     setPage(MappingPage, page);

@@ -103,6 +103,8 @@ void ImportWizard::showSummary() {
                       ? QStringLiteral("Nombres de las columnas en la fila %1.").arg(headerRow())
                       : QStringLiteral("Sin fila de nombres: todas las filas son datos."));
     }
+    if (chosen.decimal == u',')
+        lines << QStringLiteral("Números con coma decimal (1182,00 o 1.182,00).");
     lines << (chosen.mapping.size() == 1
                   ? QStringLiteral("Se importa 1 campo.")
                   : QStringLiteral("Se importan %1 campos.").arg(chosen.mapping.size()));

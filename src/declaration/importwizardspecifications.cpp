@@ -45,6 +45,7 @@ bool ImportWizard::saveSpecification(const QString& name) {
     const RegisterImportOptions chosen = options();
     spec.mapping = chosen.mapping;
     spec.keyFields = chosen.keyFields;
+    spec.decimal = chosen.decimal;
     try {
         specifications_.save(spec);
     } catch (const TarsellError& error) {
@@ -88,6 +89,7 @@ bool ImportWizard::loadSpecification(const QString& name) {
     }
     for (const QString& key : spec->keyFields)
         setKeyField(key, true);
+    setDecimalSeparator(spec->decimal);
     QString text = QStringLiteral("Especificación «%1» aplicada.").arg(spec->name);
     if (spec->format != chosenFormat()) {
         if (const auto format = FindTableFormat(spec->format))

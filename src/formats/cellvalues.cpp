@@ -55,14 +55,61 @@ QStringView withoutCurrency(QStringView text) {
     return text;
 }
 
+// A number with "," before the decimals and "." or a non-breaking space between thousands:
+// rewritten as plainNumber reads it. The integer part is either ungrouped or grouped in threes
+// throughout ("1.182", "12.345.678"), so "1.18" is not a number.
+std::optional<double> commaNumber(QStringView number) {
+    QString plain;
+    plain.reserve(number.size());
+    qsizetype i = 0;
+    if (i < number.size() && (number[i] == u'-' || number[i] == u'+'))
+        plain += number[i++];
+    int groupDigits = 0;    // digits since the last thousands mark
+    bool grouped = false;   // a thousands mark seen
+    int integerDigits = 0;  // in the integer part
+    for (; i < number.size() && number[i] != u','; ++i) {
+        const QChar c = number[i];
+        if (c.isDigit() && c.unicode() < 0x80) {
+            plain += c;
+            ++groupDigits;
+            ++integerDigits;
+        } else if (c == u'.' || isThousandsSpace(c)) {
+            if (groupDigits == 0 || groupDigits > 3 || (grouped && groupDigits != 3))
+                return std::nullopt;
+            grouped = true;
+            groupDigits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (grouped && groupDigits != 3)
+        return std::nullopt;
+    if (i < number.size()) {  // the decimals after the comma
+        plain += u'.';
+        ++i;
+        if (i == number.size())
+            return std::nullopt;
+        for (; i < number.size(); ++i) {
+            if (!number[i].isDigit() || number[i].unicode() >= 0x80)
+                return std::nullopt;
+            plain += number[i];
+        }
+    } else if (integerDigits == 0) {
+        return std::nullopt;
+    }
+    return plainNumber(plain);
+}
+
 }  // namespace
 
-std::optional<double> ParseImportNumber(QStringView text) {
+std::optional<double> ParseImportNumber(QStringView text, QChar decimal) {
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return std::nullopt;
     QStringView number = withoutCurrency(text);
     if (number.isEmpty())
         return std::nullopt;
+    if (decimal == u',')
+        return commaNumber(number);
     // A non-breaking space counts as thousands separator only between digits.
     if (number.contains(QChar(0x00A0)) || number.contains(QChar(0x202F))) {
         QString plain;

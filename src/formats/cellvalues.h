@@ -14,7 +14,9 @@ namespace tarsell {
 // "$" (or "€") as currency sign, "True"/"False" and "Verdadero"/"Falso" as booleans. Each
 // answers nothing when the text is not such a value.
 
-std::optional<double> ParseImportNumber(QStringView text);
+// With "," as `decimal` (the import's option for files written by Spanish programs), numbers
+// read "1182,00" and "1.182,00": "." only between groups of three digits.
+std::optional<double> ParseImportNumber(QStringView text, QChar decimal = u'.');
 std::optional<QDate> ParseImportDate(QStringView text);
 std::optional<QTime> ParseImportTime(QStringView text);
 // A date, optionally followed by a blank and a time.

@@ -3,6 +3,8 @@
 #include "data/error.h"
 #include "formats/windows1252.h"
 
+#include <QDir>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -56,6 +58,20 @@ qsizetype firstInvalidUtf8Offset(QByteArrayView bytes) {
 
 [[noreturn]] void fail(int line, const QString& problem) {
     throw TarsellError(QStringLiteral("Línea %1: %2").arg(line).arg(problem));
+}
+
+// A write that failed, naming the file where the device is one. A file fails to take bytes
+// when its disk is full or failing, which the system says in English or as "Unknown error".
+[[noreturn]] void failWriting(const QIODevice& device) {
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    const QString reason =
+        file || device.errorString().isEmpty() || device.errorString() == u"Unknown error"
+            ? QStringLiteral("falló la escritura (¿disco lleno?)")
+            : device.errorString();
+    if (!file || file->fileName().isEmpty())
+        throw TarsellError(QStringLiteral("No se pudo escribir el fichero: %1.").arg(reason));
+    throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
+                           .arg(QDir::toNativeSeparators(file->fileName()), reason));
 }
 
 bool needsQuoting(QStringView field) {
@@ -282,6 +298,12 @@ QString CsvReader::decodeField(QByteArrayView bytes, int fieldLine) const {
         return QString::fromLatin1(bytes);
     }
     if (encoding_ == Encoding::Windows1252) {
+        if (const qsizetype undefined = Windows1252::firstUndefined(bytes); undefined >= 0) {
+            fail(fieldLine + countLineBreaks(bytes.first(undefined)),
+                 QStringLiteral("el texto no es UTF-8 ni Windows-1252 válido (byte 0x%1)")
+                     .arg(QString::number(static_cast<unsigned char>(bytes[undefined]), 16)
+                              .toUpper()));
+        }
         return Windows1252::decode(bytes);
     }
     // Stateless: a sequence cut at the end of the field is an error, not a pending state.
@@ -316,8 +338,7 @@ void CsvWriter::writeRecord(std::span<const QString> fields) {
     }
     record_.append("\r\n");
     if (device_.write(record_) != record_.size()) {
-        throw TarsellError(
-            QStringLiteral("No se pudo escribir el fichero: %1").arg(device_.errorString()));
+        failWriting(device_);
     }
 }
 

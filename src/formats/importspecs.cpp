@@ -38,6 +38,8 @@ std::vector<ImportSpecification> ImportSpecifications::readAll() const {
         if (!ok || spec.headerRow < -1)
             spec.headerRow = -1;
         spec.keyFields = settings.value(QStringLiteral("Claves")).toStringList();
+        if (settings.value(QStringLiteral("SeparadorDecimal")).toString() == u",")
+            spec.decimal = u',';
         const int fields = settings.beginReadArray(QStringLiteral("Campos"));
         for (int f = 0; f < fields; ++f) {
             settings.setArrayIndex(f);
@@ -69,6 +71,7 @@ void ImportSpecifications::writeAll(const std::vector<ImportSpecification>& spec
             settings.setValue(QStringLiteral("Tabla"), spec.table);
             settings.setValue(QStringLiteral("FilaNombres"), spec.headerRow);
             settings.setValue(QStringLiteral("Claves"), spec.keyFields);
+            settings.setValue(QStringLiteral("SeparadorDecimal"), QString(spec.decimal));
             settings.beginWriteArray(QStringLiteral("Campos"), int(spec.mapping.size()));
             for (int f = 0; f < int(spec.mapping.size()); ++f) {
                 settings.setArrayIndex(f);

@@ -17,6 +17,7 @@ struct ImportSpecification {
     int headerRow = -1;  // spreadsheets: the row with the column names, 0 for none; -1 elsewhere
     std::vector<std::pair<QString, QString>> mapping;  // field name → column name
     QStringList keyFields;
+    QChar decimal = u'.';  // of numbers written as text
 
     bool operator==(const ImportSpecification&) const = default;
 };

@@ -164,16 +164,20 @@ QString numberText(double value) {
 }
 
 void applyNumber(DeclarationRecord& record, const Column& column, const QVariant& cell,
-                 const CellError& error) {
+                 QChar decimal, const CellError& error) {
     double value = 0;
     switch (cell.typeId()) {
         case QMetaType::QString: {
             const QString& text = textOf(cell);
-            const auto parsed = ParseImportNumber(text);
+            const auto parsed = ParseImportNumber(text, decimal);
             if (!parsed) {
-                error(QStringLiteral("«%1» no es un número válido (use «.» como separador "
-                                     "decimal, sin separador de miles).")
-                          .arg(ValueForMessage(text)));
+                error(decimal == u','
+                          ? QStringLiteral("«%1» no es un número válido (use «,» como separador "
+                                           "decimal y, si quiere, «.» entre los miles).")
+                                .arg(ValueForMessage(text))
+                          : QStringLiteral("«%1» no es un número válido (use «.» como separador "
+                                           "decimal, sin separador de miles).")
+                                .arg(ValueForMessage(text)));
             }
             value = *parsed;
             break;
@@ -259,18 +263,22 @@ void applyText(DeclarationRecord& record, const Column& column, const QVariant& 
     record.setText(column.id, text);
 }
 
+bool isEmptyCell(const QVariant& cell) {
+    return !cell.isValid() || cell.isNull() ||
+           (cell.typeId() == QMetaType::QString && textOf(cell).isEmpty());
+}
+
 // Sets one field of `record` from a cell; an empty cell empties the field.
 void applyCell(DeclarationRecord& record, const Column& column, const QVariant& cell,
-               const TableReader& reader) {
-    if (!cell.isValid() || cell.isNull() ||
-        (cell.typeId() == QMetaType::QString && textOf(cell).isEmpty())) {
+               const TableReader& reader, QChar decimal) {
+    if (isEmptyCell(cell)) {
         record.clear(column.id);
         return;
     }
     const CellError error(reader, column.header);
     switch (Field(column.id).type) {
         case FieldType::Number:
-            applyNumber(record, column, cell, error);
+            applyNumber(record, column, cell, decimal, error);
             break;
         case FieldType::Date:
             applyDate(record, column, cell, error);
@@ -394,14 +402,16 @@ namespace {
 struct ConvertedRow {
     DeclarationRecord record;  // the row's columns set, every other field empty
     int number = 0;            // the reader's number of the row, for messages
+    bool empty = false;        // no value in any imported column: left out
 };
 
 // Reads the rows and turns them into records, on a worker thread where the reader allows.
 class ConvertedRows {
 public:
-    ConvertedRows(TableReader& reader, const std::vector<Column>& columns)
+    ConvertedRows(TableReader& reader, const std::vector<Column>& columns, QChar decimal)
         : reader_(reader),
           columns_(columns),
+          decimal_(decimal),
           rows_([this](ConvertedRow& converted) { return convert(converted); },
                 reader.readsOnAnyThread()) {}
 
@@ -412,8 +422,11 @@ private:
     bool convert(ConvertedRow& converted) {
         if (!reader_.readRow(row_))
             return false;
+        converted.empty = true;
         for (const Column& column : columns_) {
-            applyCell(converted.record, column, row_[column.source], reader_);
+            const QVariant& cell = row_[column.source];
+            converted.empty = converted.empty && isEmptyCell(cell);
+            applyCell(converted.record, column, cell, reader_, decimal_);
         }
         converted.number = reader_.rowNumber();
         return true;
@@ -421,105 +434,127 @@ private:
 
     TableReader& reader_;
     const std::vector<Column>& columns_;
+    QChar decimal_;
     TableRow row_;  // the worker's
     ReadAhead<ConvertedRow> rows_;
 };
 
-// Gives `record` the imported columns of `imported`, emptied where the file had no value.
+// Gives `record` the imported columns of `imported`, emptied where the file had no value; a
+// record keeps its code when the file gives none.
 void overlayColumns(DeclarationRecord& record, const DeclarationRecord& imported,
                     const std::vector<Column>& columns) {
     for (const Column& column : columns) {
+        if (column.id == FieldId::Codnin && imported.isNull(FieldId::Codnin))
+            continue;
         record.copyField(column.id, imported);
     }
+}
+
+// A failure of the database itself, not of a row of the file.
+class DatabaseFailure : public TarsellError {
+public:
+    using TarsellError::TarsellError;
+};
+
+// Runs a call to the store; whatever it throws is a failure of the database, but for a record
+// it refuses when `recordRefusals` says the caller names the row.
+template <typename Call>
+auto onStore(Call call, bool recordRefusals = false) {
+    try {
+        return call();
+    } catch (const RecordRefusedError& error) {
+        if (recordRefusals)
+            throw;
+        throw DatabaseFailure(error.message());
+    } catch (const DatabaseFailure&) {
+        throw;
+    } catch (const TarsellError& error) {
+        throw DatabaseFailure(error.message());
+    }
+}
+
+// A message about the file that names it.
+QString namingFile(const QString& sourceName, const QString& message) {
+    if (sourceName.isEmpty() || message.contains(sourceName))
+        return message;
+    return QStringLiteral("%1: %2").arg(sourceName, message);
 }
 
 // Every row checked here and handed to the store's bulk writer, which names the row back when
 // the engine refuses one. False when the progress callback cancelled.
 bool importInBulk(ConvertedRows& rows, const QString& rowLabel, BulkImport& bulk,
-                  const RegisterImportOptions& options, RegisterImportSummary& summary) {
+                  const RegisterImportOptions& options, RegisterImportSummary& summary,
+                  std::optional<std::int64_t>& nextCode) {
     std::vector<int> rowNumbers;  // the reader's number of each row sent, for messages
     try {
-        while (const ConvertedRow* converted = rows.next()) {
+        while (ConvertedRow* converted = rows.next()) {
+            if (converted->empty) {
+                ++summary.emptyRows;
+                continue;
+            }
+            if (nextCode)
+                converted->record.setNumber(FieldId::Codnin, static_cast<double>((*nextCode)++));
             rowNumbers.push_back(converted->number);
-            bulk.add(converted->record);
+            onStore([&] { bulk.add(converted->record); }, true);
             const auto sent = static_cast<int>(rowNumbers.size());
             FaultPoint("import-after-rows", sent);
             if (options.progress && !options.progress(sent)) {
                 return false;
             }
         }
-        const BulkImport::Result result = bulk.finish();
+        const BulkImport::Result result = onStore([&] { return bulk.finish(); }, true);
         summary.appended = static_cast<int>(result.appended);
         summary.updated = static_cast<int>(result.updated);
         return true;
     } catch (const BulkRecordError& error) {
         if (error.index() >= rowNumbers.size()) {
-            throw;
+            throw DatabaseFailure(error.message());
         }
         throw TarsellError(QStringLiteral("%1 %2: %3.")
                                .arg(rowLabel)
                                .arg(rowNumbers[error.index()])
                                .arg(error.message()));
+    } catch (const RecordRefusedError& error) {
+        throw DatabaseFailure(error.message());
     }
 }
 
-}  // namespace
-
-RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& store,
-                                         const RegisterImportOptions& options) {
-    RegisterImportSummary summary;
-    const std::vector<Column> columns = resolveColumns(reader, options, summary.skippedColumns);
-    const std::vector<FieldId> keys = resolveKeys(options.keyFields, columns);
-    const QString rowLabel = reader.rowLabel();
-
-    StoreTransaction transaction(store);
-    std::vector<FieldId> fields;
-    for (const Column& column : columns) {
-        fields.push_back(column.id);
-    }
-    if (std::unique_ptr<BulkImport> bulk = store.startBulkImport(fields, keys)) {
-        ConvertedRows rows(reader, columns);
-        if (!importInBulk(rows, rowLabel, *bulk, options, summary)) {
-            return {0, 0, summary.skippedColumns, true};  // rolled back as the bulk goes
-        }
-        bulk.reset();
-        FaultPoint("import-before-commit");
-        transaction.commit();
-        return summary;
-    }
-    QHash<QString, std::int64_t> byKey;
-    if (!keys.empty()) {
-        byKey = existingKeys(store, keys);
-    }
-
-    // Started after the existing keys are read: the worker reads the file while this thread
-    // writes, and the store is only ever used from here.
-    ConvertedRows rows(reader, columns);
+// Writes the rows one at a time through insert() and update().
+bool importOneByOne(ConvertedRows& rows, const QString& rowLabel, DeclarationStore& store,
+                    const std::vector<Column>& columns, const std::vector<FieldId>& keys,
+                    const RegisterImportOptions& options, RegisterImportSummary& summary,
+                    QHash<QString, std::int64_t>& byKey, std::optional<std::int64_t>& nextCode) {
     std::vector<DeclarationRecord> existing;
     while (ConvertedRow* converted = rows.next()) {
+        if (converted->empty) {
+            ++summary.emptyRows;
+            continue;
+        }
         DeclarationRecord& record = converted->record;
+        if (nextCode)
+            record.setNumber(FieldId::Codnin, static_cast<double>((*nextCode)++));
         std::int64_t matched = 0;
         if (!keys.empty()) {
             matched = byKey.value(keyOf(record, keys), 0);
             if (matched != 0) {
                 const std::int64_t id[] = {matched};
-                store.fetch(id, existing);
+                onStore([&] { store.fetch(id, existing); });
                 overlayColumns(existing.front(), record, columns);
                 record = std::move(existing.front());
             }
         }
         try {
             if (matched != 0) {
-                store.update(record);
+                onStore([&] { store.update(record); }, true);
                 ++summary.updated;
             } else {
-                record.autoId = store.insert(record);
+                record.autoId = onStore([&] { return store.insert(record); }, true);
                 ++summary.appended;
                 if (!keys.empty()) {
                     byKey.insert(keyOf(record, keys), record.autoId);
                 }
             }
-        } catch (const TarsellError& error) {
+        } catch (const RecordRefusedError& error) {
             throw TarsellError(QStringLiteral("%1 %2: %3")
                                    .arg(rowLabel)
                                    .arg(converted->number)
@@ -527,17 +562,85 @@ RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& 
         }
         FaultPoint("import-after-rows", summary.appended + summary.updated);
         if (options.progress && !options.progress(summary.appended + summary.updated)) {
-            // The transaction rolls back as it goes.
-            return {0, 0, summary.skippedColumns, true};
+            return false;
         }
     }
+    return true;
+}
+
+RegisterImportSummary importRows(TableReader& reader, DeclarationStore& store,
+                                 const RegisterImportOptions& options) {
+    RegisterImportSummary summary;
+    const std::vector<Column> columns = resolveColumns(reader, options, summary.skippedColumns);
+    const std::vector<FieldId> keys = resolveKeys(options.keyFields, columns);
+    const QString rowLabel = reader.rowLabel();
+    const RegisterImportSummary cancelled{0, 0, summary.skippedColumns, 0, true};
+
+    std::optional<StoreTransaction> transaction;
+    onStore([&] { transaction.emplace(store); });
+    // Records added from here on have higher counters: those without a code get theirs at the
+    // end, when every code the file brings is in the table.
+    const std::int64_t lastCounter = onStore([&] { return store.highestCounter(); });
+    std::vector<FieldId> fields;
+    for (const Column& column : columns) {
+        fields.push_back(column.id);
+    }
+    // The usual school file has no codes at all and appends every row: each takes its code as
+    // it is written, with no second pass over the records.
+    std::optional<std::int64_t> nextCode;
+    if (keys.empty() && std::find(fields.begin(), fields.end(), FieldId::Codnin) == fields.end()) {
+        nextCode = onStore([&] { return store.nextFreeCode(); });
+        fields.push_back(FieldId::Codnin);
+    }
+    std::unique_ptr<BulkImport> bulk = onStore([&] { return store.startBulkImport(fields, keys); });
+    if (bulk) {
+        ConvertedRows rows(reader, columns, options.decimal);
+        if (!importInBulk(rows, rowLabel, *bulk, options, summary, nextCode)) {
+            return cancelled;  // rolled back as the bulk goes
+        }
+        bulk.reset();
+    } else {
+        QHash<QString, std::int64_t> byKey;
+        if (!keys.empty()) {
+            onStore([&] { byKey = existingKeys(store, keys); });
+        }
+        // Started after the existing keys are read: the worker reads the file while this
+        // thread writes, and the store is only ever used from here.
+        ConvertedRows rows(reader, columns, options.decimal);
+        if (!importOneByOne(rows, rowLabel, store, columns, keys, options, summary, byKey,
+                            nextCode)) {
+            return cancelled;  // the transaction rolls back as it goes
+        }
+    }
+    if (summary.appended > 0 && !nextCode) {
+        onStore([&] { store.codeRecordsAbove(lastCounter); });
+    }
     FaultPoint("import-before-commit");
-    transaction.commit();
+    onStore([&] { transaction->commit(); });
     return summary;
 }
 
-ImportPreview PreviewRegisterImport(TableReader& reader, DeclarationStore& store,
-                                    const RegisterImportOptions& options, int maxRows) {
+}  // namespace
+
+RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& store,
+                                         const RegisterImportOptions& options) {
+    try {
+        return importRows(reader, store, options);
+    } catch (const DatabaseFailure& failure) {
+        const QString what = options.sourceName.isEmpty()
+                                 ? QStringLiteral("al importar")
+                                 : QStringLiteral("al importar %1").arg(options.sourceName);
+        throw TarsellError(QStringLiteral("Error de la base de datos %1 %2: %3")
+                               .arg(store.location(), what, failure.message()));
+    } catch (const TarsellError& error) {
+        throw TarsellError(namingFile(options.sourceName, error.message()));
+    }
+}
+
+namespace {
+
+ImportPreview previewRows(TableReader& reader, DeclarationStore& store,
+                          const RegisterImportOptions& options, int maxRows) {
     QStringList skipped;
     const std::vector<Column> columns = resolveColumns(reader, options, skipped);
     const std::vector<FieldId> keys = resolveKeys(options.keyFields, columns);
@@ -562,11 +665,16 @@ ImportPreview PreviewRegisterImport(TableReader& reader, DeclarationStore& store
     while (int(preview.rows.size()) < maxRows && reader.readRow(row)) {
         ImportPreviewRow shown;
         shown.number = reader.rowNumber();
+        const bool empty = std::all_of(columns.begin(), columns.end(), [&](const Column& column) {
+            return isEmptyCell(row[column.source]);
+        });
+        if (empty)
+            continue;  // left out of the import
         DeclarationRecord record;
         std::vector<QString> problems(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
             try {
-                applyCell(record, columns[i], row[columns[i].source], reader);
+                applyCell(record, columns[i], row[columns[i].source], reader, options.decimal);
             } catch (const TarsellError& error) {
                 problems[i] = error.message();
             }
@@ -601,6 +709,17 @@ ImportPreview PreviewRegisterImport(TableReader& reader, DeclarationStore& store
         preview.rows.push_back(std::move(shown));
     }
     return preview;
+}
+
+}  // namespace
+
+ImportPreview PreviewRegisterImport(TableReader& reader, DeclarationStore& store,
+                                    const RegisterImportOptions& options, int maxRows) {
+    try {
+        return previewRows(reader, store, options, maxRows);
+    } catch (const TarsellError& error) {
+        throw TarsellError(namingFile(options.sourceName, error.message()));
+    }
 }
 
 }  // namespace tarsell

@@ -25,6 +25,11 @@ struct RegisterImportOptions {
     // Only the mapped columns go in and every other one stays out: the wizard's mapping is the
     // user's whole choice, also where a column bears a field's name.
     bool mappedOnly = false;
+    // The decimal separator of numbers written as text: "." (with a non-breaking space between
+    // thousands) or "," (with "." between thousands, as Spanish programs write them).
+    QChar decimal = u'.';
+    // The file as messages name it; empty where the caller names it itself.
+    QString sourceName;
     // Called after each row with the rows done so far; returning false cancels the import,
     // which then leaves the table as it was.
     std::function<bool(int rowsDone)> progress;
@@ -34,12 +39,16 @@ struct RegisterImportSummary {
     int appended = 0;
     int updated = 0;
     QStringList skippedColumns;  // with Unmatched::Skip, the columns left out
+    int emptyRows = 0;           // rows with no value in any imported column, left out
     bool cancelled = false;      // by the progress callback: nothing was imported
 };
 
 // Imports every row of the reader's current table into the declaration table in one
 // transaction: every row goes in or, at the first problem, none does and the error names the
-// row, the column, the value and what is wrong with it.
+// file, the row, the column, the value and what is wrong with it; a failure of the database
+// is told as one. A row with no value in any imported column is left out. Appended records
+// without a code get the next free codes, in the file's order, after every code the table
+// then holds.
 RegisterImportSummary ImportIntoRegister(TableReader& reader, DeclarationStore& store,
                                          const RegisterImportOptions& options = {});
 

@@ -62,6 +62,10 @@ public:
     virtual bool canChooseHeaderRow() const { return false; }
     virtual void chooseHeaderRow(int /*row*/) {}
 
+    // The decimal separator the file's numbers are written with, where the reader can tell
+    // (text files whose decimal numbers all use ","); nothing when it cannot.
+    virtual std::optional<QChar> detectedDecimalSeparator() const { return std::nullopt; }
+
     // Whether readRow() may be called from a thread other than the one that opened the
     // reader (one thread at a time): true for readers that own a plain file, false for those
     // bound to a connection or to a device someone else uses.

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace tarsell {
@@ -56,6 +57,85 @@ char detectSeparator(const QByteArray& sample) {
     return separators[best];
 }
 
+// A UTF-16 text, its byte order mark already read, as the UTF-8 bytes the CSV reader takes.
+class Utf16AsUtf8 : public QIODevice {
+public:
+    Utf16AsUtf8(QIODevice& source, QStringConverter::Encoding encoding)
+        : source_(source), decoder_(encoding) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        constexpr qint64 kChunk = 64 * 1024;
+        while (pending_.size() - taken_ < maxSize && !sourceDone_) {
+            const QByteArray raw = source_.read(kChunk);
+            if (raw.isEmpty()) {
+                sourceDone_ = true;
+                break;
+            }
+            pending_.remove(0, taken_);
+            taken_ = 0;
+            pending_ += QString(decoder_.decode(raw)).toUtf8();
+            if (decoder_.hasError()) {
+                setErrorString(QStringLiteral("el texto no es UTF-16 válido"));
+                return -1;
+            }
+        }
+        const qint64 count = std::min(maxSize, pending_.size() - taken_);
+        std::copy_n(pending_.constData() + taken_, count, data);
+        taken_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& source_;
+    QStringDecoder decoder_;
+    QByteArray pending_;  // decoded, from taken_ on not read yet
+    qint64 taken_ = 0;
+    bool sourceDone_ = false;
+};
+
+// The decimal separator of the sample's numbers: "," when every number with decimals has a
+// comma ("1182,00", "1.182,00") and none a point, "." the other way round; nothing when none
+// has decimals or both kinds are there. "1.182" tells nothing (a thousand and more, or a bit
+// above one).
+std::optional<QChar> detectDecimal(const QByteArray& sample, char separator,
+                                   CsvReader::Encoding encoding) {
+    static const QRegularExpression comma(QStringLiteral(R"(^[-+]?(\d{1,3}(\.\d{3})+|\d*),\d+$)"));
+    static const QRegularExpression point(QStringLiteral(R"(^[-+]?\d*\.\d+$)"));
+    static const QRegularExpression thousands(QStringLiteral(R"(^[-+]?\d{1,3}(\.\d{3})+$)"));
+    static const QRegularExpression currency(QStringLiteral(R"(^[$€]\s*|\s*[$€]$)"));
+    constexpr int kRecords = 2000;
+    QBuffer buffer;
+    buffer.setData(sample);
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader(buffer, separator, encoding);
+    int commas = 0;
+    int points = 0;
+    QStringList cells;
+    try {
+        for (int record = 0; record < kRecords && reader.readRecord(cells); ++record) {
+            for (QString& cell : cells) {
+                cell.remove(currency);
+                if (comma.match(cell).hasMatch())
+                    ++commas;
+                else if (point.match(cell).hasMatch() && !thousands.match(cell).hasMatch())
+                    ++points;
+            }
+        }
+    } catch (const TarsellError&) {
+        // The sample ends inside a record, or the file is bad: what was read tells.
+    }
+    if (commas > 0 && points == 0)
+        return u',';
+    if (points > 0 && commas == 0)
+        return u'.';
+    return std::nullopt;
+}
+
 }  // namespace
 
 TextTableReader::TextTableReader(const QString& fileName)
@@ -79,10 +159,22 @@ void TextTableReader::fail(const QString& message) const {
 
 void TextTableReader::start(QIODevice& device) {
     plainDevice_ = qobject_cast<QFileDevice*>(&device) || qobject_cast<QBuffer*>(&device);
-    const QByteArray sample = device.peek(kSampleBytes);
+    QIODevice* input = &device;
+    // UTF-16 is read only with its byte order mark: without one it cannot be told from bytes.
+    const QByteArray mark = device.peek(2);
+    if (mark == "\xFF\xFE" || mark == "\xFE\xFF") {
+        device.read(2);
+        utf16_ = std::make_unique<Utf16AsUtf8>(device, mark.startsWith('\xFF')
+                                                           ? QStringConverter::Utf16LE
+                                                           : QStringConverter::Utf16BE);
+        input = utf16_.get();
+    }
+    const QByteArray sample = input->peek(kSampleBytes);
+    // Text that is not UTF-8 is read as Windows-1252, and fails where it is not that either.
     encoding_ = looksUtf8(sample) ? CsvReader::Encoding::Utf8 : CsvReader::Encoding::Windows1252;
     separator_ = detectSeparator(sample);
-    reader_ = std::make_unique<CsvReader>(device, separator_, encoding_);
+    decimal_ = detectDecimal(sample, separator_, encoding_);
+    reader_ = std::make_unique<CsvReader>(*input, separator_, encoding_);
     try {
         QStringList header;
         if (!reader_->readRecord(header)) {

@@ -10,8 +10,9 @@
 namespace tarsell {
 
 // A delimited text table: the column names on the first line (or on the second, under a title
-// line), separated by commas, semicolons or tabs, UTF-8 or Windows-1252, all detected from the
-// start of the file. Every value is text; an empty cell is empty.
+// line), separated by commas, semicolons or tabs, UTF-8, UTF-16 with its byte order mark or
+// Windows-1252, and the decimal separator of its numbers, all detected from the start of the
+// file. Every value is text; an empty cell is empty.
 class TextTableReader : public TableReader {
 public:
     // Reads `fileName`; messages start with the file's name.
@@ -27,6 +28,7 @@ public:
     QString rowLabel() const override { return QStringLiteral("Línea"); }
     int headerRowNumber() const override { return headerLine_; }
     bool readsOnAnyThread() const override { return plainDevice_; }
+    std::optional<QChar> detectedDecimalSeparator() const override { return decimal_; }
 
     char separator() const { return separator_; }
     CsvReader::Encoding encoding() const { return encoding_; }
@@ -40,12 +42,14 @@ private:
     std::unique_ptr<CsvReader> reader_;
     char separator_ = ',';
     CsvReader::Encoding encoding_ = CsvReader::Encoding::Utf8;
+    std::unique_ptr<QIODevice> utf16_;  // a UTF-16 file as UTF-8, read by reader_
+    std::optional<QChar> decimal_;
     std::vector<TableColumn> columns_;
     int headerLine_ = 1;
-    QStringList cells_;
+    QStringList cells_;  // also a row read while looking for a title line
     bool pendingRow_ = false;
-    bool plainDevice_ = false;  // a file or a buffer, which needs no event loop to be read  //
-                                // cells_ holds a row read while looking for a title line
+    // A file or a buffer, which needs no event loop to be read.
+    bool plainDevice_ = false;
 };
 
 // Writes a tab-separated Windows-1252 text with CR LF line ends: the title line (when given),

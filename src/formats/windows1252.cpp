@@ -75,4 +75,12 @@ QString decode(QByteArrayView bytes) {
     return text;
 }
 
+qsizetype firstUndefined(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (isUndefinedPosition(static_cast<unsigned char>(bytes[i])))
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace tarsell::Windows1252

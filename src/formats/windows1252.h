@@ -23,6 +23,10 @@ void append(QStringView text, QByteArray& out);
 // Every byte decodes to exactly one character, so decoding never fails.
 QString decode(QByteArrayView bytes);
 
+// Index of the first of the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D), or -1: a text holding one is not Windows-1252.
+qsizetype firstUndefined(QByteArrayView bytes);
+
 }  // namespace Windows1252
 
 }  // namespace tarsell

@@ -218,6 +218,9 @@ private Q_SLOTS:
     void badDatabaseAddressIsRefused_data();
     void badDatabaseAddressIsRefused();
     void copyMovesEveryRecord();
+    void importReadsTheDecimalSeparatorAndCodesNewRecords_data();
+    void importReadsTheDecimalSeparatorAndCodesNewRecords();
+    void importLeavesOutRowsWithoutValues();
     void copyRefusesATargetWithRecordsUnlessForced();
 };
 
@@ -713,7 +716,7 @@ void TestCli::importErrorLeavesTableUnchanged_data() {
     QTest::addColumn<QString>("messageStart");
 
     QTest::newRow("bad number on the last line")
-        << QByteArray("Codnin,Mens\r\n2,10\r\n3,\"12,5\"\r\n") << QStringList()
+        << QByteArray("Codnin,Mens\r\n2,10.5\r\n3,\"12,5\"\r\n") << QStringList()
         << QStringLiteral("tarsell-cli: Línea 3, columna «Mens»: «12,5» no es un número válido");
     QTest::newRow("impossible date")
         << QByteArray("Codnin,fecnac\r\n2,31/02/2020\r\n") << QStringList()
@@ -829,7 +832,11 @@ void TestCli::importErrorLeavesTableUnchanged() {
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
     const QString message = QString::fromUtf8(run.err);
-    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    // Every message names the file first.
+    const QString named = QString(messageStart)
+                              .replace(QStringLiteral("tarsell-cli: "),
+                                       QStringLiteral("tarsell-cli: entrada-2.csv: "));
+    QVERIFY2(message.startsWith(named), qPrintable(message));
     QCOMPARE(folder.listing(), before);
 }
 
@@ -1103,6 +1110,53 @@ void TestCli::copyRefusesATargetWithRecordsUnlessForced() {
     QCOMPARE(itself.exitCode, 1);
     QVERIFY2(QString::fromUtf8(itself.err).contains(u"la misma base de datos"),
              itself.err.constData());
+}
+
+// The decimal separator of a text file: detected, or given with --decimal; the rows, without
+// codes, get 1 and 2. Each import lists as the same rows written with "." would.
+void TestCli::importReadsTheDecimalSeparatorAndCodesNewRecords_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("asWrittenWithPoints");  // empty: the import fails
+    QTest::newRow("Spanish Excel, detected")
+        << QByteArray("nombren;Mens\r\nANA;1.182,50\r\nLUIS;3,25\r\n") << QStringList()
+        << QByteArray("Codnin,nombren,Mens\r\n1,ANA,1182.5\r\n2,LUIS,3.25\r\n");
+    QTest::newRow("thousands only, --decimal ,")
+        << QByteArray("nombren;Mens\r\nANA;1.182\r\nLUIS;7\r\n") << QStringList{"--decimal", ","}
+        << QByteArray("Codnin,nombren,Mens\r\n1,ANA,1182\r\n2,LUIS,7\r\n");
+    QTest::newRow("--decimal . over what the file says")
+        << QByteArray("nombren;Mens\r\nANA;3,25\r\n") << QStringList{"--decimal", "."}
+        << QByteArray();
+}
+
+void TestCli::importReadsTheDecimalSeparatorAndCodesNewRecords() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, asWrittenWithPoints);
+    AppFolder folder;
+    const CliRun run = folder.import(csv, options);
+    if (asWrittenWithPoints.isEmpty()) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(run.err).contains(
+                     QStringLiteral(u"entrada-1.csv: Línea 2, columna «Mens»: «3,25» no es un "
+                                    u"número válido (use «.»")),
+                 run.err.constData());
+        return;
+    }
+    QCOMPARE(outputOf(run), importSummary(2, 0));
+    AppFolder expected;
+    QCOMPARE(outputOf(expected.import(asWrittenWithPoints)), importSummary(2, 0));
+    QCOMPARE(withoutAutoColumn(folder.listing()), withoutAutoColumn(expected.listing()));
+}
+
+// A row with no value adds no empty declaration; the summary says how many were left out.
+void TestCli::importLeavesOutRowsWithoutValues() {
+    AppFolder folder;
+    QCOMPARE(
+        outputOf(folder.import("Codnin,nombren\r\n,\r\n5,ANA\r\n,\r\n")),
+        importSummary(1, 0) +
+            QStringLiteral(u"Filas sin ningún valor que importar, no importadas: 2.\n").toUtf8());
+    QCOMPARE(parseListing(folder.listing()).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

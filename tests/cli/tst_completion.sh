@@ -44,7 +44,7 @@ expect "tarsell-cli --" "--bd --carpeta --help --version"
 expect "tarsell-cli --carpeta carpeta li" "listar"
 expect "tarsell-cli --bd " "carpeta"
 expect "tarsell-cli ayuda inf" "informe"
-expect "tarsell-cli importar --" "--claves --formato --help --hoja --mapa --tabla"
+expect "tarsell-cli importar --" "--claves --decimal --formato --help --hoja --mapa --tabla"
 expect "tarsell-cli importar --formato x" "xls xlsx xml"
 expect "tarsell-cli exportar --formato p" "paradox pdf"
 # Files by extension, in either case, and folders to go into.

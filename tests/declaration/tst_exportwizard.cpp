@@ -132,7 +132,8 @@ private Q_SLOTS:
     }
 
     // Code 4 filtered out, descending code, grouped by year, the name moved first and every
-    // column but four hidden: the file holds exactly that, with stored values.
+    // column but three hidden: the file holds exactly that, with stored values, the grouped
+    // year first (the grid shows it in its group rows, and it is part of the view's data).
     void writesWhatTheGridShows() {
         auto* browser = ShowBrowser<DeclarationBrowser>();
         QVERIFY(browser);
@@ -165,16 +166,16 @@ private Q_SLOTS:
         QStringList names;
         for (const TableColumn& column : reader->columns())
             names << column.name;
-        QCOMPARE(names, (QStringList{QStringLiteral("Nombre"), QStringLiteral("Código"),
-                                     QStringLiteral("Imp.Ene")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Año"), QStringLiteral("Nombre"),
+                                     QStringLiteral("Código"), QStringLiteral("Imp.Ene")}));
         QList<QVariantList> rows;
         TableRow row;
         while (reader->readRow(row))
             rows << QVariantList(row.begin(), row.end());
         // 2023 first (codes 3 and 1, descending), then 2024; code 3 has no January amount.
-        const QList<QVariantList> expected = {{QStringLiteral("CARLOS"), 3.0, QVariant()},
-                                              {QStringLiteral("ANA"), 1.0, 100.5},
-                                              {QStringLiteral("BEA"), 2.0, 201.0}};
+        const QList<QVariantList> expected = {{2023.0, QStringLiteral("CARLOS"), 3.0, QVariant()},
+                                              {2023.0, QStringLiteral("ANA"), 1.0, 100.5},
+                                              {2024.0, QStringLiteral("BEA"), 2.0, 201.0}};
         QCOMPARE(rows, expected);
     }
 

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QTableWidget>
 #include <QTest>
@@ -193,6 +194,7 @@ private Q_SLOTS:
         QCOMPARE(rows->verticalHeaderItem(1)->text(), QStringLiteral("2"));
         QCOMPARE(rows->item(1, 0)->text(), QStringLiteral("Codnin"));
         QVERIFY(rows->item(1, 0)->font().bold());
+        QVERIFY(wizard.findChild<QLabel*>(QStringLiteral("notaFilaNombres"))->isHidden());
 
         wizard.setHeaderRow(0);
         QVERIFY(goTo(wizard, ImportWizard::MappingPage));
@@ -208,11 +210,78 @@ private Q_SLOTS:
         QCOMPARE(wizard.columnFor(QStringLiteral("Codnin")), QStringLiteral("Codnin"));
     }
 
-    // The third row's fee is bad: the preview marks it, and importing names row, column, value
-    // and cause and imports nothing, not even the good rows above it.
+    // A sheet written with the field names in row 1 and the children from row 2: row 1 is
+    // proposed, and the page says why.
+    void rowOneIsProposedWhenItNamesTheFields() {
+        const QString file = register_->filePath(QStringLiteral("ninos.xls"));
+        writeChildren(QStringLiteral("xls"), file);
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("xls"));
+        wizard.setFileName(file);
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QVERIFY(goTo(wizard, ImportWizard::HeaderPage));
+        QCOMPARE(wizard.headerRow(), 1);
+        auto* why = wizard.findChild<QLabel*>(QStringLiteral("notaFilaNombres"));
+        QVERIFY(!why->isHidden());
+        QCOMPARE(why->text(), QStringLiteral(u"Se propone la fila 1 porque sus valores son nombres "
+                                             u"de campos de la tabla (Codnin, Ano, nombren…) y "
+                                             u"los de la fila 2 no lo son."));
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        QCOMPARE(wizard.columnFor(QStringLiteral("Codnin")), QStringLiteral("Codnin"));
+        QCOMPARE(wizard.columnFor(QStringLiteral("Mens")), QStringLiteral("Mens"));
+        QCOMPARE(answer.texts(), QStringList());
+    }
+
+    // Spanish Excel's CSV, as a school keeps it: ";" between values, "," before the decimals,
+    // no codes. The comma is proposed, said on the page and kept in the summary; the amounts
+    // read right; the children get the next codes in the file's order; a row with values only
+    // in columns left out adds nothing and is counted.
+    void aSpanishExcelFileReadsWithTheDecimalComma() {
+        const QString file = register_->filePath(QStringLiteral("recibos.csv"));
+        writeBytes(file,
+                   "nombren;Mens;Notas\r\nANA;1182,00;\r\nLUIS;1.250,50;\r\n"
+                   ";;solo una nota\r\n");
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("texto"));
+        wizard.setFileName(file);
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        QCOMPARE(wizard.decimalSeparator(), QChar(u','));
+        QVERIFY(!wizard.findChild<QLabel*>(QStringLiteral("notaDecimal"))->isHidden());
+        QVERIFY(goTo(wizard, ImportWizard::PreviewPage));
+        auto* table = wizard.findChild<QTableWidget*>(QStringLiteral("vistaPrevia"));
+        QCOMPARE(table->rowCount(), 2);
+        const int mens = columnCaptioned(*table, QStringLiteral("Mens"));
+        QCOMPARE(table->item(1, mens)->text(), QStringLiteral("1.250,50"));
+        QVERIFY(table->item(1, mens)->toolTip().isEmpty());
+        QVERIFY(goTo(wizard, ImportWizard::ConfirmPage));
+        QVERIFY(wizard.findChild<QLabel*>(QStringLiteral("resumen"))
+                    ->text()
+                    .contains(QStringLiteral("coma decimal")));
+        wizard.button(QWizard::FinishButton)->click();
+        QVERIFY(!wizard.isVisible());
+        QCOMPARE(answer.texts(),
+                 QStringList{QStringLiteral(u"Importación terminada: 2 registros añadidos y 0 "
+                                            u"registros actualizados. 1 fila sin ningún valor "
+                                            u"que importar no se ha importado.")});
+        DeclarationDataset& data = register_->hacienda();
+        QStringList imported;
+        for (data.first(); !data.eof(); data.next()) {
+            imported << QStringLiteral("%1|%2|%3")
+                            .arg(data.number(FieldId::Codnin))
+                            .arg(data.text(FieldId::nombren))
+                            .arg(data.number(FieldId::Mens));
+        }
+        QCOMPARE(imported, (QStringList{QStringLiteral("2|VIEJO|0"), QStringLiteral("3|ANA|1182"),
+                                        QStringLiteral("4|LUIS|1250.5")}));
+    }
+
+    // The third row's fee is bad (the file writes decimals with a point, so the comma is not
+    // one): the preview marks it, and importing names file, row, column, value and cause and
+    // imports nothing, not even the good rows above it.
     void aBadValueImportsNothing() {
         const QString file = register_->filePath(QStringLiteral("recibos.csv"));
-        writeBytes(file, "Codnin;nombren;Mens\r\n7;ANA;10\r\n8;LUIS;12,5\r\n");
+        writeBytes(file, "Codnin;nombren;Mens\r\n7;ANA;10.5\r\n8;LUIS;12,5\r\n");
         const QStringList before = contents(register_->hacienda());
         ImportWizard& wizard = open();
         wizard.chooseFormat(QStringLiteral("texto"));
@@ -228,12 +297,13 @@ private Q_SLOTS:
         QCOMPARE(table->item(1, mens)->text(), QStringLiteral("12,5"));
         QVERIFY(table->item(1, mens)->background() != table->item(0, mens)->background());
         QVERIFY(table->item(0, mens)->toolTip().isEmpty());
-        QCOMPARE(table->item(0, mens)->text(), QStringLiteral("10,00"));
+        QCOMPARE(table->item(0, mens)->text(), QStringLiteral("10,50"));
         QVERIFY(goTo(wizard, ImportWizard::ConfirmPage));
         wizard.button(QWizard::FinishButton)->click();
         QVERIFY(wizard.isVisible());
         QCOMPARE(answer.texts(),
-                 QStringList{problem + QStringLiteral("\n\nNo se ha importado ningún registro.")});
+                 QStringList{QStringLiteral("recibos.csv: ") + problem +
+                             QStringLiteral("\n\nNo se ha importado ningún registro.")});
         QCOMPARE(contents(register_->hacienda()), before);
     }
 
@@ -289,6 +359,7 @@ private Q_SLOTS:
             wizard.mapField(QStringLiteral("Insc"), {});
             wizard.setKeyField(QStringLiteral("Codnin"), true);
             wizard.setKeyField(QStringLiteral("Ano"), true);
+            wizard.setDecimalSeparator(u',');
             ScopedMessageResponder answer(MessageButton::Yes);
             QVERIFY(wizard.saveSpecification(QStringLiteral("Recibos del banco")));
             QCOMPARE(answer.texts(), QStringList());
@@ -301,6 +372,7 @@ private Q_SLOTS:
         QCOMPARE(spec->format, QStringLiteral("xls"));
         QCOMPARE(spec->table, QStringLiteral("Niños"));
         QCOMPARE(spec->headerRow, 2);
+        QCOMPARE(spec->decimal, QChar(u','));
         QCOMPARE(spec->keyFields, (QStringList{QStringLiteral("Codnin"), QStringLiteral("Ano")}));
         QVERIFY(std::find(spec->mapping.begin(), spec->mapping.end(),
                           std::pair(QStringLiteral("Nombre"), QStringLiteral("nombren"))) !=
@@ -312,7 +384,9 @@ private Q_SLOTS:
         QCOMPARE(again.specificationNames(), QStringList{QStringLiteral("Recibos del banco")});
         QCOMPARE(again.columnFor(QStringLiteral("Nombre")), QString());
         QCOMPARE(again.columnFor(QStringLiteral("Insc")), QStringLiteral("Insc"));
+        QCOMPARE(again.decimalSeparator(), QChar(u'.'));
         QVERIFY(again.loadSpecification(QStringLiteral("Recibos del banco")));
+        QCOMPARE(again.decimalSeparator(), QChar(u','));
         QCOMPARE(again.columnFor(QStringLiteral("Nombre")), QStringLiteral("nombren"));
         QCOMPARE(again.columnFor(QStringLiteral("Insc")), QString());
         QCOMPARE(again.keyFields(), (QStringList{QStringLiteral("Codnin"), QStringLiteral("Ano")}));

@@ -11,6 +11,8 @@ class TestCellValues : public QObject {
 private Q_SLOTS:
     void importNumbers_data();
     void importNumbers();
+    void importNumbersWithDecimalComma_data();
+    void importNumbersWithDecimalComma();
     void importDatesTimesAndBooleans_data();
     void importDatesTimesAndBooleans();
     void exportText_data();
@@ -42,6 +44,37 @@ void TestCellValues::importNumbers() {
     QFETCH(bool, valid);
     QFETCH(double, value);
     const auto parsed = ParseImportNumber(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(*parsed, value);
+}
+
+// With "," as the decimal separator, as Spanish Excel writes its CSV files.
+void TestCellValues::importNumbersWithDecimalComma_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal comma") << QStringLiteral("1182,00") << true << 1182.0;
+    QTest::newRow("point between thousands") << QStringLiteral("1.182,50") << true << 1182.5;
+    QTest::newRow("millions") << QStringLiteral("-12.345.678,9") << true << -12345678.9;
+    QTest::newRow("thousands, no decimals") << QStringLiteral("1.182") << true << 1182.0;
+    QTest::newRow("whole number") << QStringLiteral("250") << true << 250.0;
+    QTest::newRow("euro after") << QStringLiteral(u"1.182,00 €") << true << 1182.0;
+    QTest::newRow("non-breaking space thousands")
+        << QStringLiteral(u"1\u00A0182,5") << true << 1182.5;
+    QTest::newRow("point decimal refused") << QStringLiteral("1182.00") << false << 0.0;
+    QTest::newRow("group of two refused") << QStringLiteral("1.18") << false << 0.0;
+    QTest::newRow("group of four refused") << QStringLiteral("1.1820,00") << false << 0.0;
+    QTest::newRow("two commas refused") << QStringLiteral("1,5,0") << false << 0.0;
+    QTest::newRow("comma alone refused") << QStringLiteral("12,") << false << 0.0;
+    QTest::newRow("word") << QStringLiteral("doce") << false << 0.0;
+}
+
+void TestCellValues::importNumbersWithDecimalComma() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const auto parsed = ParseImportNumber(text, u',');
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QCOMPARE(*parsed, value);

@@ -2,6 +2,7 @@
 #include "formats/csv.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTest>
 
 using namespace tarsell;
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void onlyTheFilesFirstBytesAreAByteOrderMark();
     void boundsWhatOneRecordMayUse_data();
     void boundsWhatOneRecordMayUse();
+    void aFullDiskIsSaidInSpanishNamingTheFile();
 };
 
 void TestCsv::parses_data() {
@@ -292,6 +294,23 @@ void TestCsv::boundsWhatOneRecordMayUse() {
     const QByteArray fits = QByteArray(CsvReader::kMaxValueBytes, 'y') + "," +
                             QByteArray(CsvReader::kMaxFields - 2, ',') + "\n";
     QCOMPARE(readAll(fits).first().size(), CsvReader::kMaxFields);
+}
+
+// /dev/full takes nothing: every write fails as on a full disk.
+void TestCsv::aFullDiskIsSaidInSpanishNamingTheFile() {
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("no hay /dev/full en este sistema");
+    CsvWriter writer(full);
+    QString message;
+    try {
+        writer.writeRecord(QStringList{QStringLiteral("Codnin"), QStringLiteral("nombren")});
+    } catch (const tarsell::TarsellError& error) {
+        message = error.message();
+    }
+    QCOMPARE(message,
+             QStringLiteral(u"No se pudo escribir el fichero /dev/full: falló la escritura (¿disco "
+                            u"lleno?)."));
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

@@ -7,10 +7,13 @@
 #include "formats/registerexport.h"
 #include "formats/registerimport.h"
 #include "formats/tablefile.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +112,13 @@ private Q_SLOTS:
     void cancelledImportLeavesTableUnchanged();
     void mappedOnlyLeavesOtherColumnsOut();
     void previewShowsValuesAsStoredAndMarksProblems();
+    void appendedRowsWithoutACodeTakeTheNextCodes_data();
+    void appendedRowsWithoutACodeTakeTheNextCodes();
+    void rowsWithoutValuesAreLeftOutAndCounted_data();
+    void rowsWithoutValuesAreLeftOutAndCounted();
+    void aDatabaseFailureIsToldAsOne_data();
+    void aDatabaseFailureIsToldAsOne();
+    void cleanupTestCase() { test::DropTestDatabase(); }
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -328,9 +338,11 @@ void TestRegisterImport::failedImportLeavesTableUnchanged() {
     const QString error = errorOf([&] {
         RegisterImportOptions options;
         options.unmatched = RegisterImportOptions::Unmatched::Skip;
+        options.sourceName = QFileInfo(file).fileName();
         ImportIntoRegister(*OpenTableReader(format, file), *store_, options);
     });
-    QCOMPARE(error, message);
+    // Every message names the file first.
+    QCOMPARE(error, QFileInfo(file).fileName() + QStringLiteral(": ") + message);
     QCOMPARE(contents(*store_), before);
 }
 
@@ -443,6 +455,164 @@ void TestRegisterImport::previewShowsValuesAsStoredAndMarksProblems() {
                             u"como separador decimal, sin separador de miles)."));
     QVERIFY(bad.cells[3].problem.startsWith(QStringLiteral(u"Línea 4, columna «fecnac»")));
     QVERIFY(bad.cells[4].problem.startsWith(QStringLiteral(u"Línea 4, columna «Serie»")));
+}
+
+// The school's file has no codes: each appended row takes the next free code, in the file's
+// order, after every code the table holds once the file's own codes are in (with no code
+// column at all, simply the next ones); a row that updates a record keeps that record's code.
+void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("keys");
+    QTest::addColumn<QStringList>("records");  // code|child's name, in the table's order
+    const QByteArray someCodes("nombren,Codnin\r\nA,\r\nB,9\r\nC,\r\n");
+    const QByteArray noCodes("nombren\r\nA\r\nB\r\nC\r\n");
+    const QStringList appended{"5|X", "7|C", "9|B", "10|A", "11|C"};
+    const QStringList updated{"5|X", "7|C", "9|B", "10|A"};
+    const QStringList appendedInOrder{"5|X", "7|C", "8|A", "9|B", "10|C"};
+    const QStringList updatedInOrder{"5|X", "7|C", "8|A", "9|B"};
+    for (const char* backend : {"sqlite", "sqlite-qt", "postgresql"}) {
+        const QString name = QString::fromLatin1(backend);
+        QTest::addRow("%s, some codes", backend) << name << someCodes << false << appended;
+        QTest::addRow("%s, some codes, keys", backend) << name << someCodes << true << updated;
+        QTest::addRow("%s, no code column", backend) << name << noCodes << false << appendedInOrder;
+        QTest::addRow("%s, no code column, keys", backend)
+            << name << noCodes << true << updatedInOrder;
+    }
+}
+
+void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes() {
+    QFETCH(QString, backend);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, keys);
+    QFETCH(QStringList, records);
+    std::unique_ptr<SqlDeclarationStore> store;
+    if (backend == u"postgresql") {
+        if (!test::HaveTestServer())
+            QSKIP(test::kNoServerMessage);
+        store = SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
+    } else {
+        store = std::move(store_);
+        store->setDirectAccess(backend == u"sqlite");
+    }
+    writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n5,X\r\n7,C\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
+                       *store);
+    writeBytes(path(QStringLiteral("ninos.csv")), file);
+    RegisterImportOptions options;
+    if (keys)
+        options.keyFields = QStringList{QStringLiteral("nombren")};
+    const RegisterImportSummary summary = ImportIntoRegister(
+        *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("ninos.csv"))), *store,
+        options);
+    QCOMPARE(summary.appended, keys ? 2 : 3);
+    QCOMPARE(summary.updated, keys ? 1 : 0);
+
+    std::vector<DeclarationRecord> stored;
+    store->fetch(store->loadOrder(), stored);
+    QStringList lines;
+    for (const DeclarationRecord& record : stored) {
+        lines << (record.isNull(FieldId::Codnin)
+                      ? QStringLiteral("-")
+                      : QString::number(record.number(FieldId::Codnin))) +
+                     u'|' + record.text(FieldId::nombren);
+    }
+    QCOMPARE(lines, records);
+}
+
+// A row whose imported columns are all empty (its only value in a column left out, or a
+// dBase table with no fields at all) adds no empty record; the summary counts it.
+void TestRegisterImport::rowsWithoutValuesAreLeftOutAndCounted_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("emptyRows");
+    QTest::newRow("only a column left out")
+        << "texto" << QByteArray("nombren,Notas,Mens\r\nA,x,1\r\n,solo notas,\r\n,,\r\nB,,\r\n")
+        << 2 << 2;
+    // dBase III: the header (32 bytes, no field descriptors, its end mark) and three records of
+    // one byte, the deletion flag.
+    QByteArray noFields(32, '\0');
+    noFields[0] = 0x03;
+    noFields[4] = 3;   // records
+    noFields[8] = 33;  // header size
+    noFields[10] = 1;  // record size
+    noFields += "\x0D   \x1A";
+    QTest::newRow("dBase table without fields") << "dbase" << noFields << 0 << 3;
+}
+
+void TestRegisterImport::rowsWithoutValuesAreLeftOutAndCounted() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, appended);
+    QFETCH(int, emptyRows);
+    const QString file =
+        path(QStringLiteral("filas.") + FindTableFormat(format)->extensions.first());
+    writeBytes(file, bytes);
+    RegisterImportOptions options;
+    options.unmatched = RegisterImportOptions::Unmatched::Skip;
+    const RegisterImportSummary summary =
+        ImportIntoRegister(*OpenTableReader(format, file), *store_, options);
+    QCOMPARE(summary.appended, appended);
+    QCOMPARE(summary.emptyRows, emptyRows);
+    QCOMPARE(store_->loadOrder().size(), std::size_t(appended));
+}
+
+// The disk filling up half-way (SQLite) or a database that takes no writes (PostgreSQL) is the
+// database's failure, not a line's of the file; nothing stays imported.
+void TestRegisterImport::aDatabaseFailureIsToldAsOne_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("SQLite, disk full")
+        << "sqlite"
+        << "No se pudo añadir el registro: no queda espacio libre en el disco.";
+    QTest::newRow("SQLite through Qt SQL, disk full")
+        << "sqlite-qt"
+        << "No se pudo añadir el registro: no queda espacio libre en el disco.";
+    QTest::newRow("PostgreSQL, read only")
+        << "postgresql"
+        << "No se pudo importar en la tabla aeat2018: la base de datos es de solo lectura.";
+}
+
+void TestRegisterImport::aDatabaseFailureIsToldAsOne() {
+    QFETCH(QString, backend);
+    QFETCH(QString, failure);
+    std::unique_ptr<SqlDeclarationStore> store;
+    if (backend == u"postgresql") {
+        if (!test::HaveTestServer())
+            QSKIP(test::kNoServerMessage);
+        store = SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
+    } else {
+        store = std::move(store_);
+        store->setDirectAccess(backend == u"sqlite");
+    }
+    writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n1,PRIMERO\r\n");
+    ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
+                       *store);
+    const QStringList before = contents(*store);
+    QSqlQuery query(store->database());
+    if (backend == u"postgresql") {
+        QVERIFY(query.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
+    } else {
+        QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
+        const int pages = query.value(0).toInt();
+        QVERIFY(query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)));
+    }
+    query.finish();
+    writeBytes(path(QStringLiteral("muchos.csv")), manyRows(3000, {}));
+    RegisterImportOptions options;
+    options.sourceName = QStringLiteral("muchos.csv");
+    const QString error = errorOf([&] {
+        ImportIntoRegister(
+            *OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("muchos.csv"))), *store,
+            options);
+    });
+    QCOMPARE(error, QStringLiteral("Error de la base de datos %1 al importar muchos.csv: %2")
+                        .arg(store->location(), failure));
+    if (backend == u"postgresql")
+        QVERIFY(
+            query.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE")));
+    QCOMPARE(contents(*store), before);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterImport)

@@ -127,6 +127,8 @@ private Q_SLOTS:
 
     void textReaderDetectsSeparatorAndEncoding_data();
     void textReaderDetectsSeparatorAndEncoding();
+    void textReaderDetectsTheDecimalSeparator_data();
+    void textReaderDetectsTheDecimalSeparator();
     void textReaderReadsTheSchoolFile();
     void textWriterWritesTabsCrLfWindows1252AndTitle();
     void textWriterRefusesCharactersWindows1252Lacks();
@@ -195,6 +197,19 @@ void TestTableFiles::textReaderDetectsSeparatorAndEncoding_data() {
     QTest::newRow("euro sign in Windows-1252")
         << QByteArray("nombren;Mens\r\nA;\x80 5\r\n") << header
         << QStringList{QStringLiteral("A"), QStringLiteral(u"€ 5")};
+    // Windows' "Unicode text" and Excel's "Unicode" CSV: UTF-16 with a byte order mark.
+    const QString utf16 = QStringLiteral(u"nombren;Mens\r\nJosé €;1182,00\r\n");
+    QByteArray little("\xFF\xFE");
+    QByteArray big("\xFE\xFF");
+    for (const QChar c : utf16) {
+        little += char(c.unicode() & 0xff);
+        little += char(c.unicode() >> 8);
+        big += char(c.unicode() >> 8);
+        big += char(c.unicode() & 0xff);
+    }
+    const QStringList utf16Row{QStringLiteral(u"José €"), QStringLiteral("1182,00")};
+    QTest::newRow("UTF-16 little-endian with BOM") << little << header << utf16Row;
+    QTest::newRow("UTF-16 big-endian with BOM") << big << header << utf16Row;
 }
 
 void TestTableFiles::textReaderDetectsSeparatorAndEncoding() {
@@ -212,6 +227,36 @@ void TestTableFiles::textReaderDetectsSeparatorAndEncoding() {
     for (const QVariant& cell : table.rows.front())
         cells << cell.toString();
     QCOMPARE(cells, firstRow);
+}
+
+void TestTableFiles::textReaderDetectsTheDecimalSeparator_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("decimal");  // empty: the file does not tell
+    QTest::newRow("Spanish Excel") << QByteArray(
+                                          "nombren;Mens;Ano\r\nA;1182,00;2024\r\n"
+                                          "B;1.250,50;2024\r\n")
+                                   << QStringLiteral(",");
+    QTest::newRow("euros with comma")
+        << QByteArray("nombren;Mens\r\nA;\"12,5 \xE2\x82\xAC\"\r\n") << QStringLiteral(",");
+    QTest::newRow("points") << QByteArray("nombren,Mens\r\nA,1182.00\r\n") << QStringLiteral(".");
+    QTest::newRow("both") << QByteArray("nombren;Mens\r\nA;1182.5\r\nB;12,5\r\n") << QString();
+    QTest::newRow("whole numbers only")
+        << QByteArray("nombren;Mens;Ano\r\nA;1182;2024\r\n") << QString();
+    QTest::newRow("thousands alone tell nothing")
+        << QByteArray("nombren;Mens\r\nA;1.182\r\n") << QString();
+    QTest::newRow("dates and identifiers are no numbers")
+        << QByteArray("fecnac;Nifm;Mens\r\n05/03/2021;12345678Z;3,5\r\n") << QStringLiteral(",");
+}
+
+void TestTableFiles::textReaderDetectsTheDecimalSeparator() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, decimal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("datos.csv"));
+    writeBytes(path, bytes);
+    const auto reader = OpenTableReader(QStringLiteral("texto"), path);
+    const std::optional<QChar> detected = reader->detectedDecimalSeparator();
+    QCOMPARE(detected ? QString(*detected) : QString(), decimal);
 }
 
 void TestTableFiles::textReaderReadsTheSchoolFile() {
@@ -699,6 +744,11 @@ void TestTableFiles::badFilesGiveSpanishMessages_data() {
         << "texto"
         << "filas.csv" << QByteArray("a,b\r\n1,2\r\n1,2,3\r\n")
         << QStringLiteral(u"filas.csv: Línea 3: tiene 3 columnas y la cabecera 2.");
+    QTest::newRow("text neither UTF-8 nor Windows-1252")
+        << "texto"
+        << "binario.csv" << QByteArray("a;b\r\n1;2\r\nx\x81y;3\r\n")
+        << QStringLiteral(
+               u"binario.csv: Línea 3: el texto no es UTF-8 ni Windows-1252 válido (byte 0x81)");
     QTest::newRow("dBase date that is no date")
         << "dbase"
         << "invalid_value.dbf" << QByteArray()

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -203,6 +204,29 @@ private Q_SLOTS:
                 QVERIFY2(text.contains(QString::fromLatin1(sum)), sum);
             }
         }
+    }
+
+    // The listing counts the records, also those an earlier import left without a code.
+    void theListingCountsEveryRecord() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
+        }
+        for (int row = 0; row < 2; ++row)
+            model_.setData(model_.index(row, static_cast<int>(FieldId::Codnin)), QVariant(),
+                           Qt::EditRole);
+        const std::optional<Report> report = LoadReport(ShippedReport(kListing));
+        QVERIFY(report);
+        ReportRun run(*report, &model_);
+        QVERIFY(run.layOut());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+        QString error;
+        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        const QString text = PdfText(pdf);
+        static const QRegularExpression count(QStringLiteral(R"(Registros:\s+(\d+))"));
+        const QRegularExpressionMatch match = count.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        QCOMPARE(match.captured(1), QStringLiteral("3"));
     }
 
 private:
