@@ -15,12 +15,15 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace tarsell;
 
@@ -235,6 +238,38 @@ private Q_SLOTS:
         QCOMPARE(answer.texts(),
                  QStringList{problem + QStringLiteral("\n\nNo se ha importado ningún registro.")});
         QCOMPARE(contents(register_->hacienda()), before);
+    }
+
+    // The wheel over a drop-down of the mapping scrolls the list; the drop-down changes with the
+    // wheel only once the user has chosen it.
+    void theWheelScrollsTheMappingWithoutRemappingIt() {
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("texto"));
+        wizard.setFileName(kTables + QStringLiteral("ninos.csv"));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        auto* mapping = wizard.findChild<QTableWidget*>(QStringLiteral("asignacion"));
+        QVERIFY(mapping);
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto* box = qobject_cast<QComboBox*>(mapping->cellWidget(1, 1));
+        QVERIFY(box && box->isVisible());
+        const QString field = mapping->item(1, 0)->text();
+        const QString before = wizard.columnFor(field);
+        const int top = mapping->verticalScrollBar()->value();
+
+        const auto wheelDown = [box] {
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(box, &wheel);
+        };
+        wheelDown();
+        QCOMPARE(wizard.columnFor(field), before);
+        QVERIFY(mapping->verticalScrollBar()->value() > top);
+
+        box->setFocus(Qt::MouseFocusReason);
+        wheelDown();
+        QVERIFY(wizard.columnFor(field) != before);
     }
 
     void aBadFileIsReportedOnItsPage() {
