@@ -9,6 +9,8 @@ packages=(
     qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libxlsxwriter-dev libfreexl-dev mdbtools-dev libshp-dev libzip-dev pxlib-dev
     libsqlite3-dev libpq-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
+    # The real-input tests: real key and mouse events, and a window manager to give the focus.
+    xdotool openbox
     python3-dbfread
     # Independent readers the spreadsheet and PDF tests check our files with.
     python3-openpyxl python3-xlrd poppler-utils

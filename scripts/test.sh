@@ -20,3 +20,8 @@ fi
 
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)"
+
+# The real-input tests: the application under Xvfb, driven by xdotool's real key and mouse
+# events, each case from a fresh copy of the application folder, in the user's Spanish locale.
+# Without Xvfb or xdotool they are skipped, with a message.
+LC_ALL=es_ES.UTF-8 LANG=es_ES.UTF-8 "$root/tests/realinput/run.py" "$root/build/bin"
