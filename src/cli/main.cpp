@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -58,6 +59,9 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    // Qt took the user's locale for the C library too; the libraries that write files print
+    // their numbers with it, so numbers stay in the C notation.
+    std::setlocale(LC_NUMERIC, "C");
 #ifdef TARSELL_FAULT_POINTS
     // Only the crash-test build of the tool listens to TARSELL_FAULT.
     tarsell::SetFaultHandler(tarsell::FaultHandlerFromEnvironment());
