@@ -71,6 +71,12 @@ int columnCaptioned(const QTableWidget& table, const QString& caption) {
     return -1;
 }
 
+// A stored amount with two decimals and a point, whatever the user's notation the dataset
+// shows it in; empty when the field is.
+QString amount(const DeclarationDataset& data, FieldId id) {
+    return data.isNull(id) ? QString() : QString::number(data.number(id), 'f', 2);
+}
+
 // Every record as "code|child's name|monthly fee|enrolment|year", in code order.
 QStringList contents(DeclarationDataset& data) {
     QStringList lines;
@@ -78,7 +84,7 @@ QStringList contents(DeclarationDataset& data) {
     while (!data.eof()) {
         lines << QStringLiteral("%1|%2|%3|%4|%5")
                      .arg(data.text(FieldId::Codnin), data.text(FieldId::nombren),
-                          data.text(FieldId::Mens), data.text(FieldId::Insc),
+                          amount(data, FieldId::Mens), amount(data, FieldId::Insc),
                           data.text(FieldId::Ano));
         data.next();
     }
