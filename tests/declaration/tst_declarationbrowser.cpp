@@ -218,11 +218,7 @@ private Q_SLOTS:
         QFETCH(bool, pressOnly);
         QFETCH(QString, command);
         DeclarationDataset& data = register_->hacienda();
-        for (int code = 1; code <= 3; ++code) {
-            data.append();
-            data.setNumber(FieldId::Codnin, code);
-            data.post();
-        }
+        storeCodes(3);
         auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         frame_->area()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame_->area()));
@@ -280,11 +276,7 @@ private Q_SLOTS:
     void aBrowserOpensWithItsGridFocused() {
         QFETCH(bool, certificates);
         DeclarationDataset& data = register_->hacienda();
-        for (int code = 1; code <= 3; ++code) {
-            data.append();
-            data.setNumber(FieldId::Codnin, code);
-            data.post();
-        }
+        storeCodes(3);
         data.moveTo(2);
         frame_->area()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame_->area()));
@@ -376,6 +368,16 @@ private Q_SLOTS:
     }
 
 private:
+    // Records with the codes 1 to `last`, stored.
+    void storeCodes(int last) {
+        DeclarationDataset& data = register_->hacienda();
+        for (int code = 1; code <= last; ++code) {
+            data.append();
+            data.setNumber(FieldId::Codnin, code);
+            data.post();
+        }
+    }
+
     std::unique_ptr<testing::TemporaryRegister> register_;
     std::unique_ptr<testing::BrowserFrame> frame_;
 };
