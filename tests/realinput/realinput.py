@@ -34,7 +34,6 @@ class Display:
     """Xvfb on a free display number, with openbox when it is installed."""
 
     def __init__(self, size):
-        self.size = size
         read, write = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
@@ -54,7 +53,11 @@ class Display:
             self.manager = subprocess.Popen(
                 ["openbox", "--startup", f"touch {ready}"], env=self.env(),
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("openbox en marcha", lambda: os.path.exists(ready))
+            try:
+                wait_for("openbox en marcha", lambda: os.path.exists(ready))
+            except Failure:
+                self.close()
+                raise
 
     def env(self):
         env = dict(os.environ)
