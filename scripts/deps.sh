@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages the build and the tests need, only those missing, and generates
+# the es_ES.UTF-8 locale the tests run in (the one a Spanish desktop has) when it is missing.
 # Safe to run again: with everything present it does nothing.
 set -euo pipefail
 
@@ -9,7 +10,9 @@ packages=(
     qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libxlsxwriter-dev libfreexl-dev mdbtools-dev libshp-dev libzip-dev pxlib-dev
     libsqlite3-dev libpq-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
-    python3-dbfread
+    # The real-input tests: real key and mouse events, and a window manager to give the focus.
+    xdotool openbox
+    python3-dbfread locales
     # Independent readers the spreadsheet and PDF tests check our files with.
     python3-openpyxl python3-xlrd poppler-utils
 )
@@ -20,17 +23,33 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Instalando paquetes: ${missing[*]}"
+has_spanish_locale() {
+    locale -a 2>/dev/null | grep -qiE '^es_ES\.utf-?8$'
+}
+[[ ${#missing[@]} -eq 0 ]] && has_spanish_locale && exit 0
+
 if [[ $(id -u) -eq 0 ]]; then
     sudo=()
 elif command -v sudo >/dev/null; then
     sudo=(sudo)
 else
-    echo "Faltan paquetes y no hay permisos de administrador (root o sudo): ${missing[*]}" >&2
+    echo "Faltan paquetes o el idioma es_ES.UTF-8 y no hay permisos de administrador (root o" \
+        "sudo): ${missing[*]:-es_ES.UTF-8}" >&2
     exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Instalando paquetes: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if ! has_spanish_locale; then
+    echo "Generando el idioma es_ES.UTF-8"
+    "${sudo[@]}" localedef -i es_ES -c -f UTF-8 -A /usr/share/locale/locale.alias es_ES.UTF-8
+    # Kept in the list too, so that a later locale-gen does not drop it.
+    if [[ -f /etc/locale.gen ]] && ! grep -qE '^es_ES\.UTF-8 UTF-8' /etc/locale.gen; then
+        echo "es_ES.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    has_spanish_locale || { echo "No se pudo generar el idioma es_ES.UTF-8." >&2; exit 1; }
+fi

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTranslator>
+#include <clocale>
 #include <typeinfo>
 
 #ifdef Q_OS_WIN
@@ -449,6 +450,10 @@ std::unique_ptr<DeclarationStore> Startup::openDeclarationStore() {
 
 TarsellApplication::TarsellApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tarsell"));
+    // QApplication took the user's locale for the C library too; its numbers stay in the C
+    // notation, so no library writes "1215,5" into a file. What the user sees comes from
+    // QLocale, which this does not touch.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 bool TarsellApplication::notify(QObject* receiver, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -18,6 +19,16 @@ namespace {
 
 void writeError(const QString& message) {
     const QByteArray text = (QStringLiteral("tarsell-cli: ") + message + u'\n').toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+}
+
+// Qt's own notices ("QStandardPaths: XDG_RUNTIME_DIR not set...") are in English and about
+// Qt, not about the user's work: the user sees only the tool's Spanish messages. Ours (they
+// start with "tarsell") and a fatal error, after which Qt ends the run, still go out.
+void keepOnlyOwnMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg && !message.startsWith(u"tarsell"))
+        return;
+    const QByteArray text = (message + u'\n').toUtf8();
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
 }
 
@@ -98,7 +109,11 @@ std::optional<int> answerHelp(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    qInstallMessageHandler(keepOnlyOwnMessages);  // before Qt's start-up, which has notices too
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    // Qt took the user's locale for the C library too; the libraries that write files print
+    // their numbers with it, so numbers stay in the C notation.
+    std::setlocale(LC_NUMERIC, "C");
 #ifdef TARSELL_FAULT_POINTS
     // Only the crash-test build of the tool listens to TARSELL_FAULT.
     tarsell::SetFaultHandler(tarsell::FaultHandlerFromEnvironment());

@@ -15,13 +15,13 @@
 #include "framework/datadialog.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
+#include "framework/grid/gridcommandkeys.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 
 #include <QAction>
 #include <QDate>
-#include <QShortcut>
 
 namespace tarsell {
 
@@ -119,12 +119,11 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
 void DeclarationBrowser::addGridKeys() {
     // Only while the rows themselves have the focus: Enter or Delete typed in the grid's
     // filter row or search must not open or delete a record.
-    const auto bind = [this](std::initializer_list<QKeyCombination> keys,
-                             void (DeclarationBrowser::*handler)()) {
-        for (const QKeyCombination key : keys) {
-            auto* shortcut = new QShortcut(QKeySequence(key), cxGrid1()->view());
-            shortcut->setContext(Qt::WidgetShortcut);
-            connect(shortcut, &QShortcut::activated, this, handler);
+    auto* keys = new GridCommandKeys(*cxGrid1()->view());
+    const auto bind = [this, keys](std::initializer_list<QKeyCombination> combinations,
+                                   void (DeclarationBrowser::*handler)()) {
+        for (const QKeyCombination key : combinations) {
+            keys->bind(key, [this, handler] { (this->*handler)(); });
         }
     };
     bind({QKeyCombination(Qt::Key_Insert), QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)},

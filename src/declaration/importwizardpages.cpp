@@ -2,6 +2,7 @@
 #include "declaration/importwizard.h"
 
 #include "declaration/importwizardparts.h"
+#include "framework/wheelguard.h"
 #include "framework/wizardpage.h"
 
 #include <QComboBox>
@@ -119,6 +120,7 @@ void ImportWizard::buildMappingPage() {
     for (int row = 0; row < int(fields_.size()); ++row) {
         mapping_->setItem(row, 0, readOnlyItem(FieldName(fields_[size_t(row)])));
         auto* box = new QComboBox(mapping_);
+        WheelGuard::protect(*box);  // the wheel scrolls the list, it does not remap
         box->addItem(kNotImported);
         connect(box, &QComboBox::currentIndexChanged, this, [this] { keyMarksFollowMapping(); });
         mapping_->setCellWidget(row, kColumnBoxColumn, box);

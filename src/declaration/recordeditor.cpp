@@ -332,8 +332,7 @@ QGroupBox* RecordEditor::buildYearlyAmounts(QWidget* parent) {
 }
 
 QGroupBox* RecordEditor::buildMonths() {
-    // The access key is the keyboard's way in: the Tab order never reaches the group going
-    // forwards, as the year's exit rule sends the focus to the mother's identifier.
+    // The access key leads straight in; Enter reaches the group after the yearly amounts.
     auto* group = new AccessKeyGroupBox(QStringLiteral(" &Meses completos "), contenido_);
     group->setObjectName(QStringLiteral("gmeses"));
     connect(group, &AccessKeyGroupBox::accessKeyPressed, this,
@@ -402,25 +401,31 @@ BoundEdit* RecordEditor::addEdit(FieldId field, const QString& objectName, QWidg
 }
 
 void RecordEditor::setFocusOrder() {
-    // The year, the buttons, the months with their total, the subsidies, then the page from
-    // the mother down to the yearly amounts; the year's exit rule sends Tab from the year
-    // straight to the mother's identifier.
-    std::vector<QWidget*> order{ANO(), aceptar(), cancelar()};
+    // Forwards from the year: the page from the mother down to the yearly amounts, the months,
+    // the subsidies, then "Aceptar" and "Cancelar"; the chain then closes on the year, whose
+    // exit rule leads on to the mother's identifier. Moving on after the last field thus
+    // lands on a button, never back on a field already filled.
+    std::vector<QWidget*> order{ANO()};
+    for (const FieldId field :
+         {FieldId::Nifm, FieldId::apell1m, FieldId::apell2m, FieldId::nombrem, FieldId::Nifp,
+          FieldId::apell1p, FieldId::apell2p, FieldId::nombrep, FieldId::nifn, FieldId::apell1,
+          FieldId::apell2, FieldId::nombren, FieldId::fecnac, FieldId::Codnin, FieldId::Insc,
+          FieldId::Mens, FieldId::Fijos, FieldId::Come}) {
+        order.push_back(editFor(field));
+    }
     for (const MonthRow& month : kMonths) {
         order.push_back(editFor(month.flag));
         order.push_back(editFor(month.amount));
     }
-    for (const FieldId field :
-         {FieldId::total,   FieldId::Subv,       FieldId::Nifm,    FieldId::apell1m,
-          FieldId::apell2m, FieldId::nombrem,    FieldId::Nifp,    FieldId::apell1p,
-          FieldId::apell2p, FieldId::nombrep,    FieldId::nifn,    FieldId::Nombre,
-          FieldId::apell1,  FieldId::apell2,     FieldId::nombren, FieldId::fecnac,
-          FieldId::Codnin,  FieldId::Insc,       FieldId::Mens,    FieldId::Fijos,
-          FieldId::Come,    FieldId::isatisfecho}) {
-        order.push_back(editFor(field));
-    }
+    order.push_back(editFor(FieldId::Subv));
+    order.push_back(aceptar());
+    order.push_back(cancelar());
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
+    }
+    // The computed boxes only show: a box the keyboard cannot write takes no stop.
+    for (const FieldId shown : {FieldId::Nombre, FieldId::total, FieldId::isatisfecho}) {
+        editFor(shown)->setFocusPolicy(Qt::NoFocus);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "formats/accessfile.h"
 
 #include "data/error.h"
+#include "formats/cnumericlocale.h"
 
 #include <mdbtools.h>
 #include <QFile>
@@ -18,7 +19,7 @@ MdbTableDef* tableDef(void* p) {
     return static_cast<MdbTableDef*>(p);
 }
 
-// The bound texts of mdbtools: numbers with "." (or the C library's decimal mark).
+// The bound texts of mdbtools: numbers with "." (printed under the C numeric rules).
 QVariant numberOf(const QByteArray& text) {
     bool ok = false;
     double value = text.toDouble(&ok);
@@ -137,8 +138,13 @@ void AccessTableReader::selectTable(const QString& name) {
 }
 
 bool AccessTableReader::readRow(TableRow& row) {
-    if (!table_ || !mdb_fetch_row(tableDef(table_)))
+    if (!table_)
         return false;
+    {
+        const CNumericLocale cNumbers;  // mdbtools prints the numbers into the bound texts
+        if (!mdb_fetch_row(tableDef(table_)))
+            return false;
+    }
     ++rowNumber_;
     row.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "formats/dbasefile.h"
 
 #include "data/error.h"
+#include "formats/cnumericlocale.h"
 #include "formats/writefailure.h"
 
 #include <shapefil.h>
@@ -49,6 +50,25 @@ QString memoFileOf(const QString& dbf) {
             return dir.filePath(name);
     }
     return {};
+}
+
+// shapelib's own complaints ("fread(1) failed on DBF file.") would go to the standard error
+// output; ours name the file and the record instead, so they are dropped here.
+void ignoreShapelibMessage(const char*) {}
+
+double cNumber(const char* text) {
+    return QByteArray(text).toDouble();  // the file's numbers have a point in every locale
+}
+
+SAHooks* hooks() {
+    static SAHooks hooks = [] {
+        SAHooks h;
+        SASetupDefaultHooks(&h);
+        h.Error = ignoreShapelibMessage;
+        h.Atof = cNumber;
+        return h;
+    }();
+    return &hooks;
 }
 
 qint64 readLe(const char* raw, int bytes) {
@@ -104,7 +124,7 @@ DbaseTableReader::DbaseTableReader(const QString& fileName)
     }
     const int version = static_cast<unsigned char>(head[0]);
     probe.close();
-    dbf_.reset(DBFOpen(QFile::encodeName(fileName).constData(), "rb"));
+    dbf_.reset(DBFOpenLL(QFile::encodeName(fileName).constData(), "rb", hooks()));
     if (!dbf_)
         fail(QStringLiteral("no es una tabla dBase válida."));
 
@@ -330,7 +350,7 @@ QString DbaseTableReader::memoText(const char* raw, int width) {
 DbaseTableWriter::DbaseTableWriter(const QString& fileName, const std::vector<TableColumn>& columns)
     // shapelib puts its own extension on the name it is given: the temporary name keeps it.
     : fileName_(fileName), pending_(fileName, QStringLiteral(".dbf")), columns_(columns) {
-    dbf_.reset(DBFCreateEx(pending_.nativePath().constData(), "LDID/87"));
+    dbf_.reset(DBFCreateLL(pending_.nativePath().constData(), "LDID/87", hooks()));
     if (!dbf_)
         fail(QStringLiteral("no se pudo crear la tabla"));
     QStringList used;
@@ -399,6 +419,7 @@ void DbaseTableWriter::writeRow(const TableRow& row) {
             if (!std::isfinite(number) || text.size() > widths_[i])
                 cellFail(c, QStringLiteral("el número %1 no cabe en la columna de dBase.")
                                 .arg(QString::fromLatin1(text)));
+            const CNumericLocale cNumbers;  // shapelib prints it with printf
             ok = DBFWriteDoubleAttribute(handle(dbf_), row_, c, number);
         } else if (value.typeId() == QMetaType::QDate) {
             // Written as it stands: shapelib would take the text of a D field for a number.

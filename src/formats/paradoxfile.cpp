@@ -1,6 +1,7 @@
 #include "formats/paradoxfile.h"
 
 #include "data/error.h"
+#include "formats/cnumericlocale.h"
 #include "formats/writefailure.h"
 
 #include <QDir>
@@ -211,6 +212,7 @@ QVariant ParadoxTableReader::value(int index, char* raw) {
         }
         case pxfBCD: {
             char* text = nullptr;
+            const CNumericLocale cNumbers;  // pxlib puts the locale's decimal mark in the text
             if (PX_get_data_bcd(px_.get(), reinterpret_cast<unsigned char*>(raw), field->px_fdc,
                                 &text) <= 0 ||
                 !text)

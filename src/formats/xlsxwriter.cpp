@@ -1,6 +1,7 @@
 #include "formats/xlsxwriter.h"
 
 #include "data/error.h"
+#include "formats/cnumericlocale.h"
 #include "formats/excelserial.h"
 #include "formats/pendingfile.h"
 
@@ -17,6 +18,7 @@ public:
     XlsxTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                     const QString& title)
         : file_(fileName), columns_(columns) {
+        const CNumericLocale cNumbers;  // column widths are printed here
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
@@ -51,6 +53,7 @@ public:
                      .arg(QLocale(QLocale::Spanish).toString(LXW_ROW_MAX)));
         }
         ++row_;
+        const CNumericLocale cNumbers;  // libxlsxwriter prints the previous row's cells here
         const size_t count = std::min(row.size(), columns_.size());
         for (size_t i = 0; i < count; ++i) {
             const QVariant& value = row[i];
@@ -86,6 +89,7 @@ public:
     }
 
     void finish() override {
+        const CNumericLocale cNumbers;  // the last row, the margins, the rest of the workbook
         worksheet_autofilter(sheet_, 0, 0, row_,
                              lxw_col_t(columns_.empty() ? 0 : columns_.size() - 1));
         const lxw_error error = workbook_close(workbook_);

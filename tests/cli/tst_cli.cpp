@@ -149,6 +149,32 @@ QByteArray withoutAutoColumn(const QByteArray& listing) {
     return lines.join('\n');
 }
 
+// While alive, the tools this test starts run with `name` set to `value` in their environment
+// (removed when `value` is null).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment() {
+        if (had_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray previous_;
+};
+
 const QByteArray kExportHeader =
     "Codnin,Fecha,Nombre,Padres,Nif,Baseimponible,Ano,Serie,B1,B2,B3,B4,Fijos,Vari,Come,Subv,Tg,"
     "Mens,Segu,Insc,Mate,Ene,Feb,Mar,Abr,May,Jun,Jul,Ago,Sep,Oct,Nov,Dic,Ene1,Feb1,Mar1,Abr1,"
@@ -222,6 +248,10 @@ private Q_SLOTS:
     void importReadsTheDecimalSeparatorAndCodesNewRecords();
     void importLeavesOutRowsWithoutValues();
     void copyRefusesATargetWithRecordsUnlessForced();
+
+    void excelExportOpensElsewhereOnASpanishDesktop();
+    void onlyTheToolsOwnMessagesReachTheUser_data();
+    void onlyTheToolsOwnMessagesReachTheUser();
 };
 
 // Cases about the SQLite file of the application folder itself (a macro: QSKIP must return
@@ -1157,6 +1187,83 @@ void TestCli::importLeavesOutRowsWithoutValues() {
         importSummary(1, 0) +
             QStringLiteral(u"Filas sin ningún valor que importar, no importadas: 2.\n").toUtf8());
     QCOMPARE(parseListing(folder.listing()).size(), 1);
+}
+
+// A Spanish desktop's locale, where the C library writes "1234,5": the Excel 2007 file opens
+// in another program with the amounts as numbers.
+void TestCli::excelExportOpensElsewhereOnASpanishDesktop() {
+    const QString python = QStringLiteral("/usr/bin/python3");  // where python3-openpyxl is
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        QSKIP("python3-openpyxl no está instalado");
+    }
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,Ano,nombren,Mens,Dic\r\n"
+                                    "1,2024,Ana,1234.5,-2.25\r\n2,2024,Bea,3,\r\n")),
+             importSummary(2, 0));
+    const QString file = folder.filePath(QStringLiteral("ninos.xlsx"));
+    {
+        const ScopedEnvironment all("LC_ALL", "es_ES.UTF-8");
+        const ScopedEnvironment lang("LANG", "es_ES.UTF-8");
+        const CliRun run = folder.run({QStringLiteral("exportar"), file});
+        QCOMPARE(outputOf(run), QByteArray("Registros exportados: 2.\n"));
+        QCOMPARE(run.err, QByteArray());
+    }
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = list(ws.iter_rows(values_only=True))
+for name in ("Mens", "Dic"):
+    at = rows[0].index(name)
+    print(name, *(repr(row[at]) for row in rows[1:]))
+)"),
+                          file});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    QCOMPARE(reader.readAllStandardOutput(), QByteArray("Mens 1234.5 3\nDic -2.25 None\n"));
+}
+
+void TestCli::onlyTheToolsOwnMessagesReachTheUser_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("error");
+    // Qt says "QStandardPaths: XDG_RUNTIME_DIR not set..." when it starts drawing pages.
+    QTest::newRow("PDF without XDG_RUNTIME_DIR") << "exportar"
+                                                 << "ninos.pdf" << QByteArray();
+    // shapelib says "fread(1) failed on DBF file." about a record it cannot read.
+    QTest::newRow("cut dBase table")
+        << "importar"
+        << "cortada.dbf"
+        << QByteArray(
+               "tarsell-cli: cortada.dbf: el registro 1 no se puede leer: la tabla está "
+               "dañada.\n");
+}
+
+// What reaches the standard error output is the tool's own Spanish message, or nothing.
+void TestCli::onlyTheToolsOwnMessagesReachTheUser() {
+    QFETCH(QString, order);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, error);
+    AppFolder folder;
+    QCOMPARE(outputOf(folder.import("Codnin,Ano,nombren,Mens\r\n1,2024,Ana,1234.5\r\n")),
+             importSummary(1, 0));
+    const QString whole = folder.filePath(QStringLiteral("entera.dbf"));
+    QCOMPARE(outputOf(folder.run({QStringLiteral("exportar"), whole})),
+             QByteArray("Registros exportados: 1.\n"));
+    // The header and field list whole, the record missing.
+    const QByteArray table = readBytes(whole);
+    const int headerSize =
+        static_cast<unsigned char>(table[8]) | (static_cast<unsigned char>(table[9]) << 8);
+    writeBytes(folder.filePath(QStringLiteral("cortada.dbf")), table.left(headerSize + 10));
+
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", QByteArray());
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", QByteArray());
+    const ScopedEnvironment display("DISPLAY", QByteArray());
+    const CliRun run = folder.run({order, folder.filePath(file)});
+    QCOMPARE(QString::fromUtf8(run.err), QString::fromUtf8(error));
+    QCOMPARE(run.exitCode, error.isEmpty() ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

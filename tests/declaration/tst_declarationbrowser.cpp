@@ -185,29 +185,40 @@ private Q_SLOTS:
         QCOMPARE(codes, expected);
     }
 
+    // Each key with the window's shortcuts given their chance first, and with no shortcut
+    // matching it, as X11 brings every keypad key. The main keyboard's "+" and "-" are text
+    // for the search, not commands.
     void gridKeysRunTheCommands_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("pressOnly");
         QTest::addColumn<QString>("command");
         const Qt::KeyboardModifiers none;
         const Qt::KeyboardModifiers keypad(Qt::KeypadModifier);
-        QTest::newRow("Insert") << int(Qt::Key_Insert) << none << "Añadir";
-        QTest::newRow("keypad plus") << int(Qt::Key_Plus) << keypad << "Añadir";
-        QTest::newRow("Enter") << int(Qt::Key_Return) << none << "Modificar";
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << "Modificar";
-        QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "Eliminar";
-        QTest::newRow("keypad minus") << int(Qt::Key_Minus) << keypad << "Eliminar";
+        for (const bool pressOnly : {false, true}) {
+            const char* how = pressOnly ? ", press only" : "";
+            const auto row = [&](const char* name, int key, Qt::KeyboardModifiers modifiers,
+                                 const char* command) {
+                QTest::addRow("%s%s", name, how)
+                    << key << modifiers << pressOnly << QString::fromUtf8(command);
+            };
+            row("Insert", Qt::Key_Insert, none, "Añadir");
+            row("keypad plus", Qt::Key_Plus, keypad, "Añadir");
+            row("Enter", Qt::Key_Return, none, "Modificar");
+            row("keypad Enter", Qt::Key_Enter, keypad, "Modificar");
+            row("Delete", Qt::Key_Delete, none, "Eliminar");
+            row("keypad minus", Qt::Key_Minus, keypad, "Eliminar");
+            row("main plus", Qt::Key_Plus, none, "");
+            row("main minus", Qt::Key_Minus, none, "");
+        }
     }
     void gridKeysRunTheCommands() {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, pressOnly);
         QFETCH(QString, command);
         DeclarationDataset& data = register_->hacienda();
-        for (int code = 1; code <= 3; ++code) {
-            data.append();
-            data.setNumber(FieldId::Codnin, code);
-            data.post();
-        }
+        storeCodes(3);
         auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         frame_->area()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame_->area()));
@@ -222,7 +233,7 @@ private Q_SLOTS:
                                                              : MessageButton::Yes);
         DatasetState stateInEditor = DatasetState::Browse;
         double codeInEditor = 0;
-        if (command != u"Eliminar") {
+        if (command == u"Añadir" || command == u"Modificar") {
             inspectNextDialog(
                 [&](QDialog&) {
                     stateInEditor = data.state();
@@ -230,9 +241,18 @@ private Q_SLOTS:
                 },
                 QDialog::Rejected);
         }
+        // As on X11, where no shortcut ever matches a keypad key: the grid takes every key
+        // itself, so only the press reaches it.
+        testing::ShortcutsMatchNothing noShortcuts;
+        if (pressOnly) {
+            grid->view()->installEventFilter(&noShortcuts);
+        }
         QTest::keyClick(grid->view(), Qt::Key(key), modifiers);
 
-        if (command == u"Añadir") {
+        if (command.isEmpty()) {
+            QVERIFY(answer.requests().isEmpty());
+            QCOMPARE(data.recNo(), 1);
+        } else if (command == u"Añadir") {
             QCOMPARE(stateInEditor, DatasetState::Insert);
             QCOMPARE(codeInEditor, 4.0);
         } else if (command == u"Modificar") {
@@ -244,6 +264,28 @@ private Q_SLOTS:
         }
         QCOMPARE(data.state(), DatasetState::Browse);
         QCOMPARE(data.recordCount(), 3);
+    }
+
+    // A browser just opened is ready for its keys: its grid holds the focus, on the row of the
+    // table's current record, not the side panel.
+    void aBrowserOpensWithItsGridFocused_data() {
+        QTest::addColumn<bool>("certificates");
+        QTest::newRow("Modelo 233") << false;
+        QTest::newRow("Certificados de hacienda") << true;
+    }
+    void aBrowserOpensWithItsGridFocused() {
+        QFETCH(bool, certificates);
+        DeclarationDataset& data = register_->hacienda();
+        storeCodes(3);
+        data.moveTo(2);
+        frame_->area()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame_->area()));
+        BrowserWindow* browser =
+            certificates ? ShowBrowser<CertificatesBrowser>() : ShowBrowser<DeclarationBrowser>();
+        DataGrid* grid = browser->cxGrid1();
+        QTRY_COMPARE(QApplication::focusWidget(), grid->view());
+        QCOMPARE(grid->currentSourceRow(), data.recNo());
+        QVERIFY(grid->view()->selectionModel()->isRowSelected(grid->focusedRow(), {}));
     }
 
     void emptyingAsksFirst_data() {
@@ -326,6 +368,16 @@ private Q_SLOTS:
     }
 
 private:
+    // Records with the codes 1 to `last`, stored.
+    void storeCodes(int last) {
+        DeclarationDataset& data = register_->hacienda();
+        for (int code = 1; code <= last; ++code) {
+            data.append();
+            data.setNumber(FieldId::Codnin, code);
+            data.post();
+        }
+    }
+
     std::unique_ptr<testing::TemporaryRegister> register_;
     std::unique_ptr<testing::BrowserFrame> frame_;
 };

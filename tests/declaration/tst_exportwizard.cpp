@@ -10,6 +10,7 @@
 #include "formats/tablefile.h"
 #include "framework/grid/datagrid.h"
 #include "framework/messages.h"
+#include "processlocale.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 
 using namespace tarsell;
@@ -287,6 +289,42 @@ private Q_SLOTS:
         QVERIFY(data);
         QCOMPARE(data->text(), QStringLiteral("Código\tNombre\r\n1\tANA\r\n2\tBEA\r\n"));
         QVERIFY(data->html().contains(QStringLiteral("<tr><td>2</td><td>BEA</td></tr>")));
+    }
+
+    // On a Spanish desktop the C library writes "100,5": the Excel 2007 file the wizard writes
+    // still opens in another program, with the amounts as numbers.
+    void excelFileOpensElsewhereOnASpanishDesktop() {
+        // The system's Python, where python3-openpyxl is installed.
+        const QString python = QStringLiteral("/usr/bin/python3");
+        QProcess probe;
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            QSKIP("python3-openpyxl no está instalado");
+        const test::ProcessLocale spanish(test::kSpanishLocale);
+        if (!spanish.active())
+            QSKIP(test::kNoSpanishLocale);
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        QVERIFY(browser);
+        const QString file = register_->filePath(QStringLiteral("vista.xlsx"));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        bool closed = false;
+        runExport(*browser, [&](ExportWizard& wizard) {
+            closed = finish(wizard, QStringLiteral("xlsx"), file);
+        });
+        QVERIFY(closed);
+
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = list(ws.iter_rows(values_only=True))
+at = rows[0].index("Imp.Ene")
+print(" ".join(repr(row[at]) for row in rows[1:]))
+)"),
+                              file});
+        QVERIFY(reader.waitForFinished(60000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("100.5 201 None 402"));
     }
 
 private:

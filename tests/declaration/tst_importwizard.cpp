@@ -15,13 +15,16 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace tarsell;
 
@@ -69,6 +72,12 @@ int columnCaptioned(const QTableWidget& table, const QString& caption) {
     return -1;
 }
 
+// A stored amount with two decimals and a point, whatever the user's notation the dataset
+// shows it in; empty when the field is.
+QString amount(const DeclarationDataset& data, FieldId id) {
+    return data.isNull(id) ? QString() : QString::number(data.number(id), 'f', 2);
+}
+
 // Every record as "code|child's name|monthly fee|enrolment|year", in code order.
 QStringList contents(DeclarationDataset& data) {
     QStringList lines;
@@ -76,7 +85,7 @@ QStringList contents(DeclarationDataset& data) {
     while (!data.eof()) {
         lines << QStringLiteral("%1|%2|%3|%4|%5")
                      .arg(data.text(FieldId::Codnin), data.text(FieldId::nombren),
-                          data.text(FieldId::Mens), data.text(FieldId::Insc),
+                          amount(data, FieldId::Mens), amount(data, FieldId::Insc),
                           data.text(FieldId::Ano));
         data.next();
     }
@@ -305,6 +314,38 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("recibos.csv: ") + problem +
                              QStringLiteral("\n\nNo se ha importado ningún registro.")});
         QCOMPARE(contents(register_->hacienda()), before);
+    }
+
+    // The wheel over a drop-down of the mapping scrolls the list; the drop-down changes with the
+    // wheel only once the user has chosen it.
+    void theWheelScrollsTheMappingWithoutRemappingIt() {
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("texto"));
+        wizard.setFileName(kTables + QStringLiteral("ninos.csv"));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        auto* mapping = wizard.findChild<QTableWidget*>(QStringLiteral("asignacion"));
+        QVERIFY(mapping);
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto* box = qobject_cast<QComboBox*>(mapping->cellWidget(1, 1));
+        QVERIFY(box && box->isVisible());
+        const QString field = mapping->item(1, 0)->text();
+        const QString before = wizard.columnFor(field);
+        const int top = mapping->verticalScrollBar()->value();
+
+        const auto wheelDown = [box] {
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(box, &wheel);
+        };
+        wheelDown();
+        QCOMPARE(wizard.columnFor(field), before);
+        QVERIFY(mapping->verticalScrollBar()->value() > top);
+
+        box->setFocus(Qt::MouseFocusReason);
+        wheelDown();
+        QVERIFY(wizard.columnFor(field) != before);
     }
 
     void aBadFileIsReportedOnItsPage() {

@@ -277,7 +277,7 @@ private Q_SLOTS:
         typeInto(dialog.vnifn(), typed);
         QTest::keyClick(dialog.vnifn(), Qt::Key_Tab);
         QVERIFY(responder.requests().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Nombre));
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::apell1));
     }
 
     void leavingTheYearLandsInTheMothersIdentifier_data() {
@@ -306,22 +306,92 @@ private Q_SLOTS:
         QVERIFY(responder.requests().isEmpty());
     }
 
-    void tabFromTheLastFieldWrapsToTheYear() {
+    // Enter from the year walks the page, the months and the subsidies, each field once, and
+    // then lands on "Aceptar", which Enter presses: a record can be typed with Enter alone.
+    void enterWalksEveryFieldOnceAndEndsOnAceptar() {
+        appendRecord(1);
+        ScopedMessageResponder responder;
+        RecordEditor dialog;
+        showActive(dialog);
+        using F = FieldId;
+        std::vector<std::pair<F, QString>> typed{
+            {F::Nifm, "12345678Z"},  {F::apell1m, "Ortega"}, {F::apell2m, "Ruiz"},
+            {F::nombrem, "Vidal"},   {F::Nifp, ""},          {F::apell1p, "Sanz"},
+            {F::apell2p, "Gil"},     {F::nombrep, "Pablo"},  {F::nifn, ""},
+            {F::apell1, "Sanz"},     {F::apell2, "Ortega"},  {F::nombren, "Lucas"},
+            {F::fecnac, "3/4/2022"}, {F::Codnin, "7"},       {F::Insc, "100"},
+            {F::Mens, "1.182,5"},    {F::Fijos, "20"},       {F::Come, "60,25"}};
+        for (std::size_t month = 0; month < 12; ++month) {
+            typed.emplace_back(MonthFlagFields()[month], QStringLiteral("s"));
+            typed.emplace_back(MonthAmountFields()[month], QString::number(100 + month));
+        }
+        typed.emplace_back(F::Subv, QStringLiteral("15,5"));
+
+        dialog.ANO()->selectAll();
+        QTest::keyClicks(dialog.ANO(), QStringLiteral("2026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (const auto& [field, text] : typed) {
+            QCOMPARE(QApplication::focusWidget(), dialog.editFor(field));
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), dialog.aceptar());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(responder.requests().isEmpty());
+
+        hacienda().refresh();
+        QCOMPARE(hacienda().recordCount(), 1);
+        QCOMPARE(hacienda().number(F::Ano), 2026.0);
+        QCOMPARE(hacienda().text(F::apell1m), QStringLiteral("Ortega"));
+        QCOMPARE(hacienda().text(F::nombrem), QStringLiteral("Vidal"));
+        QCOMPARE(hacienda().text(F::nombren), QStringLiteral("Lucas"));
+        QCOMPARE(hacienda().number(F::Codnin), 7.0);
+        QCOMPARE(hacienda().number(F::Mens), 1182.5);
+        QCOMPARE(hacienda().number(F::isatisfecho), 1362.75);
+        QCOMPARE(hacienda().text(F::Dic1), QStringLiteral("S"));
+        QCOMPARE(hacienda().number(F::Dic), 111.0);
+        QCOMPARE(hacienda().number(F::total), 1266.0);
+        QCOMPARE(hacienda().number(F::Subv), 15.5);
+    }
+
+    // Backwards from the mother's identifier the year comes first, whose exit rule leads on to
+    // the identifier again; the buttons are reached forwards, after the subsidies.
+    void tabOrderClosesOnTheYear() {
         appendRecord(1);
         RecordEditor dialog;
         showActive(dialog);
-        clickInto(dialog.editFor(FieldId::isatisfecho));
+        clickInto(dialog.editFor(FieldId::Subv));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.aceptar());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.cancelar());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dialog.ANO());
         QTest::keyClick(dialog.ANO(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dialog.vnifm());
-        // Backwards from the page reaches the subsidies and the months.
         QTest::keyClick(dialog.vnifm(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Subv));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::total));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Dic));
+        QCOMPARE(QApplication::focusWidget(), dialog.ANO());
+        clickInto(dialog.editFor(FieldId::Ene1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), dialog.editFor(FieldId::Come));
+    }
+
+    void computedBoxesTakeNoFocus_data() {
+        QTest::addColumn<FieldId>("field");
+        QTest::newRow("the child's one-piece name") << FieldId::Nombre;
+        QTest::newRow("the months' total") << FieldId::total;
+        QTest::newRow("the yearly sum") << FieldId::isatisfecho;
+    }
+    void computedBoxesTakeNoFocus() {
+        QFETCH(FieldId, field);
+        appendRecord(1);
+        RecordEditor dialog;
+        showActive(dialog);
+        QWidget* box = dialog.editFor(field);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), dialog.ANO());
     }
 
     void clickingAcceptFromTheYearPressesIt() {

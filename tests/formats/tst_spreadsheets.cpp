@@ -1,6 +1,7 @@
 #include "data/error.h"
 #include "formats/tablefile.h"
 #include "formats/ziparchive.h"
+#include "processlocale.h"
 #include "spreadsheetfixtures.h"
 
 #include <QDir>
@@ -143,6 +144,7 @@ private Q_SLOTS:
     void writtenFileReadsBack();
     void abandonedWriterLeavesEarlierFile_data();
     void abandonedWriterLeavesEarlierFile();
+    void xlsxReadByOpenpyxl_data();
     void xlsxReadByOpenpyxl();
     void xlsReadByXlrd();
     void xlsKeepsManyLongTexts();
@@ -596,16 +598,30 @@ void TestSpreadsheets::abandonedWriterLeavesEarlierFile() {
     QCOMPARE(earlier.readAll(), QByteArray("contenido anterior"));
 }
 
+void TestSpreadsheets::xlsxReadByOpenpyxl_data() {
+    QTest::addColumn<QByteArray>("locale");
+    QTest::newRow("C") << QByteArray("C");
+    // A Spanish desktop: the C library's decimal mark is a comma.
+    QTest::newRow("es_ES") << QByteArray(test::kSpanishLocale);
+}
+
+// Numbers are numbers, column widths and margins are readable, whatever the process's locale.
 void TestSpreadsheets::xlsxReadByOpenpyxl() {
+    QFETCH(QByteArray, locale);
     if (!PythonHas(QStringLiteral("openpyxl")))
         QSKIP("python3-openpyxl no está instalado");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("salida.xlsx"));
-    const auto writer =
-        CreateTableWriter(QStringLiteral("xlsx"), path, SampleColumns(), QStringLiteral("Niños"));
-    for (const TableRow& row : SampleRows())
-        writer->writeRow(row);
-    writer->finish();
+    {
+        const test::ProcessLocale written(locale.constData());
+        if (!written.active())
+            QSKIP(test::kNoSpanishLocale);
+        const auto writer = CreateTableWriter(QStringLiteral("xlsx"), path, SampleColumns(),
+                                              QStringLiteral("Niños"));
+        for (const TableRow& row : SampleRows())
+            writer->writeRow(row);
+        writer->finish();
+    }
     QString error;
     const QStringList lines = Python(kOpenpyxlDump, {path}, &error).split(u'\n');
     QVERIFY2(error.isEmpty(), qPrintable(error));

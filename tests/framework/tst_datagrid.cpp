@@ -308,6 +308,36 @@ private Q_SLOTS:
         QCOMPARE(grid_->incrementalSearchText(), QString());
     }
 
+    // A capital letter, AltGr or an accent's dead key comes with a key of its own that types
+    // nothing: the search goes on with the letter that follows.
+    void searchGoesOnPastKeysThatTypeNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("held");
+        QTest::newRow("Shift") << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("AltGr") << int(Qt::Key_AltGr)
+                               << Qt::KeyboardModifiers(Qt::GroupSwitchModifier);
+        QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << Qt::KeyboardModifiers();
+        QTest::newRow("dead acute") << int(Qt::Key_Dead_Acute) << Qt::KeyboardModifiers();
+    }
+    void searchGoesOnPastKeysThatTypeNothing() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, held);
+        GridTableView* view = grid_->view();
+        grid_->setFocusedColumn(Nombre);
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("al"));
+        QTest::sendKeyEvent(QTest::Press, view, Qt::Key(key), QString(), held);
+        QCOMPARE(grid_->incrementalSearchText(), QStringLiteral("al"));
+        QTest::sendKeyEvent(QTest::Press, view, Qt::Key_B, QStringLiteral("B"), held);
+        QTest::sendKeyEvent(QTest::Release, view, Qt::Key_B, QStringLiteral("B"), held);
+        QTest::sendKeyEvent(QTest::Release, view, Qt::Key(key), QString(), Qt::NoModifier);
+        QCOMPARE(grid_->incrementalSearchText(), QStringLiteral("alB"));
+        QCOMPARE(grid_->currentSourceRow(), 5);  // "Alba"
+        // A key that does something else still ends the search.
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(grid_->incrementalSearchText(), QString());
+    }
+
     void headerMenuHasEveryEntry() {
         auto menu = grid_->createHeaderMenu(Nombre);
         QCOMPARE(actionTexts(*menu),

@@ -356,6 +356,20 @@ void TestReportTemplates::keypadPlusStartsANewReport() {
     QCOMPARE(QApplication::focusWidget(), view);
     QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
     QVERIFY(started);
+
+    // As X11 brings it, with no shortcut matching a keypad key; "−" then asks to delete.
+    started = false;
+    testing::ShortcutsMatchNothing noShortcuts;
+    view->installEventFilter(&noShortcuts);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    QVERIFY(started);
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "a.QR2", "Altas");
+    browser->FillReportList();
+    focus(*browser, "a.QR2");
+    ScopedMessageResponder answer(MessageButton::No);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(answer.requests().size(), 1);
 }
 
 void TestReportTemplates::unreadableReportIsNotOpenedNorPreviewed() {

@@ -71,4 +71,12 @@ BrowserFrame::~BrowserFrame() {
     SetBrowserHost(nullptr);
 }
 
+bool ShortcutsMatchNothing::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 }  // namespace tarsell::testing

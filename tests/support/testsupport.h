@@ -73,4 +73,12 @@ private:
     std::unique_ptr<QMdiArea> area_;
 };
 
+// Installed on a widget, claims every key for it before any shortcut can match the key, as
+// the X11 key mapping does with a keypad key (no shortcut ever matches one there): the key
+// press alone then reaches the widget.
+class ShortcutsMatchNothing : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 }  // namespace tarsell::testing

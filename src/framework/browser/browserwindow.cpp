@@ -1,7 +1,7 @@
 #include "framework/browser/browserwindow.h"
 
-#include "data/error.h"
 #include "data/appfolders.h"
+#include "data/error.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridview.h"
@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -435,6 +436,14 @@ void BrowserWindow::ResetvistaExecute() {
     QFile::remove(viewBackupFile_);
     QFile::remove(viewFile_);
     frameWindow()->close();
+}
+
+void BrowserWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!opened_) {
+        opened_ = true;
+        grid_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void BrowserWindow::Grid1ColumnHeaderClick(int visualColumn) {

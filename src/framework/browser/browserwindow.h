@@ -73,6 +73,8 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A browser opens ready for its keys: the grid holds the focus.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* makeAction(const QString& name, const QString& caption,
@@ -102,6 +104,7 @@ private:
     DataGrid* grid_ = nullptr;
     QAction* cerrarformulario_ = nullptr;
     QPointer<GridStyleSheet> appliedSheet_;
+    bool opened_ = false;
 };
 
 // Where browsers open: the main window's MDI area. Without one (tests, tools) a browser opens

@@ -186,7 +186,38 @@ void GridTableView::toggleGroup(int row) {
     }
 }
 
+namespace {
+
+// A key that only prepares the next one (Shift for a capital, AltGr, an accent's dead key)
+// and types nothing by itself.
+bool preparesNextKey(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Mode_switch:
+            return true;
+        default:
+            return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
+    }
+}
+
+}  // namespace
+
 void GridTableView::keyPressEvent(QKeyEvent* event) {
+    if (preparesNextKey(event->key())) {
+        // The search goes on with the key that follows.
+        QTableView::keyPressEvent(event);
+        return;
+    }
     const QModelIndex current = currentIndex();
     const bool onGroup = current.isValid() && model_->rowKind(current.row()) == GridRowKind::Group;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;

@@ -5,6 +5,7 @@
 #include "data/faultpoint.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
+#include "framework/grid/gridcommandkeys.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStandardItemModel>
 
@@ -88,12 +88,11 @@ ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
 
     // Grid1KeyDown: only while the rows have the focus, so that typing in the grid's filter
     // row or search does not open or delete a report.
-    const auto bind = [this](std::initializer_list<QKeyCombination> keys,
-                             void (ReportTemplatesBrowser::*handler)()) {
-        for (const QKeyCombination key : keys) {
-            auto* shortcut = new QShortcut(QKeySequence(key), cxGrid1()->view());
-            shortcut->setContext(Qt::WidgetShortcut);
-            connect(shortcut, &QShortcut::activated, this, handler);
+    auto* keys = new GridCommandKeys(*cxGrid1()->view());
+    const auto bind = [this, keys](std::initializer_list<QKeyCombination> combinations,
+                                   void (ReportTemplatesBrowser::*handler)()) {
+        for (const QKeyCombination key : combinations) {
+            keys->bind(key, [this, handler] { (this->*handler)(); });
         }
     };
     bind({QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)},

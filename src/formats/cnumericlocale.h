@@ -1,0 +1,28 @@
+#pragma once
+
+namespace tarsell {
+
+// While alive, the calling thread prints and reads numbers with the C library's "C" rules (a
+// point for decimals, no grouping), whatever LC_NUMERIC the process runs with: the file
+// libraries (libxlsxwriter, shapelib, pxlib, mdbtools, freexl) format and parse numbers with
+// printf and strtod, and a Qt program runs with the user's locale, where Spain writes "1215,5".
+// Only the thread's numeric category changes; the others and every other thread stay as they
+// are. Kept around each call into such a library, so the caller's own formatting is untouched.
+class CNumericLocale {
+public:
+    CNumericLocale();
+    ~CNumericLocale();
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+#ifdef _WIN32
+    int previousMode_ = 0;
+    char previousNumeric_[64] = {};
+#else
+    void* previous_ = nullptr;  // the thread's locale_t before
+    void* own_ = nullptr;       // ours, freed on leaving
+#endif
+};
+
+}  // namespace tarsell

@@ -1,0 +1,204 @@
+"""The cases: each gets a fresh application folder (App) on the shared display. Every wait polls
+its condition (a window mapped and focused, a row in the register, a file written)."""
+
+import os
+
+from realinput import Failure, wait_for
+
+EDITOR = "^Modelo 233. Edición$"
+
+# The fields the imported file carries; every other field must stay empty.
+IMPORTED = ("Codnin", "Ano", "Nombre", "nombren", "1apell", "Insc", "Mens")
+
+
+def open_declarations(app):
+    """"Ficheros" > "Modelo 233" by keys. The browser is a child window of the main window,
+    with no X window of its own: it opens with its grid holding the focus on its current row,
+    which the next keys rely on."""
+    app.key("alt+f", "Return")
+
+
+def run_option(app, index):
+    """The browser's "Opciones" item at that position (0 = "Añadir"), reached from the grid with
+    Tab and pressed with Enter."""
+    app.key(*(["Tab"] * (index + 1)), "Return")
+
+
+def answer_message(app, title, besides):
+    """Enter on the message box with that title (a window other than `besides`)."""
+    box = wait_for(f"el mensaje «{title}»",
+                   lambda: [w for w in app.windows(title) if w not in besides])[-1]
+    wait_for(f"el foco en el mensaje «{title}»",
+             lambda: app.display.xdotool("getwindowfocus", check=False) == box)
+    app.key("Return")
+    app.wait_gone(box)
+
+
+def record_by_keys(app):
+    """Keypad "+" opens the editor; a record typed with Enter alone, with Spanish amounts (the
+    keypad's decimal key types the comma) and the months; Enter after the last field reaches
+    "Aceptar" and presses it; keypad Enter opens the record again; keypad "−" and "Sí" delete
+    it."""
+    app.start()
+    open_declarations(app)
+    app.key("KP_Add")
+    editor = app.wait_focus(EDITOR)
+    app.key("ctrl+a")
+    app.type("2026")
+    app.key("Return")
+    for text in ["12345678Z", "Ortega", "Ruiz", "Vidal",            # the mother
+                 "", "Sanz", "Gil", "Pablo",                       # the father
+                 "", "Sanz", "Ortega", "Lucas", "03/04/2024", "",  # the child, its code kept
+                 "100", "1.182,50", "", "60,25"]:                  # the yearly amounts
+        if text:
+            app.type(text)
+        app.key("Return")
+    for month in range(12):
+        app.type("s")
+        app.key("Return")
+        app.type(str(100 + month))
+        if month == 0:
+            app.key("KP_Decimal")
+            app.type("5")
+        app.key("Return")
+    app.type("15,5")
+    app.key("Return")  # the last field: the focus goes on to "Aceptar"
+    app.key("Return")  # which Enter presses
+    app.wait_gone(editor)
+    app.wait_rows("el registro escrito",
+                  'select Codnin, Ano, Nifm, "1apellm", "2apellm", nombrem, "1apellp", "2apellp", '
+                  'nombrep, "1apell", "2apell", nombren, fecnac, Insc, Mens, Come, Ene1, Ene, '
+                  'Dic1, Dic, Subv from aeat2018',
+                  [(1, 2026, "12345678Z", "Ortega", "Ruiz", "Vidal", "Sanz", "Gil", "Pablo",
+                    "Sanz", "Ortega", "Lucas", "2024-04-03", 100.0, 1182.5, 60.25, "S", 100.5,
+                    "S", 111.0, 15.5)])
+
+    app.key("KP_Enter")
+    editor = app.wait_focus(EDITOR)
+    app.key("Escape")  # nothing changed: it closes without asking
+    app.wait_gone(editor)
+
+    app.key("KP_Subtract")
+    question = app.wait_focus("^Atención$")
+    app.key("alt+s")
+    app.wait_gone(question)
+    app.wait_rows("la tabla vacía", "select count(*) from aeat2018", [(0,)])
+
+
+def search_with_capitals(app):
+    """The browser opened from the toolbar has its grid focused; in the "Nombre" column,
+    "pablo y " then Shift+S (a capital) finds "PABLO Y SOFÍA", which keypad "−" then deletes."""
+    app.import_rows("Codnin,Ano,Nombre\n1,2026,PABLO ALONSO\n2,2026,PABLO Y MARTA\n"
+                    "3,2026,PABLO Y SOFÍA\n4,2026,SARA GIL\n")
+    app.start()
+    app.click(app.main, 55, 45)  # the toolbar's "Modelo 233", first on the bar
+    app.key("Right", "Right")  # from "Año" to "Nombre"
+    app.type("pablo y ")
+    app.type("S")              # xdotool holds Shift for it, as a user does
+    app.key("KP_Subtract")
+    question = app.wait_focus("^Atención$")
+    app.key("alt+s")
+    app.wait_gone(question)
+    app.wait_rows("los registros que quedan", "select Codnin from aeat2018 order by Codnin",
+                  [(1,), (2,), (4,)])
+
+
+def import_with_the_wheel(app):
+    """The import wizard by keys; on its mapping page the mouse wheel over the drop-downs
+    scrolls the list and maps nothing: every field the file does not carry stays empty."""
+    source = os.path.join(app.root, "familias.csv")
+    with open(source, "w", encoding="utf-8") as out:
+        out.write("Codnin,Ano,Nombre,nombren,1apell,Insc,Mens\n")
+        for code in range(1, 31):
+            out.write(f"{code},2026,APELLIDO{code} NIÑO{code},Niño{code},Apellido{code},"
+                      f"{100 + code}.5,{200 + code}\n")
+    app.start()
+    open_declarations(app)
+    run_option(app, 4)  # "Importar"
+    wizard = app.wait_focus("^Importar$")
+    app.type("T")       # "Texto (*.txt *.csv)" in the list of types
+    app.key("alt+f", "ctrl+a")
+    app.type(source)
+    app.key("shift+Tab", "Return")  # back to the list, whose Enter is "Siguiente >"
+    width, height = app.size(wizard)
+    # The mapping page: the wheel over the drop-downs' column, in the middle of the list.
+    app.click(wizard, width * 52 // 100, height // 2, button=5, repeat=8)
+    app.click(wizard, width * 52 // 100, height * 2 // 5, button=4, repeat=3)
+    app.click(wizard, width * 52 // 100, height // 2, button=5, repeat=8)
+    app.key("Return", "Return", "Return")  # to the preview, the confirmation, and "Importar"
+    answer_message(app, "^Importar$", besides=[wizard])
+    app.wait_gone(wizard)
+    app.wait_rows("las filas importadas", "select count(*), sum(Codnin), sum(Insc), sum(Mens) "
+                  "from aeat2018", [(30, 465.0, 30 * 100.5 + 465, 30 * 200 + 465.0)])
+    columns = [row[1] for row in app.query("pragma table_info(aeat2018)")]
+    filled = [c for c in columns if c not in IMPORTED + ("Auto", "Version") and
+              app.query(f'select count("{c}") from aeat2018 where "{c}" is not null '
+                        f'and "{c}" != \'\'') != [(0,)]]
+    if filled:
+        raise Failure(f"campos que el fichero no trae y se han llenado: {', '.join(filled)}")
+
+
+def export_to_excel(app):
+    """The export wizard by keys to Excel 2007; the file read back with openpyxl holds the
+    grid's rows with their amounts, and the desktop is asked to open it."""
+    app.import_rows("Codnin,Ano,Nombre,Insc,Mens\n1,2026,RUIZ ANA,100.5,1182.25\n"
+                    "2,2026,SANZ PABLO,,200\n")
+    target = os.path.join(app.root, "familias.xlsx")
+    app.start()
+    open_declarations(app)
+    run_option(app, 3)  # "Exportar"
+    wizard = app.wait_focus("^Exportar$")
+    app.type("Excel 2")  # "Excel 2007 (*.xlsx)" in the list of formats
+    app.key("Return")    # "Siguiente >"
+    app.key("ctrl+a")
+    app.type(target)
+    app.key("Tab", "Return")  # past the text field, Enter presses "Exportar"
+    wait_for(f"el fichero {target}", lambda: os.path.exists(target))
+    answer_message(app, "^Exportar$", besides=[wizard])
+    app.wait_gone(wizard)
+    wait_for("el fichero abierto al terminar",
+             lambda: os.path.exists(app.opened) and target in open(app.opened).read())
+
+    import openpyxl
+    try:
+        book = openpyxl.load_workbook(target, read_only=True)
+        rows = list(book.active.iter_rows(values_only=True))
+    except Exception as error:  # whatever openpyxl refuses the file with
+        raise Failure(f"openpyxl no lee {target}: {error!r}")
+    header = [str(cell) for cell in rows[0]]
+    wanted = {"Código": [1, 2], "Nombre": ["RUIZ ANA", "SANZ PABLO"],
+              "Inscripción": [100.5, None], "Mensualidad": [1182.25, 200]}
+    for caption, values in wanted.items():
+        if caption not in header:
+            raise Failure(f"falta la columna «{caption}» en {header}")
+        column = header.index(caption)
+        got = [row[column] for row in rows[1:]]
+        if got != values:
+            raise Failure(f"columna «{caption}»: {got!r} en vez de {values!r}")
+
+
+def template_browser_keys(app):
+    """"Informes" > "Generador de informes" by keys: keypad Enter opens the designer on the
+    focused report; keypad "−" and "Sí" delete its file."""
+    reports = os.path.join(app.folder, "REPORT")
+    before = sorted(os.listdir(reports))
+    app.start()
+    app.key("alt+i", "Return")
+    app.key("KP_Enter")
+    designer = app.wait_focus(r"\.QR2")
+    app.key("alt+F4")
+    app.wait_gone(designer)
+    app.key("KP_Subtract")
+    question = app.wait_focus("^Atención$")
+    app.key("alt+s")
+    app.wait_gone(question)
+    wait_for("un informe menos en REPORT", lambda: len(os.listdir(reports)) == len(before) - 1)
+
+
+ALL = {
+    "registro_con_teclado": record_by_keys,
+    "busqueda_con_mayusculas": search_with_capitals,
+    "importar_con_la_rueda": import_with_the_wheel,
+    "exportar_a_excel": export_to_excel,
+    "informes_con_teclado": template_browser_keys,
+}
