@@ -1,10 +1,10 @@
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
 #include "declaration/declarationbrowser.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/recordeditor.h"
 #include "declaration/yearcheckdialog.h"
-#include "data/appfolders.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/messages.h"
 
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QVERIFY2(generate >= 0, qPrintable(captions.join(u'|')));
         QCOMPARE(captions.value(generate + 1), QStringLiteral("Comprobar datos"));
 
-        // The year of the record in view is proposed.
+        // With one record, its year is proposed.
         QString year;
         onNextModal(
             &guard,
@@ -305,6 +305,44 @@ private Q_SLOTS:
             QDialog::Rejected);
         QTest::mouseClick(items.value(generate + 1), Qt::LeftButton);
         QCOMPARE(year, QStringLiteral("2022"));
+        SetBrowserHost(nullptr);
+    }
+
+    void browserCheckOpensOnTheYearMostRecordsCarry_data() {
+        QTest::addColumn<QList<int>>("years");
+        QTest::addColumn<int>("proposed");
+        QTest::newRow("tabla vacía: este año") << QList<int>{} << QDate::currentDate().year();
+        QTest::newRow("la mayoría, no el primero")
+            << QList<int>{2027, 2025, 2025, 2026, 2025} << 2025;
+        QTest::newRow("empate: el más reciente") << QList<int>{2024, 2025, 2025, 2024} << 2025;
+        QTest::newRow("registros sin año no cuentan") << QList<int>{0, 0, 0, 2023} << 2023;
+    }
+
+    void browserCheckOpensOnTheYearMostRecordsCarry() {
+        QFETCH(QList<int>, years);
+        QFETCH(int, proposed);
+        QObject guard;
+        for (int i = 0; i < years.size(); ++i) {
+            add(i + 1, QStringLiteral("NIÑO%1").arg(i), QStringLiteral("12345678Z"), years[i]);
+        }
+        QMdiArea frame;
+        frame.resize(1200, 900);
+        frame.show();
+        SetBrowserHost(&frame);
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
+        QVERIFY(QTest::qWaitForWindowExposed(browser));
+        module_->hacienda().first();
+        QString year;
+        onNextModal(
+            &guard,
+            [&](QWidget* modal) {
+                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
+                    year = window->ejercicio()->text();
+                }
+            },
+            QDialog::Rejected);
+        browser->comprobarExecute();
+        QCOMPARE(year, QString::number(proposed));
         SetBrowserHost(nullptr);
     }
 
