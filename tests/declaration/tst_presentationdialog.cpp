@@ -1,9 +1,9 @@
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/presentationfile.h"
-#include "data/appfolders.h"
 #include "framework/messages.h"
 #include "framework/recordgrid.h"
 
@@ -289,7 +289,12 @@ private Q_SLOTS:
 
         QVERIFY(QDir(Folders().models).removeRecursively());
         QTest::mouseClick(dialog.bgenerar(), Qt::LeftButton);
-        QCOMPARE(responder.texts(), QStringList{QStringLiteral("Invalid filename")});
+        QCOMPARE(
+            responder.texts(),
+            QStringList{QStringLiteral("No existe la carpeta de modelos %1: el fichero "
+                                       "%2 no se ha creado.")
+                            .arg(QDir::toNativeSeparators(QDir(Folders().models).absolutePath()),
+                                 dialog.fichero()->text())});
         QCOMPARE(responder.requests().constFirst().owner, &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog.ano());
