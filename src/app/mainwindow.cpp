@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutform.h"
+#include "app/documentopener.h"
 #include "app/editcommands.h"
 #include "app/engineconfig.h"
 #include "app/keyboardfilter.h"
@@ -98,6 +99,8 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
         QApplication::setWindowIcon(windowIcon());
     }
 
+    documents_ = new DocumentOpener(this);
+    documents_->setObjectName(QStringLiteral("documentos"));
     fondo_ = new MdiBackground(this);
     setCentralWidget(fondo_);
     createMenus();
@@ -276,8 +279,7 @@ QAction* MainWindow::documentCommand(const QString& name, const QString& text,
 }
 
 void MainWindow::openDocument(const QString& document) {
-    // A document that cannot be opened is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ResolvePathCase(Folders().shipped + document)));
+    documents_->open(ResolvePathCase(Folders().shipped + document));
 }
 
 QMenu* MainWindow::menu(const QString& title) {

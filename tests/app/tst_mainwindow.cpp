@@ -1,3 +1,4 @@
+#include "app/documentopener.h"
 #include "app/mainwindow.h"
 
 #include "data/appfolders.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void aboutCommandShowsTheAboutBox();
     void helpDocumentsAreOfferedWhenDelivered();
     void shippedHelpDocumentsAreOffered();
+    void helpThatCannotBeOpenedIsReported_data();
+    void helpThatCannotBeOpenedIsReported();
     void backgroundPictureShipsAndShows();
     void shortcutButtonsHaveTheirOwnPictures();
 
@@ -303,6 +306,59 @@ void TstMainWindow::shippedHelpDocumentsAreOffered() {
         }
         QVERIFY2(pictures > 0, qPrintable(document));
     }
+}
+
+void TstMainWindow::helpThatCannotBeOpenedIsReported_data() {
+    // -1: the document is missing; -2: no xdg-open, the platform's own opener answers.
+    QTest::addColumn<int>("xdgOpenStatus");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("ningún programa para el documento") << 3 << true;
+    QTest::newRow("el programa no pudo abrirlo") << 4 << true;
+    QTest::newRow("abierto") << 0 << false;
+    QTest::newRow("documento que falta") << -1 << true;
+    QTest::newRow("sin xdg-open, la plataforma no lo abre") << -2 << true;
+}
+
+void TstMainWindow::helpThatCannotBeOpenedIsReported() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QFETCH(int, xdgOpenStatus);
+    QFETCH(bool, reported);
+    // The desktop's opener, answering as xdg-open does.
+    const QString tools = home_->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(tools));
+    const QString opener =
+        tools + (xdgOpenStatus == -2 ? QStringLiteral("/otro") : QStringLiteral("/xdg-open"));
+    writeFile(opener, QStringLiteral("#!/bin/sh\nexit %1\n").arg(xdgOpenStatus).toLatin1());
+    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", xdgOpenStatus == -2 ? tools.toLocal8Bit() : tools.toLocal8Bit() + ':' + path);
+    const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+
+    const QString document = application_ + QStringLiteral("ayuda/ayuda.html");
+    if (xdgOpenStatus != -1) {
+        QVERIFY(QDir().mkpath(application_ + QStringLiteral("ayuda")));
+        writeFile(document, "ayuda");
+    }
+    const auto window = makeWindow();
+    auto* documents = window->findChild<DocumentOpener*>();
+    QVERIFY(documents);
+    QSignalSpy finished(documents, &DocumentOpener::finished);
+    ScopedMessageResponder answer;
+    window->findChild<QAction*>(QStringLiteral("dxBarLargeButton48"))->trigger();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(1).toBool(), !reported);
+    if (!reported) {
+        QCOMPARE(answer.texts(), QStringList());
+    } else {
+        QCOMPARE(answer.texts(),
+                 QStringList{xdgOpenStatus == -1 ? DocumentOpener::missingText(document)
+                                                 : DocumentOpener::noProgramText(document)});
+        QVERIFY(answer.texts().constFirst().contains(QDir::toNativeSeparators(document)));
+        QCOMPARE(answer.requests().constFirst().owner, window.get());
+    }
+#else
+    QSKIP("xdg-open is the opener of X11 desktops only");
+#endif
 }
 
 void TstMainWindow::backgroundPictureShipsAndShows() {
