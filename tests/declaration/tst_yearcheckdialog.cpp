@@ -274,7 +274,6 @@ private Q_SLOTS:
     }
 
     void browserOffersTheCheckAfterGenerating() {
-        QObject guard;
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678Z"), 2022);
         QMdiArea frame;
         frame.resize(1200, 900);
@@ -294,17 +293,9 @@ private Q_SLOTS:
         QCOMPARE(captions.value(generate + 1), QStringLiteral("Comprobar datos"));
 
         // With one record, its year is proposed.
-        QString year;
-        onNextModal(
-            &guard,
-            [&](QWidget* modal) {
-                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
-                    year = window->ejercicio()->text();
-                }
-            },
-            QDialog::Rejected);
-        QTest::mouseClick(items.value(generate + 1), Qt::LeftButton);
-        QCOMPARE(year, QStringLiteral("2022"));
+        QCOMPARE(yearTheCheckOpensOn(
+                     [&] { QTest::mouseClick(items.value(generate + 1), Qt::LeftButton); }),
+                 QStringLiteral("2022"));
         SetBrowserHost(nullptr);
     }
 
@@ -321,7 +312,6 @@ private Q_SLOTS:
     void browserCheckOpensOnTheYearMostRecordsCarry() {
         QFETCH(QList<int>, years);
         QFETCH(int, proposed);
-        QObject guard;
         for (int i = 0; i < years.size(); ++i) {
             add(i + 1, QStringLiteral("NIÑO%1").arg(i), QStringLiteral("12345678Z"), years[i]);
         }
@@ -332,17 +322,8 @@ private Q_SLOTS:
         auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         QVERIFY(QTest::qWaitForWindowExposed(browser));
         module_->hacienda().first();
-        QString year;
-        onNextModal(
-            &guard,
-            [&](QWidget* modal) {
-                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
-                    year = window->ejercicio()->text();
-                }
-            },
-            QDialog::Rejected);
-        browser->comprobarExecute();
-        QCOMPARE(year, QString::number(proposed));
+        QCOMPARE(yearTheCheckOpensOn([browser] { browser->comprobarExecute(); }),
+                 QString::number(proposed));
         SetBrowserHost(nullptr);
     }
 
@@ -393,6 +374,22 @@ private Q_SLOTS:
     }
 
 private:
+    // The year the check window shows when `open` opens it (closed at once).
+    static QString yearTheCheckOpensOn(const std::function<void()>& open) {
+        QObject guard;
+        QString year;
+        onNextModal(
+            &guard,
+            [&year](QWidget* modal) {
+                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
+                    year = window->ejercicio()->text();
+                }
+            },
+            QDialog::Rejected);
+        open();
+        return year;
+    }
+
     // A record of a child born in 2023 who attends January, with the mother's identifier.
     void add(double code, const QString& name, const QString& motherId, int year,
              bool januaryAmount = true) {
