@@ -1,7 +1,6 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutform.h"
-#include "app/documentopener.h"
 #include "app/editcommands.h"
 #include "app/engineconfig.h"
 #include "app/keyboardfilter.h"
@@ -13,6 +12,7 @@
 #include "data/error.h"
 #include "declaration/declarationcommands.h"
 #include "framework/browser/browserwindow.h"
+#include "framework/documentopener.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 #include "reports/templates/reportcommands.h"

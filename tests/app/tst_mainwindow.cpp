@@ -1,10 +1,11 @@
-#include "app/documentopener.h"
 #include "app/mainwindow.h"
+#include "framework/documentopener.h"
 
 #include "data/appfolders.h"
 #include "data/error.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -309,33 +310,25 @@ void TstMainWindow::shippedHelpDocumentsAreOffered() {
 }
 
 void TstMainWindow::helpThatCannotBeOpenedIsReported_data() {
-    // -1: the document is missing; -2: no xdg-open, the platform's own opener answers.
-    QTest::addColumn<int>("xdgOpenStatus");
+    QTest::addColumn<int>("opener");  // what xdg-open answers
+    QTest::addColumn<bool>("delivered");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("ningún programa para el documento") << 3 << true;
-    QTest::newRow("el programa no pudo abrirlo") << 4 << true;
-    QTest::newRow("abierto") << 0 << false;
-    QTest::newRow("documento que falta") << -1 << true;
-    QTest::newRow("sin xdg-open, la plataforma no lo abre") << -2 << true;
+    QTest::newRow("ningún programa para el documento") << 3 << true << true;
+    QTest::newRow("el programa no pudo abrirlo") << 4 << true << true;
+    QTest::newRow("abierto") << 0 << true << false;
+    QTest::newRow("documento que falta") << 0 << false << true;
+    QTest::newRow("sin xdg-open, la plataforma no lo abre")
+        << int(testing::DesktopOpener::kNoOpener) << true << true;
 }
 
 void TstMainWindow::helpThatCannotBeOpenedIsReported() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    QFETCH(int, xdgOpenStatus);
+    QFETCH(int, opener);
+    QFETCH(bool, delivered);
     QFETCH(bool, reported);
-    // The desktop's opener, answering as xdg-open does.
-    const QString tools = home_->filePath(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(tools));
-    const QString opener =
-        tools + (xdgOpenStatus == -2 ? QStringLiteral("/otro") : QStringLiteral("/xdg-open"));
-    writeFile(opener, QStringLiteral("#!/bin/sh\nexit %1\n").arg(xdgOpenStatus).toLatin1());
-    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", xdgOpenStatus == -2 ? tools.toLocal8Bit() : tools.toLocal8Bit() + ':' + path);
-    const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
-
+    const testing::DesktopOpener desktop(opener);
     const QString document = application_ + QStringLiteral("ayuda/ayuda.html");
-    if (xdgOpenStatus != -1) {
+    if (delivered) {
         QVERIFY(QDir().mkpath(application_ + QStringLiteral("ayuda")));
         writeFile(document, "ayuda");
     }
@@ -350,9 +343,8 @@ void TstMainWindow::helpThatCannotBeOpenedIsReported() {
     if (!reported) {
         QCOMPARE(answer.texts(), QStringList());
     } else {
-        QCOMPARE(answer.texts(),
-                 QStringList{xdgOpenStatus == -1 ? DocumentOpener::missingText(document)
-                                                 : DocumentOpener::noProgramText(document)});
+        QCOMPARE(answer.texts(), QStringList{delivered ? DocumentOpener::noProgramText(document)
+                                                       : DocumentOpener::missingText(document)});
         QVERIFY(answer.texts().constFirst().contains(QDir::toNativeSeparators(document)));
         QCOMPARE(answer.requests().constFirst().owner, window.get());
     }

@@ -1,3 +1,4 @@
+#include "framework/documentopener.h"
 #include "framework/messages.h"
 #include "reportfixtures.h"
 #include "reports/designer/designcanvas.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void queryTestShowsRowsOrTheDatabaseError();
     void previewRunsTheReportOrKeepsItsError();
     void dataOfTheReportAndRemovingADataSet();
+    void helpThatCannotBeOpenedIsReported();
     void propertiesFitTheirPanel_data();
     void propertiesFitTheirPanel();
 };
@@ -277,6 +279,27 @@ void TestReportDesigner::dataOfTheReportAndRemovingADataSet() {
     QCOMPARE(document.report().dataSet, QStringLiteral("alumnos"));
     ScopedMessageResponder answer(MessageButton::No);
     designer.close();
+}
+
+void TestReportDesigner::helpThatCannotBeOpenedIsReported() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QTemporaryDir dir;
+    DesignerSettings settings;
+    settings.helpFile = dir.filePath(QStringLiteral("generador-informes.html"));
+    QFile help(settings.helpFile);
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    const testing::DesktopOpener desktop(3);  // no program for the document
+    ReportDocument document;
+    ReportDesigner designer(document, settings);
+    ScopedMessageResponder answer;
+    designer.findChild<QAction*>(QStringLiteral("ayuda"))->trigger();
+    QTRY_COMPARE(answer.texts().size(), 1);
+    QCOMPARE(answer.texts().constFirst(), DocumentOpener::noProgramText(settings.helpFile));
+    QCOMPARE(answer.requests().constFirst().caption, QStringLiteral("Generador de informes"));
+#else
+    QSKIP("xdg-open is the opener of X11 desktops only");
+#endif
 }
 
 void TestReportDesigner::propertiesFitTheirPanel_data() {

@@ -17,7 +17,8 @@ class DocumentOpener : public QObject {
     Q_OBJECT
 
 public:
-    explicit DocumentOpener(QWidget* owner);
+    // Messages go over `owner`, with `caption`.
+    explicit DocumentOpener(QWidget* owner, QString caption = QStringLiteral("Atención"));
     ~DocumentOpener() override;
 
     void open(const QString& path);
@@ -33,6 +34,7 @@ private:
     void settle(const QString& path, bool opened, bool missing = false);
 
     QPointer<QWidget> owner_;
+    QString caption_;
 };
 
 }  // namespace tarsell

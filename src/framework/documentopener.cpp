@@ -1,4 +1,4 @@
-#include "app/documentopener.h"
+#include "framework/documentopener.h"
 
 #include "framework/messages.h"
 
@@ -12,7 +12,8 @@
 
 namespace tarsell {
 
-DocumentOpener::DocumentOpener(QWidget* owner) : QObject(owner), owner_(owner) {}
+DocumentOpener::DocumentOpener(QWidget* owner, QString caption)
+    : QObject(owner), owner_(owner), caption_(std::move(caption)) {}
 
 DocumentOpener::~DocumentOpener() {
     // A viewer still running when the application ends is nobody's business any more.
@@ -66,8 +67,8 @@ void DocumentOpener::open(const QString& path) {
 
 void DocumentOpener::settle(const QString& path, bool opened, bool missing) {
     if (!opened) {
-        Messages::inform(missing ? missingText(path) : noProgramText(path),
-                         QStringLiteral("Atención"), MessageIcon::Warning, owner_);
+        Messages::inform(missing ? missingText(path) : noProgramText(path), caption_,
+                         MessageIcon::Warning, owner_);
     }
     Q_EMIT finished(path, opened);
 }
