@@ -227,9 +227,20 @@ int surveyWindows(Startup& startup, const QString& app) {
     saveNextDialog(QStringLiteral("edicion"), [](QDialog* dialog) { dialog->reject(); });
     action(declarations, "Modificar")->trigger();
     settle();
-    saveNextDialog(QStringLiteral("comprobar"), [](QDialog* dialog) { dialog->reject(); });
-    action(declarations, "comprobar")->trigger();
-    settle();
+    const struct {
+        const char* picture;
+        QWidget* owner;
+        const char* command;
+    } dialogs[] = {{"comprobar", declarations, "comprobar"},
+                   {"exportar", declarations, "Exportar"},
+                   {"importar", declarations, "importar"},
+                   {"acerca-de", window, "dxBarLargeButton47"},
+                   {"base-de-datos", window, "acbasedatos"}};
+    for (const auto& dialog : dialogs) {
+        saveNextDialog(QString::fromLatin1(dialog.picture), [](QDialog* d) { d->reject(); });
+        action(dialog.owner, dialog.command)->trigger();
+        settle();
+    }
     {
         PresentationDialog presentation(window);
         presentation.show();
