@@ -52,6 +52,12 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
                     // allows, so a title that just fits its frame in print was cut on screen
                     // and lines broke elsewhere.
                     const double scale = dpi / kMeasureDpi;
+                    if (qFuzzyCompare(scale, 1.0)) {
+                        painter.setFont(e.font);
+                        painter.setPen(shown.color);
+                        painter.drawText(box, flags, shown.text);
+                        break;
+                    }
                     QFont font = e.font;
                     if (font.pointSizeF() > 0) {
                         font.setPointSizeF(font.pointSizeF() / scale);
