@@ -3,10 +3,9 @@
 #include "data/error.h"
 #include "data/recordwalk.h"
 
-#include <map>
-
 #include <QDate>
 #include <algorithm>
+#include <map>
 #include <span>
 
 namespace tarsell {

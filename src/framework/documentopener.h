@@ -12,7 +12,8 @@ namespace tarsell {
 // document, when it cannot: the desktop itself says nothing when it has no program for it.
 //
 // On X11 desktops the document goes to xdg-open, whose exit status tells whether a program
-// took it; elsewhere the platform's answer to opening it counts.
+// took it (on some desktops it answers only when the viewer it started ends); elsewhere the
+// platform's answer to opening it counts.
 class DocumentOpener : public QObject {
     Q_OBJECT
 
