@@ -12,6 +12,7 @@
 #include "data/error.h"
 #include "declaration/declarationcommands.h"
 #include "framework/browser/browserwindow.h"
+#include "framework/documentopener.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 #include "reports/templates/reportcommands.h"
@@ -98,6 +99,8 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
         QApplication::setWindowIcon(windowIcon());
     }
 
+    documents_ = new DocumentOpener(this);
+    documents_->setObjectName(QStringLiteral("documentos"));
     fondo_ = new MdiBackground(this);
     setCentralWidget(fondo_);
     createMenus();
@@ -276,8 +279,7 @@ QAction* MainWindow::documentCommand(const QString& name, const QString& text,
 }
 
 void MainWindow::openDocument(const QString& document) {
-    // A document that cannot be opened is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ResolvePathCase(Folders().shipped + document)));
+    documents_->open(ResolvePathCase(Folders().shipped + document));
 }
 
 QMenu* MainWindow::menu(const QString& title) {

@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace tarsell {
 
+class DocumentOpener;
 class LockIndicators;
 class MdiBackground;
 
@@ -114,6 +115,7 @@ private:
     QMenu* utilidades_ = nullptr;
     QTimer* Timer1 = nullptr;
     LockIndicators* locks_ = nullptr;
+    DocumentOpener* documents_ = nullptr;
     bool shown_ = false;
 };
 

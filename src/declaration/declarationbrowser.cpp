@@ -11,6 +11,7 @@
 #include "declaration/tablerefresh.h"
 #include "declaration/waitnotice.h"
 #include "declaration/yearcheckdialog.h"
+#include "declaration/yearcheckstore.h"
 #include "declaration/yearchecktexts.h"
 #include "framework/datadialog.h"
 #include "framework/grid/datagrid.h"
@@ -247,11 +248,10 @@ void DeclarationBrowser::generar233Execute() {
 }
 
 void DeclarationBrowser::comprobarExecute() {
-    // The year of the record in view is the likeliest one to file; else this calendar year.
-    DeclarationDataset& data = hacienda();
-    const int recordYear = data.recNo() >= 0 ? ParseFiscalYear(data.text(FieldId::Ano)) : 0;
-    const int year = recordYear != 0 ? recordYear : QDate::currentDate().year();
+    // The year most records carry is the one being filed; an empty table, this calendar year.
     try {
+        const int recordsYear = MostCommonYear(dm1()->store());
+        const int year = recordsYear != 0 ? recordsYear : QDate::currentDate().year();
         YearCheckDialog window(year, this);
         window.exec();
     } catch (const TarsellError& error) {

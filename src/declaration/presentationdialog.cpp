@@ -312,22 +312,21 @@ void PresentationDialog::buildLayout() {
                              bcomprobar_->sizeHint().width() + 12, cancelar()->height());
     connect(bcomprobar_, &QPushButton::clicked, this, &PresentationDialog::bcomprobarClick);
 
-    auto* beforeText = new QWidget(StatusBar1());
-    beforeText->setFixedWidth(bcomprobar_->geometry().right() + 4);
-    StatusBar1()->addWidget(beforeText);
-    resultado_ = new QLabel(StatusBar1());
+    // What generating did, under the grid across the whole dialog: a path as long as the
+    // user's folders make it is read whole, and what the check found has its own line.
+    resultado_ = new QLabel(this);
     resultado_->setObjectName(QStringLiteral("resultado"));
-    // A long path is cut rather than pushing the band's layout under the buttons.
-    resultado_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBar1()->addWidget(resultado_, 1);
-    // Its own label, so a long path never hides what the check found.
-    comprobacion_ = new QLabel(StatusBar1());
+    resultado_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    resultado_->setMinimumHeight(resultado_->fontMetrics().height());
+    resultado_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    comprobacion_ = new QLabel(this);
     comprobacion_->setObjectName(QStringLiteral("comprobacion"));
     comprobacion_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    StatusBar1()->addPermanentWidget(comprobacion_);
-    auto* afterText = new QWidget(StatusBar1());
-    afterText->setFixedWidth(width() - cancelar()->x() + 4);
-    StatusBar1()->addPermanentWidget(afterText);
+    comprobacion_->setMinimumHeight(comprobacion_->fontMetrics().height());
+    comprobacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    page->addSpacing(2);
+    page->addWidget(resultado_);
+    page->addWidget(comprobacion_);
 
     // A user who typed a wrong date can still leave through "&Cerrar".
     ffa_->exemptFromLeaveCheck(cancelar());

@@ -26,21 +26,26 @@ namespace {
 const QString kDefaultAuthorisationEnd = QStringLiteral("20301231");
 const QString kUnreadableBirthDate = QStringLiteral("20181226");
 
-// The file errors the user sees, worded as the rest of the system's run-time errors.
-[[noreturn]] void fileError(int code) {
+// The file errors the user sees, in Spanish, naming the file.
+[[noreturn]] void fileError(int code, const QString& path) {
+    const QString file = QDir::toNativeSeparators(path);
     switch (code) {
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
         case EINVAL:
-            throw TarsellError(QStringLiteral("Invalid filename"));
+            throw TarsellError(QStringLiteral("Nombre de fichero no válido: %1").arg(file));
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
-            throw TarsellError(QStringLiteral("File access denied"));
+            throw TarsellError(
+                QStringLiteral("No se puede escribir el fichero %1: acceso denegado.").arg(file));
         default:
-            throw TarsellError(QStringLiteral("I/O error %1").arg(code));
+            throw TarsellError(
+                QStringLiteral("Error de entrada y salida %1 al escribir el fichero %2.")
+                    .arg(code)
+                    .arg(file));
     }
 }
 
@@ -260,13 +265,20 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
 
     const QString path = QDir(modelsFolder_).filePath(inputs.fileName);
     const QFileInfo target(path);
-    if (inputs.fileName.trimmed().isEmpty() || !target.absoluteDir().exists()) {
-        fileError(ENOENT);
+    if (inputs.fileName.trimmed().isEmpty()) {
+        throw TarsellError(
+            QStringLiteral("Escriba el nombre del fichero; se guarda en la carpeta de modelos %1.")
+                .arg(QDir::toNativeSeparators(QDir(modelsFolder_).absolutePath())));
+    }
+    if (!target.absoluteDir().exists()) {
+        throw TarsellError(
+            QStringLiteral("No existe la carpeta de modelos %1: el fichero %2 no se ha creado.")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), target.fileName()));
     }
     // A read-only file is refused by its attribute, as it would be for an administrator too,
     // even though the atomic rename could replace it.
     if (target.exists() && (target.isDir() || !(target.permissions() & QFile::WriteOwner))) {
-        fileError(EACCES);
+        fileError(EACCES, path);
     }
 
     // A pending edit is stored first, as moving the cursor would; then the records are read
@@ -280,9 +292,9 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
     if (!file.open(QIODevice::WriteOnly)) {
         const int code = errno;
         if (!QFileInfo(target.absolutePath()).isWritable()) {
-            fileError(EACCES);
+            fileError(EACCES, path);
         }
-        fileError(code != 0 ? code : EIO);
+        fileError(code != 0 ? code : EIO, path);
     }
 
     PresentationResult result{QDir::toNativeSeparators(target.absoluteFilePath()), 0};
@@ -292,19 +304,19 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
         errno = 0;
         if (file.write(line) != line.size()) {
             const int code = errno;
-            fileError(code != 0 ? code : EIO);
+            fileError(code != 0 ? code : EIO, path);
         }
     }
     errno = 0;
     if (!syncToDisk(file)) {
         const int code = errno;
-        fileError(code != 0 ? code : EIO);
+        fileError(code != 0 ? code : EIO, path);
     }
     FaultPoint("presentation-before-rename");
     errno = 0;
     if (!file.commit()) {
         const int code = errno;
-        fileError(code != 0 ? code : EIO);
+        fileError(code != 0 ? code : EIO, path);
     }
     if (!dataset_.isEmpty()) {
         dataset_.last();

@@ -1,9 +1,11 @@
 #include "declaration/yearcheckstore.h"
 
 #include "data/error.h"
+#include "data/recordwalk.h"
 
 #include <QDate>
 #include <algorithm>
+#include <map>
 #include <span>
 
 namespace tarsell {
@@ -29,6 +31,26 @@ YearCheckResult CheckYear(DeclarationStore& store, int year) {
         }
     }
     return check.finish();
+}
+
+int MostCommonYear(DeclarationStore& store) {
+    std::map<int, std::size_t> counts;
+    RecordWalk walk(store, QDate::currentDate());
+    while (const DeclarationRecord* record = walk.next()) {
+        const double year = record->number(FieldId::Ano);
+        if (year >= 1 && year <= 9999) {
+            ++counts[static_cast<int>(year)];
+        }
+    }
+    int most = 0;
+    std::size_t mostCount = 0;
+    for (const auto& [year, count] : counts) {  // ascending: a tie goes to the later year
+        if (count >= mostCount) {
+            most = year;
+            mostCount = count;
+        }
+    }
+    return most;
 }
 
 int CorrectTaxIds(DeclarationStore& store, const std::vector<YearProblem>& problems) {

@@ -173,6 +173,16 @@ QStringList ListSubfolders(const QString& folder) {
     return matchingEntries(path, QStringLiteral("*."), QDir::Dirs);
 }
 
+bool IsReadOnlyFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return false;
+    }
+    // The access check alone answers yes to an administrator for any file: the owner's
+    // write permission says whether the file was marked read-only.
+    return !info.isWritable() || !info.permissions().testFlag(QFileDevice::WriteOwner);
+}
+
 QString ResolvePathCase(const QString& path) {
     const QString normalized = normalizePath(path);
     if (normalized.isEmpty() || QFileInfo::exists(normalized)) {

@@ -39,6 +39,10 @@ QStringList ListSubfolders(const QString& folder);
 // "REPORT"), doubled separators counted once; the path unchanged when no such entry exists.
 QString ResolvePathCase(const QString& path);
 
+// Whether the file is marked read-only: its owner may not write it (the read-only attribute on
+// Windows), or this user may not. A file that does not exist is not read-only.
+bool IsReadOnlyFile(const QString& path);
+
 // Blocks the calling thread for the given seconds, processing no events. Counts over 32 wrap
 // as 16-bit milliseconds did.
 void WaitSeconds(std::int16_t seconds);

@@ -1,9 +1,11 @@
 #include "app/mainwindow.h"
+#include "framework/documentopener.h"
 
 #include "data/appfolders.h"
 #include "data/error.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void aboutCommandShowsTheAboutBox();
     void helpDocumentsAreOfferedWhenDelivered();
     void shippedHelpDocumentsAreOffered();
+    void helpThatCannotBeOpenedIsReported_data();
+    void helpThatCannotBeOpenedIsReported();
     void backgroundPictureShipsAndShows();
     void shortcutButtonsHaveTheirOwnPictures();
 
@@ -303,6 +307,50 @@ void TstMainWindow::shippedHelpDocumentsAreOffered() {
         }
         QVERIFY2(pictures > 0, qPrintable(document));
     }
+}
+
+void TstMainWindow::helpThatCannotBeOpenedIsReported_data() {
+    QTest::addColumn<int>("opener");  // what xdg-open answers
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("ningún programa para el documento") << 3 << true << true;
+    QTest::newRow("el programa no pudo abrirlo") << 4 << true << true;
+    QTest::newRow("abierto") << 0 << true << false;
+    QTest::newRow("documento que falta") << 0 << false << true;
+    QTest::newRow("sin xdg-open, la plataforma no lo abre")
+        << int(testing::DesktopOpener::kNoOpener) << true << true;
+}
+
+void TstMainWindow::helpThatCannotBeOpenedIsReported() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QFETCH(int, opener);
+    QFETCH(bool, delivered);
+    QFETCH(bool, reported);
+    const testing::DesktopOpener desktop(opener);
+    const QString document = application_ + QStringLiteral("ayuda/ayuda.html");
+    if (delivered) {
+        QVERIFY(QDir().mkpath(application_ + QStringLiteral("ayuda")));
+        writeFile(document, "ayuda");
+    }
+    const auto window = makeWindow();
+    auto* documents = window->findChild<DocumentOpener*>();
+    QVERIFY(documents);
+    QSignalSpy finished(documents, &DocumentOpener::finished);
+    ScopedMessageResponder answer;
+    window->findChild<QAction*>(QStringLiteral("dxBarLargeButton48"))->trigger();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(1).toBool(), !reported);
+    if (!reported) {
+        QCOMPARE(answer.texts(), QStringList());
+    } else {
+        QCOMPARE(answer.texts(), QStringList{delivered ? DocumentOpener::noProgramText(document)
+                                                       : DocumentOpener::missingText(document)});
+        QVERIFY(answer.texts().constFirst().contains(QDir::toNativeSeparators(document)));
+        QCOMPARE(answer.requests().constFirst().owner, window.get());
+    }
+#else
+    QSKIP("xdg-open is the opener of X11 desktops only");
+#endif
 }
 
 void TstMainWindow::backgroundPictureShipsAndShows() {

@@ -955,7 +955,10 @@ void TestCli::modelo233NeedsModelsFolder() {
 
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("tarsell-cli: Invalid filename\n"));
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("tarsell-cli: No existe la carpeta de modelos %1: el fichero "
+                            "TARSELL_2023.CSV no se ha creado.\n")
+                 .arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("modelos")))));
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("modelos"))));
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("TARSELL_2023.CSV"))));
 }

@@ -148,7 +148,9 @@ private Q_SLOTS:
 
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(QString::fromUtf8(run.err), u"tarsell-cli: I/O error 5\n"_s);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 u"tarsell-cli: Error de entrada y salida 5 al escribir el fichero %1.\n"_s.arg(
+                     QDir::toNativeSeparators(app.filePath(u"modelos/TARSELL_2024.CSV"_s))));
         QCOMPARE(app.modelFiles(), QStringList());
     }
 };

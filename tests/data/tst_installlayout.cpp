@@ -36,6 +36,7 @@ private Q_SLOTS:
     void choosesTheDataFolder();
     void firstStartMakesTheUserFolder();
     void portableLayoutIsLeftAlone();
+    void buildFolderIsAPortableCopyWithItsFolders();
     void upgradeKeepsWhatTheUserChanged_data();
     void upgradeKeepsWhatTheUserChanged();
     void upgradeAddsNewShippedReports();
@@ -148,6 +149,17 @@ void TestInstallLayout::portableLayoutIsLeftAlone() {
 
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("ini")});
+}
+
+void TestInstallLayout::buildFolderIsAPortableCopyWithItsFolders() {
+    // Generating the presentation file or exporting from a fresh copy must not meet a missing
+    // folder: the copy brings both, as an installation makes them for each user.
+    const InstallLayout layout = InstallLayout::forExecutable(
+        QStringLiteral(TARSELL_PROGRAM_FOLDER), path(QStringLiteral("home")));
+    QVERIFY(!layout.installed());
+    for (const char* folder : {"modelos", "exportar"}) {
+        QVERIFY2(QFileInfo(layout.applicationFolder + QLatin1String(folder)).isDir(), folder);
+    }
 }
 
 void TestInstallLayout::upgradeKeepsWhatTheUserChanged_data() {

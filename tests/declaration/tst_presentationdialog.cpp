@@ -1,9 +1,9 @@
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
 #include "declaration/optionaldateedit.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/presentationfile.h"
-#include "data/appfolders.h"
 #include "framework/messages.h"
 #include "framework/recordgrid.h"
 
@@ -279,6 +279,44 @@ private Q_SLOTS:
         QCOMPARE(responder.requests().size(), 2);
     }
 
+    void resultIsReadWholeBesideWhatTheCheckFound() {
+        // A school's folder as deep as a user's home makes it.
+        const QString deep = dir_->filePath(
+            QStringLiteral("home/secretaria/.local/share/escuela infantil los pinos/tarsell"));
+        QVERIFY(QDir().mkpath(deep + QStringLiteral("/modelos")));
+        SetFolders(AppFolders::forApplication(deep));
+        DeclarationDataset& table = module_->hacienda();
+        table.append();
+        table.setNumber(FieldId::Codnin, 1);
+        table.setNumber(FieldId::Ano, QDate::currentDate().year());
+        table.setText(FieldId::nombren, QStringLiteral("ANA"));
+        table.post();
+
+        PresentationDialog dialog;
+        showActive(dialog);
+        dialog.bgenerarClick();
+        QVERIFY(!dialog.comprobacion()->text().isEmpty());
+        QApplication::processEvents();
+        const auto place = [&dialog](QWidget* widget) {
+            return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        };
+        for (QLabel* label : {dialog.resultado(), dialog.comprobacion()}) {
+            QVERIFY(label->isVisible());
+            QVERIFY(dialog.rect().contains(place(label)));
+            QVERIFY2(label->contentsRect().width() >=
+                         label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+        }
+        const QRect result = place(dialog.resultado());
+        const QRect check = place(dialog.comprobacion());
+        QVERIFY(!result.intersects(check));
+        for (QWidget* button :
+             {static_cast<QWidget*>(dialog.bgenerar()), static_cast<QWidget*>(dialog.bcomprobar()),
+              static_cast<QWidget*>(dialog.cancelar())}) {
+            QVERIFY(!place(button).intersects(result) && !place(button).intersects(check));
+        }
+    }
+
     void writeErrorIsShownAndTheDialogStaysOpen() {
         add(1, QStringLiteral("ANA"));
         PresentationDialog dialog;
@@ -289,7 +327,12 @@ private Q_SLOTS:
 
         QVERIFY(QDir(Folders().models).removeRecursively());
         QTest::mouseClick(dialog.bgenerar(), Qt::LeftButton);
-        QCOMPARE(responder.texts(), QStringList{QStringLiteral("Invalid filename")});
+        QCOMPARE(
+            responder.texts(),
+            QStringList{QStringLiteral("No existe la carpeta de modelos %1: el fichero "
+                                       "%2 no se ha creado.")
+                            .arg(QDir::toNativeSeparators(QDir(Folders().models).absolutePath()),
+                                 dialog.fichero()->text())});
         QCOMPARE(responder.requests().constFirst().owner, &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog.ano());

@@ -137,16 +137,22 @@ private Q_SLOTS:
     }
 
     void fileErrors_data() {
+        // {carpeta}: the models folder; {fichero}: the file.
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("models folder missing") << "nofolder"
-                                               << "Invalid filename";
-        QTest::newRow("empty name") << "emptyname"
-                                    << "Invalid filename";
-        QTest::newRow("read-only file") << "readonly"
-                                        << "File access denied";
-        QTest::newRow("name of a folder") << "folder"
-                                          << "File access denied";
+        QTest::newRow("models folder missing")
+            << "nofolder"
+            << "No existe la carpeta de modelos {carpeta}: el fichero TARSELL_2024.CSV "
+               "no se ha creado.";
+        QTest::newRow("empty name")
+            << "emptyname"
+            << "Escriba el nombre del fichero; se guarda en la carpeta de modelos {carpeta}.";
+        QTest::newRow("read-only file")
+            << "readonly"
+            << "No se puede escribir el fichero {fichero}: acceso denegado.";
+        QTest::newRow("name of a folder")
+            << "folder"
+            << "No se puede escribir el fichero {fichero}: acceso denegado.";
     }
     void fileErrors() {
         QFETCH(QString, situation);
@@ -171,7 +177,11 @@ private Q_SLOTS:
             PresentationFileWriter(module_->hacienda(), models).write(in);
             QFAIL("the file was written");
         } catch (const TarsellError& error) {
-            QCOMPARE(error.message(), message);
+            QCOMPARE(error.message(),
+                     QString(message)
+                         .replace(QStringLiteral("{carpeta}"), QDir::toNativeSeparators(models))
+                         .replace(QStringLiteral("{fichero}"),
+                                  QDir::toNativeSeparators(models + u'/' + in.fileName)));
         }
         if (situation == u"readonly") {
             QFile(path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -394,7 +404,9 @@ private Q_SLOTS:
             QFAIL("a failed sync was ignored");
         } catch (const TarsellError& error) {
             SetFaultHandler({});
-            QCOMPARE(error.message(), QStringLiteral("I/O error 5"));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Error de entrada y salida 5 al escribir el fichero %1.")
+                         .arg(QDir::toNativeSeparators(path())));
         }
         QCOMPARE(
             QDir(dir_->filePath(QStringLiteral("modelos"))).entryList(QDir::Files | QDir::Hidden),

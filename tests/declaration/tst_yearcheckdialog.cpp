@@ -1,10 +1,10 @@
+#include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"
 #include "declaration/declarationbrowser.h"
 #include "declaration/presentationdialog.h"
 #include "declaration/recordeditor.h"
 #include "declaration/yearcheckdialog.h"
-#include "data/appfolders.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/messages.h"
 
@@ -274,7 +274,6 @@ private Q_SLOTS:
     }
 
     void browserOffersTheCheckAfterGenerating() {
-        QObject guard;
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678Z"), 2022);
         QMdiArea frame;
         frame.resize(1200, 900);
@@ -293,18 +292,38 @@ private Q_SLOTS:
         QVERIFY2(generate >= 0, qPrintable(captions.join(u'|')));
         QCOMPARE(captions.value(generate + 1), QStringLiteral("Comprobar datos"));
 
-        // The year of the record in view is proposed.
-        QString year;
-        onNextModal(
-            &guard,
-            [&](QWidget* modal) {
-                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
-                    year = window->ejercicio()->text();
-                }
-            },
-            QDialog::Rejected);
-        QTest::mouseClick(items.value(generate + 1), Qt::LeftButton);
-        QCOMPARE(year, QStringLiteral("2022"));
+        // With one record, its year is proposed.
+        QCOMPARE(yearTheCheckOpensOn(
+                     [&] { QTest::mouseClick(items.value(generate + 1), Qt::LeftButton); }),
+                 QStringLiteral("2022"));
+        SetBrowserHost(nullptr);
+    }
+
+    void browserCheckOpensOnTheYearMostRecordsCarry_data() {
+        QTest::addColumn<QList<int>>("years");
+        QTest::addColumn<int>("proposed");
+        QTest::newRow("tabla vacía: este año") << QList<int>{} << QDate::currentDate().year();
+        QTest::newRow("la mayoría, no el primero")
+            << QList<int>{2027, 2025, 2025, 2026, 2025} << 2025;
+        QTest::newRow("empate: el más reciente") << QList<int>{2024, 2025, 2025, 2024} << 2025;
+        QTest::newRow("registros sin año no cuentan") << QList<int>{0, 0, 0, 2023} << 2023;
+    }
+
+    void browserCheckOpensOnTheYearMostRecordsCarry() {
+        QFETCH(QList<int>, years);
+        QFETCH(int, proposed);
+        for (int i = 0; i < years.size(); ++i) {
+            add(i + 1, QStringLiteral("NIÑO%1").arg(i), QStringLiteral("12345678Z"), years[i]);
+        }
+        QMdiArea frame;
+        frame.resize(1200, 900);
+        frame.show();
+        SetBrowserHost(&frame);
+        auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
+        QVERIFY(QTest::qWaitForWindowExposed(browser));
+        module_->hacienda().first();
+        QCOMPARE(yearTheCheckOpensOn([browser] { browser->comprobarExecute(); }),
+                 QString::number(proposed));
         SetBrowserHost(nullptr);
     }
 
@@ -355,6 +374,22 @@ private Q_SLOTS:
     }
 
 private:
+    // The year the check window shows when `open` opens it (closed at once).
+    static QString yearTheCheckOpensOn(const std::function<void()>& open) {
+        QObject guard;
+        QString year;
+        onNextModal(
+            &guard,
+            [&year](QWidget* modal) {
+                if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
+                    year = window->ejercicio()->text();
+                }
+            },
+            QDialog::Rejected);
+        open();
+        return year;
+    }
+
     // A record of a child born in 2023 who attends January, with the mother's identifier.
     void add(double code, const QString& name, const QString& motherId, int year,
              bool januaryAmount = true) {

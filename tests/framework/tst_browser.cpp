@@ -63,6 +63,17 @@ private:
     std::unique_ptr<QStandardItemModel> model_;
 };
 
+class FeesBrowser : public BrowserWindow {
+    Q_OBJECT
+public:
+    FeesBrowser() : BrowserWindow(QStringLiteral("brwcuotas")), model_(makeModel()) {
+        cxGrid1()->setSourceModel(model_.get(), 0);
+    }
+
+private:
+    std::unique_ptr<QStandardItemModel> model_;
+};
+
 // Answers the first modal dialog of type T with `act` as soon as it shows.
 template <typename T>
 void whenShown(std::function<void(T*)> act, int tries = 500) {
@@ -136,6 +147,43 @@ private Q_SLOTS:
         QCOMPARE(openCount(), 1);
         QCOMPARE(frame_->activeSubWindow(), again->frameWindow());
         QVERIFY(again->cxGrid1()->viewState().columns.at(1).sortOrder == Qt::AscendingOrder);
+    }
+
+    // The frame's work area as the main window leaves it on a screen of 1366 × 768 and of
+    // 1600 × 1000 (menu, toolbar and status bar take the rest), and a roomy one.
+    void firstOpeningsFitInsideTheWorkArea_data() {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("1366x768") << QSize(1366, 610);
+        QTest::newRow("1600x1000") << QSize(1600, 842);
+        QTest::newRow("amplia") << QSize(2400, 1500);
+    }
+
+    void firstOpeningsFitInsideTheWorkArea() {
+        QFETCH(QSize, area);
+        frame_->resize(area);
+        QApplication::processEvents();
+        const QRect work = frame_->viewport()->rect();
+        const QSize designed = ChildrenBrowser().size();
+        for (BrowserWindow* browser : {ShowBrowser<ChildrenBrowser>(),
+                                       ShowBrowser<ParentsBrowser>(), ShowBrowser<FeesBrowser>()}) {
+            QApplication::processEvents();
+            const QRect placed = browser->frameWindow()->geometry();
+            QVERIFY2(work.contains(placed),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4x%5 fuera de %6x%7")
+                                    .arg(browser->objectName())
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(placed.width())
+                                    .arg(placed.height())
+                                    .arg(work.width())
+                                    .arg(work.height())));
+            // The designed size where it fits, the whole area in a direction where it does not.
+            QVERIFY(browser->width() == designed.width() || placed.width() == work.width());
+            QVERIFY(browser->height() == designed.height() || placed.height() == work.height());
+            if (area.height() > 1000) {
+                QCOMPARE(browser->size(), designed);
+            }
+        }
     }
 
     void placementIsSavedOnCloseAndAtTheEnd() {

@@ -1,3 +1,4 @@
+#include "framework/documentopener.h"
 #include "framework/messages.h"
 #include "reportfixtures.h"
 #include "reports/designer/designcanvas.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -30,6 +33,9 @@ private Q_SLOTS:
     void queryTestShowsRowsOrTheDatabaseError();
     void previewRunsTheReportOrKeepsItsError();
     void dataOfTheReportAndRemovingADataSet();
+    void helpThatCannotBeOpenedIsReported();
+    void propertiesFitTheirPanel_data();
+    void propertiesFitTheirPanel();
 };
 
 void TestReportDesigner::insertFromThePaletteAndSave() {
@@ -271,6 +277,65 @@ void TestReportDesigner::dataOfTheReportAndRemovingADataSet() {
     designer.action(QStringLiteral("deshacer"))->trigger();
     QCOMPARE(document.report().dataSets.size(), 1);
     QCOMPARE(document.report().dataSet, QStringLiteral("alumnos"));
+    ScopedMessageResponder answer(MessageButton::No);
+    designer.close();
+}
+
+void TestReportDesigner::helpThatCannotBeOpenedIsReported() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QTemporaryDir dir;
+    DesignerSettings settings;
+    settings.helpFile = dir.filePath(QStringLiteral("generador-informes.html"));
+    QFile help(settings.helpFile);
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    const testing::DesktopOpener desktop(3);  // no program for the document
+    ReportDocument document;
+    ReportDesigner designer(document, settings);
+    ScopedMessageResponder answer;
+    designer.findChild<QAction*>(QStringLiteral("ayuda"))->trigger();
+    QTRY_COMPARE(answer.texts().size(), 1);
+    QCOMPARE(answer.texts().constFirst(), DocumentOpener::noProgramText(settings.helpFile));
+    QCOMPARE(answer.requests().constFirst().caption, QStringLiteral("Generador de informes"));
+#else
+    QSKIP("xdg-open is the opener of X11 desktops only");
+#endif
+}
+
+void TestReportDesigner::propertiesFitTheirPanel_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1366x768") << QSize(1366, 740);
+    QTest::newRow("1600x1000") << QSize(1600, 970);
+}
+
+void TestReportDesigner::propertiesFitTheirPanel() {
+    QFETCH(QSize, window);
+    ReportDocument document;
+    const ElementRef ref = document.insertElement(
+        {BandSlot::Detail}, DesignCanvas::newElement(ElementKind::Label, {10, 1}));
+    ReportDesigner designer(document, DesignerSettings{});
+    designer.resize(window);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    designer.canvas()->setSelection({ref});
+    QApplication::processEvents();
+    auto* editor = designer.findChild<QWidget*>(QStringLiteral("propiedades"));
+    QVERIFY(editor && editor->isVisible());
+    QScrollArea* scroller = nullptr;
+    for (QWidget* up = editor->parentWidget(); up && !scroller; up = up->parentWidget()) {
+        scroller = qobject_cast<QScrollArea*>(up);
+    }
+    QVERIFY(scroller);
+    // Every property is seen whole without scrolling sideways.
+    QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(editor->width() <= scroller->viewport()->width());
+    const QList<QWidget*> controls = editor->findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (control->isVisible() && control->parentWidget() == editor) {
+            QVERIFY2(control->geometry().right() < editor->width(),
+                     qPrintable(control->metaObject()->className()));
+        }
+    }
     ScopedMessageResponder answer(MessageButton::No);
     designer.close();
 }

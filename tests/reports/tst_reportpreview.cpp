@@ -1,4 +1,5 @@
 #include "reports/engine/reportfile.h"
+#include "reports/engine/reportrun.h"
 #include "reports/preview/pagethumbnails.h"
 #include "reports/preview/reportpreview.h"
 
@@ -51,6 +52,22 @@ void FillNames(QStandardItemModel& model, int count) {
     }
 }
 
+// The columns from the first to the last one with ink, over the whole page.
+std::pair<int, int> InkColumns(const QImage& page) {
+    int first = page.width();
+    int last = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(line[x]) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
 bool AnyWindowVisible() {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
@@ -97,6 +114,51 @@ private Q_SLOTS:
         QCOMPARE(preview.currentPage(), 2);
         pageBox->setValue(1);
         QCOMPARE(preview.currentPage(), 0);
+    }
+
+    // A title centred in a frame it just fills, as the certificates' titles are: the PDF shows
+    // it whole, so must the preview at the small sizes of "Página entera".
+    void titleThatFillsItsFrameIsShownWhole_data() {
+        QTest::addColumn<double>("dotsPerInch");
+        QTest::newRow("página entera a 1366x768") << 62.0;
+        QTest::newRow("página entera a 1600x1000") << 80.0;
+        QTest::newRow("100 %") << 96.0;
+    }
+
+    void titleThatFillsItsFrameIsShownWhole() {
+        QFETCH(double, dotsPerInch);
+        ReportElement title;
+        title.kind = ElementKind::Label;
+        title.text = QStringLiteral(
+            "CERTIFICADO DE GASTOS DE GUARDERÍA O CENTRO DE EDUCACIÓN "
+            "INFANTIL");
+        title.font.setPointSize(11);
+        title.font.setBold(true);
+        title.alignment = Qt::AlignCenter;
+        QImage measure(8, 8, QImage::Format_RGB32);
+        measure.setDotsPerMeterX(qRound(600 / 0.0254));
+        measure.setDotsPerMeterY(qRound(600 / 0.0254));
+        const double widthMm =
+            QFontMetricsF(title.font, &measure).horizontalAdvance(title.text) * 25.4 / 600 + 0.4;
+        title.geometryMm = {10, 1, widthMm, 7};
+        Report report;
+        ReportBand detail;
+        detail.heightMm = 10;
+        detail.elements << title;
+        report.detail = detail;
+        QStandardItemModel one(1, 1);
+        ReportRun run(report, &one);
+        QVERIFY(run.layOut());
+
+        const auto [fineFirst, fineLast] = InkColumns(PageImage(run, 0, 600));
+        const auto [first, last] = InkColumns(PageImage(run, 0, dotsPerInch));
+        const double scale = dotsPerInch / 600;
+        QVERIFY2(qAbs(first - fineFirst * scale) <= 2 && qAbs(last - fineLast * scale) <= 2,
+                 qPrintable(QStringLiteral("%1..%2 en lugar de %3..%4")
+                                .arg(first)
+                                .arg(last)
+                                .arg(fineFirst * scale)
+                                .arg(fineLast * scale)));
     }
 
     void zoomSizesTheSheet() {

@@ -109,6 +109,9 @@ private Q_SLOTS:
     void deleteAnsweredNoKeepsTheFile();
     void deleteAnsweredYesRemovesFileAndRow();
     void fileThatCannotBeDeletedStaysListed();
+    void readOnlyFileIsNotDeleted();
+    void restoredFromMinimisedKeepsItsListAndFocusedRow_data();
+    void restoredFromMinimisedKeepsItsListAndFocusedRow();
     void doubleClickAndEnterOpenTheRowsFile_data();
     void doubleClickAndEnterOpenTheRowsFile();
     void keypadPlusStartsANewReport();
@@ -312,6 +315,58 @@ void TestReportTemplates::fileThatCannotBeDeletedStaysListed() {
     browser->EliminarExecute();
     QCOMPARE(answer.texts().size(), 1);  // the question only, no error
     QCOMPARE(files(*browser), QStringList{"recibos.QR2"});
+}
+
+void TestReportTemplates::readOnlyFileIsNotDeleted() {
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.QR2", "Recibos");
+    // Read-only for everyone; the folder stays writable, so only the file's own mark (not the
+    // platform's refusal, which an administrator never meets) can keep it.
+    QVERIFY(QFile::setPermissions(folder_ + "recibos.QR2",
+                                  QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "recibos.QR2");
+    ScopedMessageResponder answer(MessageButton::Yes);
+    browser->EliminarExecute();
+    QCOMPARE(answer.texts(), QStringList{"¿Seguro que quiere borrar el registro?"});
+    QVERIFY(QFile::exists(folder_ + "recibos.QR2"));
+    QCOMPARE(files(*browser), QStringList{"recibos.QR2"});
+    QFile::setPermissions(folder_ + "recibos.QR2",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestReportTemplates::restoredFromMinimisedKeepsItsListAndFocusedRow_data() {
+    QTest::addColumn<bool>("throughShowBrowser");
+    QTest::newRow("botón de restaurar") << false;
+    QTest::newRow("abrirlo otra vez") << true;
+}
+
+void TestReportTemplates::restoredFromMinimisedKeepsItsListAndFocusedRow() {
+    QFETCH(bool, throughShowBrowser);
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "a.QR2", "Altas");
+    writeReport(folder_ + "b.QR2", "Bajas");
+    writeReport(folder_ + "c.QR2", "Cuotas");
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "c.QR2");
+    const int focused = browser->cxGrid1()->focusedRow();
+    QVERIFY(focused > 0);
+    // A file that appears meanwhile is listed only when the window is opened again.
+    writeReport(folder_ + "d.QR2", "Devoluciones");
+    QWidget* frame = browser->frameWindow();
+    frame->showMinimized();
+    QTRY_VERIFY(frame->isMinimized());
+    if (throughShowBrowser) {
+        QCOMPARE(ShowBrowser<ReportTemplatesBrowser>(), browser);
+    } else {
+        frame->showNormal();
+    }
+    QTRY_VERIFY(browser->isVisible());
+    QVERIFY(!frame->isMinimized());
+    QCOMPARE(files(*browser), (QStringList{"a.QR2", "b.QR2", "c.QR2"}));
+    QCOMPARE(browser->cxGrid1()->focusedRow(), focused);
+    QCOMPARE(browser->cxGrid1()->currentSourceRow(), rowOf(*browser, "c.QR2"));
 }
 
 void TestReportTemplates::doubleClickAndEnterOpenTheRowsFile_data() {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QTimer>
 
@@ -59,6 +60,25 @@ void inspectNextDialog(std::function<void(QDialog&)> inspect, int result) {
 
 void closeNextDialog(int result) {
     inspectWithin({}, result, 200);
+}
+
+DesktopOpener::DesktopOpener(int status) : path_(qgetenv("PATH")) {
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    if (status == kNoOpener) {
+        qputenv("PATH", folder);
+        return;
+    }
+    QFile opener(dir_.filePath(QStringLiteral("xdg-open")));
+    if (opener.open(QIODevice::WriteOnly)) {
+        opener.write("#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", folder + ':' + path_);
+}
+
+DesktopOpener::~DesktopOpener() {
+    qputenv("PATH", path_);
 }
 
 BrowserFrame::BrowserFrame() : area_(std::make_unique<QMdiArea>()) {

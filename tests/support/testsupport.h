@@ -62,6 +62,22 @@ void inspectNextDialog(std::function<void(QDialog&)> inspect, int result);
 // Closes the next modal dialog with `result` once it shows.
 void closeNextDialog(int result);
 
+// The desktop's document opener while it lives: an "xdg-open" first on the PATH that answers
+// with `status` as xdg-open does (0 opened, 3 no program for it, 4 the program failed), or
+// with kNoOpener no xdg-open at all.
+class DesktopOpener {
+public:
+    static constexpr int kNoOpener = -1;
+    explicit DesktopOpener(int status);
+    ~DesktopOpener();
+    DesktopOpener(const DesktopOpener&) = delete;
+    DesktopOpener& operator=(const DesktopOpener&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
+};
+
 // An MDI frame shown on screen that browsers open into while it lives.
 class BrowserFrame {
 public:

@@ -3,13 +3,21 @@
 // one as a PNG file.
 //
 //     tarsell_capturas CARPETA_DE_SALIDA ESTILOS.ini FONDO.bmp
+//     tarsell_capturas --ventanas CARPETA_DE_SALIDA CARPETA_DEL_PROGRAMA
+//
+// The second form looks at every window as it opens on the screen it runs on (the main window
+// maximised, the browsers where they first open, the dialogs, the designer and the preview
+// maximised), to check that nothing is cut or outside at a given screen size; the program's
+// folder gives the styles, background and shipped reports.
 //
 // Run it under a display (scripts/capturas.sh uses Xvfb); nothing of the user's is touched.
 
 #include "app/startup.h"
 #include "data/datamodule.h"
 #include "data/fields.h"
+#include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
+#include "declaration/presentationdialog.h"
 #include "framework/browser/browserwindow.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/grid/datagrid.h"
@@ -18,10 +26,12 @@
 #include "reports/designer/designcanvas.h"
 #include "reports/designer/reportdesignerdialog.h"
 #include "reports/engine/reportfile.h"
+#include "reports/preview/reportpreview.h"
 #include "reports/templates/reporttemplatesbrowser.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
@@ -30,6 +40,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -189,25 +200,114 @@ QAction* action(QWidget* window, const char* name) {
     return found;
 }
 
+// Every window at the screen's size, as a user meets it.
+int surveyWindows(Startup& startup, const QString& app) {
+    QMainWindow* window = startup.mainWindow();
+    window->showMaximized();
+    settle();
+    save(window, QStringLiteral("principal"));
+    addSamples(startup.dataModule()->hacienda(), QDate::currentDate().year() - 1);
+
+    action(window, "clientes")->trigger();
+    save(window, QStringLiteral("visor-modelo233"));
+    action(window, "servicios")->trigger();
+    save(window, QStringLiteral("visor-certificados"));
+    action(window, "btgenerador")->trigger();
+    save(window, QStringLiteral("visor-generador"));
+
+    auto* declarations = window->findChild<DeclarationBrowser*>();
+    auto* certificates = window->findChild<CertificatesBrowser*>();
+    auto* templates = window->findChild<ReportTemplatesBrowser*>();
+    if (!declarations || !certificates || !templates) {
+        std::fprintf(stderr, "no se abrieron los tres visores\n");
+        return 1;
+    }
+    declarations->frameWindow()->showMaximized();
+    save(window, QStringLiteral("visor-modelo233-maximizado"));
+    saveNextDialog(QStringLiteral("edicion"), [](QDialog* dialog) { dialog->reject(); });
+    action(declarations, "Modificar")->trigger();
+    settle();
+    const struct {
+        const char* picture;
+        QWidget* owner;
+        const char* command;
+    } dialogs[] = {{"comprobar", declarations, "comprobar"},
+                   {"exportar", declarations, "Exportar"},
+                   {"importar", declarations, "importar"},
+                   {"acerca-de", window, "dxBarLargeButton47"},
+                   {"base-de-datos", window, "acbasedatos"}};
+    for (const auto& dialog : dialogs) {
+        saveNextDialog(QString::fromLatin1(dialog.picture), [](QDialog* d) { d->reject(); });
+        action(dialog.owner, dialog.command)->trigger();
+        settle();
+    }
+    {
+        PresentationDialog presentation(window);
+        presentation.show();
+        presentation.bgenerar()->click();
+        save(&presentation, QStringLiteral("presentacion-generado"));
+    }
+
+    certificates->frameWindow()->showMaximized();
+    action(certificates, "resumido")->trigger();
+    settle();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* preview = qobject_cast<reports::ReportPreview*>(top);
+            preview && preview->isVisible()) {
+            preview->setZoom(0);
+            save(preview, QStringLiteral("vista-previa-pagina-entera"));
+            preview->close();
+        }
+    }
+
+    templates->frameWindow()->showMaximized();
+    writeSampleReport(app + QStringLiteral("/REPORT/cuotas.QR2"));
+    templates->rdd()->setSession([](reports::ReportDesigner& designer) {
+        designer.showMaximized();
+        designer.canvas()->setSelection({{{reports::BandSlot::Detail}, 1}});
+        save(&designer, QStringLiteral("disenador-maximizado"));
+        designer.reject();
+    });
+    templates->cxGrid1()->setFocus();
+    action(templates, "Modificar")->trigger();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     TarsellApplication application(argc, argv);
+    const bool survey = argc == 4 && QString::fromLocal8Bit(argv[1]) == u"--ventanas";
     if (argc != 4) {
-        std::fprintf(stderr, "uso: %s CARPETA_DE_SALIDA ESTILOS.ini FONDO.bmp\n", argv[0]);
+        std::fprintf(stderr,
+                     "uso: %s CARPETA_DE_SALIDA ESTILOS.ini FONDO.bmp\n"
+                     "     %s --ventanas CARPETA_DE_SALIDA CARPETA_DEL_PROGRAMA\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    g_output = QString::fromLocal8Bit(argv[1]);
+    g_output = QString::fromLocal8Bit(argv[survey ? 2 : 1]);
     QDir().mkpath(g_output);
+    const QString program = QString::fromLocal8Bit(argv[3]) + u'/';
+    const QString styles =
+        survey ? program + QStringLiteral("ini/estilos.ini") : QString::fromLocal8Bit(argv[2]);
+    const QString background =
+        survey ? program + QStringLiteral("bmp/fondo.bmp") : QString::fromLocal8Bit(argv[3]);
 
     QTemporaryDir home;
     const QString app = home.filePath(QStringLiteral("app"));
-    QDir().mkpath(app + QStringLiteral("/ini"));
-    QDir().mkpath(app + QStringLiteral("/bmp"));
-    QDir().mkpath(app + QStringLiteral("/modelos"));
+    for (const char* folder : {"ini", "bmp", "modelos", "exportar", "REPORT"}) {
+        QDir().mkpath(app + u'/' + QLatin1String(folder));
+    }
     QDir().mkpath(home.filePath(QStringLiteral("datos")));
-    QFile::copy(QString::fromLocal8Bit(argv[2]), app + QStringLiteral("/ini/estilos.ini"));
-    QFile::copy(QString::fromLocal8Bit(argv[3]), app + QStringLiteral("/bmp/fondo.bmp"));
+    QFile::copy(styles, app + QStringLiteral("/ini/estilos.ini"));
+    QFile::copy(background, app + QStringLiteral("/bmp/fondo.bmp"));
+    if (survey) {
+        const QStringList reports = QDir(program + QStringLiteral("REPORT")).entryList(QDir::Files);
+        for (const QString& report : reports) {
+            QFile::copy(program + QStringLiteral("REPORT/") + report,
+                        app + QStringLiteral("/REPORT/") + report);
+        }
+    }
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
         qputenv(variable, home.path().toUtf8());
     }
@@ -223,6 +323,9 @@ int main(int argc, char* argv[]) {
     if (startup.run() != 0 || !startup.mainWindow() || !startup.dataModule()) {
         std::fprintf(stderr, "la aplicación no arrancó\n");
         return 1;
+    }
+    if (survey) {
+        return surveyWindows(startup, app);
     }
     QMainWindow* window = startup.mainWindow();
     window->showNormal();

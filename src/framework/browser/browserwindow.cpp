@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tarsell {
 
@@ -263,6 +264,7 @@ int BrowserWindow::repositoryIndexOf(const QString& caption) const {
 }
 
 void BrowserWindow::loadPlacement() {
+    placementRestored_ = false;
     if (!QFile::exists(placementFile())) {
         return;
     }
@@ -275,6 +277,7 @@ void BrowserWindow::loadPlacement() {
                       store.value(QStringLiteral("Height"), frame->height()).toInt());
     if (saved.width() > 50 && saved.height() > 50) {
         frame->setGeometry(saved);
+        placementRestored_ = true;
     }
     const QString state = store.value(QStringLiteral("WindowState")).toString();
     if (state == u"wsMaximized") {
@@ -455,6 +458,19 @@ void BrowserWindow::Grid1DataControllerSortingChanged() {
     grid_->setFocus();
 }
 
+void FitInside(QWidget& window, const QRect& area) {
+    // A window whose smallest size is larger than the area keeps that size, at the area's
+    // top left corner.
+    QRect placed = window.geometry();
+    placed.setSize(placed.size().boundedTo(area.size()).expandedTo(window.minimumSize()));
+    const auto clamp = [](int value, int low, int high) {
+        return std::max(low, std::min(value, high));
+    };
+    placed.moveLeft(clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
+    placed.moveTop(clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));
+    window.setGeometry(placed);
+}
+
 void SetBrowserHost(QMdiArea* area) {
     g_host = area;
 }
@@ -493,13 +509,17 @@ BrowserWindow* ShowBrowser(const QMetaObject& browserClass,
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(browser->windowTitle());
         sub->setWindowIcon(browser->windowIcon());
-        sub->resize(browser->size());
+        // The designed size is the browser's own area, inside the sub-window's title and border.
+        sub->resize(browser->size().grownBy(sub->contentsMargins()));
     } else {
         // Without a frame the browser is a window of its own, freed when it closes.
         created.release();
     }
     browser->FormCreate();
     browser->frameWindow()->show();
+    if (QMdiArea* host = BrowserHost(); host && !browser->placementRestored()) {
+        FitInside(*browser->frameWindow(), host->viewport()->rect());
+    }
     return browser;
 }
 

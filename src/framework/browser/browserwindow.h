@@ -47,6 +47,8 @@ public:
     void addOption(QAction* action);
 
     QString placementFile() const;
+    // Whether the window took a position and size from its placement file when it opened.
+    bool placementRestored() const { return placementRestored_; }
     QString viewFile() const;
     QString viewBackupFile() const;
 
@@ -105,7 +107,12 @@ private:
     QAction* cerrarformulario_ = nullptr;
     QPointer<GridStyleSheet> appliedSheet_;
     bool opened_ = false;
+    bool placementRestored_ = false;
 };
+
+// Moves the window into the area, made no larger than it, keeping as much of its place as it
+// can; for a window with no stored placement, which the frame would put wherever it likes.
+void FitInside(QWidget& window, const QRect& area);
 
 // Where browsers open: the main window's MDI area. Without one (tests, tools) a browser opens
 // as a window of its own.

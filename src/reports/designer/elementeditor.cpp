@@ -185,6 +185,13 @@ ElementEditor::ElementEditor(QWidget* parent) : QWidget(parent) {
     size->addWidget(height_);
     form_->addRow(QStringLiteral("Tamaño (ancho, alto):"), sizeRow);
 
+    // The lists are as narrow as a short entry, not as their longest one (a font's name, a
+    // data set's field), so the panel shows every property whole at its usual width.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
+    }
+
     connect(name_, &QLineEdit::editingFinished, this, &ElementEditor::notify);
     connect(text_, &QPlainTextEdit::textChanged, this, &ElementEditor::notify);
     connect(expression_, &QPlainTextEdit::textChanged, this, &ElementEditor::notify);

@@ -1,5 +1,6 @@
 #include "reports/designer/reportdesigner.h"
 
+#include "framework/documentopener.h"
 #include "framework/messages.h"
 #include "reports/designer/designcanvas.h"
 #include "reports/designer/designerdialogs.h"
@@ -16,7 +17,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -29,7 +29,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tarsell::reports {
@@ -456,12 +455,11 @@ ReportPreview* ReportDesigner::preview() {
 }
 
 void ReportDesigner::showHelp() {
-    if (!QFileInfo(settings_.helpFile).isFile() ||
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(settings_.helpFile))) {
-        Messages::inform(QStringLiteral("No se encuentra la ayuda del generador de informes (%1).")
-                             .arg(QDir::toNativeSeparators(settings_.helpFile)),
-                         kCaption, MessageIcon::Information, this);
+    if (!help_) {
+        help_ = new DocumentOpener(this, kCaption);
+        help_->setObjectName(QStringLiteral("abrirayuda"));
     }
+    help_->open(settings_.helpFile);
 }
 
 bool ReportDesigner::maybeSave() {

@@ -15,6 +15,10 @@ class QScrollArea;
 class QStackedWidget;
 class QTreeWidget;
 
+namespace tarsell {
+class DocumentOpener;
+}
+
 namespace tarsell::reports {
 
 class DesignCanvas;
@@ -113,6 +117,7 @@ private:
     QActionGroup* palette_ = nullptr;
     QMenu* dataSetsMenu_ = nullptr;
     QString lastRunError_;
+    DocumentOpener* help_ = nullptr;
     bool closing_ = false;
 };
 

@@ -43,13 +43,34 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
                 case ElementKind::Field:
                 case ElementKind::SystemValue:
                 case ElementKind::Expression: {
-                    painter.setFont(e.font);
-                    painter.setPen(shown.color);
                     int flags = static_cast<int>(e.alignment);
                     if (e.wordWrap || e.growWithText) {
                         flags |= Qt::TextWordWrap;
                     }
-                    painter.drawText(box, flags, shown.text);
+                    // Laid out at the PDF's resolution and scaled to this device: glyphs
+                    // fitted to a coarse screen's pixels are wider or narrower than the page
+                    // allows, so a title that just fits its frame in print was cut on screen
+                    // and lines broke elsewhere.
+                    const double scale = dpi / kMeasureDpi;
+                    if (qFuzzyCompare(scale, 1.0)) {
+                        painter.setFont(e.font);
+                        painter.setPen(shown.color);
+                        painter.drawText(box, flags, shown.text);
+                        break;
+                    }
+                    QFont font = e.font;
+                    if (font.pointSizeF() > 0) {
+                        font.setPointSizeF(font.pointSizeF() / scale);
+                    } else if (font.pixelSize() > 0) {
+                        font.setPixelSize(std::max(1, qRound(font.pixelSize() / scale)));
+                    }
+                    painter.save();
+                    painter.setFont(font);
+                    painter.setPen(shown.color);
+                    painter.scale(scale, scale);
+                    painter.drawText(QRectF(box.topLeft() / scale, box.size() / scale), flags,
+                                     shown.text);
+                    painter.restore();
                     break;
                 }
                 case ElementKind::RichText: {

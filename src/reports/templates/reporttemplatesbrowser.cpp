@@ -119,9 +119,12 @@ QAction* ReportTemplatesBrowser::addCommand(const QString& name, const QString& 
 
 void ReportTemplatesBrowser::showEvent(QShowEvent* event) {
     BrowserWindow::showEvent(event);
-    if (event->spontaneous()) {
-        return;  // restored from the task bar or an icon: the list stays as it is
+    // A browser is never hidden, only closed and freed: any later show is a restore from
+    // minimised or from the task bar, and the list, its sorting and focused row stay as they are.
+    if (listed_) {
+        return;
     }
+    listed_ = true;
     FillReportList();
     cxGrid1()->navigate(NavigatorButton::First);
 }
@@ -210,9 +213,11 @@ void ReportTemplatesBrowser::vistapreviaExecute() {
 
 void ReportTemplatesBrowser::EliminarExecute() {
     const int row = focusedRow();
-    if (row >= 0 && ConfirmDelete() &&
-        QFile::remove(reportFolder_ + tabla_->item(row, Fichero)->text())) {
-        tabla_->removeRow(row);
+    if (row >= 0 && ConfirmDelete()) {
+        const QString path = reportFolder_ + tabla_->item(row, Fichero)->text();
+        if (!IsReadOnlyFile(path) && QFile::remove(path)) {
+            tabla_->removeRow(row);
+        }
     }
     focusGrid();
 }

@@ -58,6 +58,7 @@ private:
     reports::ReportDesignerDialog* rdd_ = nullptr;
     QString reportFolder_;
     QString savedReport_;
+    bool listed_ = false;
 };
 
 }  // namespace tarsell
