@@ -1,7 +1,6 @@
 #include "formats/paradoxfile.h"
 
 #include "data/error.h"
-#include "formats/cnumericlocale.h"
 #include "formats/writefailure.h"
 
 #include <QDir>
@@ -212,7 +211,6 @@ QVariant ParadoxTableReader::value(int index, char* raw) {
         }
         case pxfBCD: {
             char* text = nullptr;
-            const CNumericLocale cNumbers;  // pxlib puts the locale's decimal mark in the text
             if (PX_get_data_bcd(px_.get(), reinterpret_cast<unsigned char*>(raw), field->px_fdc,
                                 &text) <= 0 ||
                 !text)
