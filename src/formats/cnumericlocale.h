@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include <string>
+#endif
+
 namespace tarsell {
 
 // While alive, the calling thread prints and reads numbers with the C library's "C" rules (a
@@ -18,7 +22,7 @@ public:
 private:
 #ifdef _WIN32
     int previousMode_ = 0;
-    char previousNumeric_[64] = {};
+    std::string previousNumeric_;  // the thread's LC_NUMERIC before
 #else
     void* previous_ = nullptr;  // the thread's locale_t before
     void* own_ = nullptr;       // ours, freed on leaving
