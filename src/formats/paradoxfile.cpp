@@ -440,6 +440,11 @@ void ParadoxTableWriter::writeRow(const TableRow& row) {
 }
 
 void ParadoxTableWriter::finish() {
+    // pxlib never looks at what its writes answer: a full disk would give a table cut short
+    // in a file said to be written.
+    FILE* file = px_->px_stream != nullptr ? px_->px_stream->s.fp : nullptr;
+    if (file != nullptr && (std::fflush(file) != 0 || std::ferror(file) != 0))
+        fail(QStringLiteral("falló la escritura de la tabla (compruebe que queda espacio)"));
     px_.reset();
     pending_.commit();
 }

@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 #include <QFileInfo>
 #include <QHash>
+#include <cstdio>
 
 namespace tarsell {
 
@@ -120,6 +121,11 @@ public:
         const CNumericLocale cNumbers;  // the last row, the margins, the rest of the workbook
         worksheet_autofilter(sheet_, 0, 0, row_,
                              lxw_col_t(columns_.empty() ? 0 : columns_.size() - 1));
+        // libxlsxwriter keeps the rows in a temporary file and never looks at what its writes
+        // answer: a full disk would give a sheet cut short in a file said to be written.
+        if (FILE* rows = sheet_->optimize_tmpfile;
+            rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0))
+            fail(problemOf(LXW_ERROR_CREATING_TMPFILE));
         const lxw_error error = workbook_close(workbook_);
         workbook_ = nullptr;  // closed or not, libxlsxwriter has freed it
         if (error != LXW_NO_ERROR)
