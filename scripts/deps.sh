@@ -46,10 +46,12 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 if ! has_spanish_locale; then
     echo "Generando el idioma es_ES.UTF-8"
-    "${sudo[@]}" localedef -i es_ES -c -f UTF-8 -A /usr/share/locale/locale.alias es_ES.UTF-8
-    # Kept in the list too, so that a later locale-gen does not drop it.
-    if [[ -f /etc/locale.gen ]] && ! grep -qE '^es_ES\.UTF-8 UTF-8' /etc/locale.gen; then
-        echo "es_ES.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    # As locale-gen does it; a warning makes localedef answer non-zero, the check below decides.
+    "${sudo[@]}" localedef -i es_ES -c -f UTF-8 -A /usr/share/locale/locale.alias es_ES.UTF-8 ||
+        true
+    # Chosen in the list too, so that a later locale-gen keeps it.
+    if [[ -f /etc/locale.gen ]]; then
+        "${sudo[@]}" sed -i 's/^# *\(es_ES\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
     fi
     has_spanish_locale || { echo "No se pudo generar el idioma es_ES.UTF-8." >&2; exit 1; }
 fi

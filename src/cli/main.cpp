@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -114,6 +115,8 @@ int main(int argc, char* argv[]) {
     // Qt took the user's locale for the C library too; the libraries that write files print
     // their numbers with it, so numbers stay in the C notation.
     std::setlocale(LC_NUMERIC, "C");
+    // What the tool says is Spanish, amounts included, in whatever locale it is started.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
 #ifdef TARSELL_FAULT_POINTS
     // Only the crash-test build of the tool listens to TARSELL_FAULT.
     tarsell::SetFaultHandler(tarsell::FaultHandlerFromEnvironment());

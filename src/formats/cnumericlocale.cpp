@@ -1,7 +1,6 @@
 #include "formats/cnumericlocale.h"
 
 #include <clocale>
-#include <cstring>
 #ifndef _WIN32
 #include <locale.h>
 #endif
@@ -11,14 +10,15 @@ namespace tarsell {
 #ifdef _WIN32
 
 CNumericLocale::CNumericLocale() : previousMode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+    // With the thread's own locale on, setlocale changes this thread only.
     if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr))
-        std::strncpy(previousNumeric_, numeric, sizeof previousNumeric_ - 1);
+        previousNumeric_ = numeric;
     std::setlocale(LC_NUMERIC, "C");
 }
 
 CNumericLocale::~CNumericLocale() {
-    if (previousNumeric_[0] != '\0')
-        std::setlocale(LC_NUMERIC, previousNumeric_);
+    if (!previousNumeric_.empty())
+        std::setlocale(LC_NUMERIC, previousNumeric_.c_str());
     _configthreadlocale(previousMode_);
 }
 

@@ -1,7 +1,6 @@
 #include "formats/paradoxfile.h"
 
 #include "data/error.h"
-#include "formats/cnumericlocale.h"
 #include "formats/writefailure.h"
 
 #include <QDir>
@@ -212,7 +211,6 @@ QVariant ParadoxTableReader::value(int index, char* raw) {
         }
         case pxfBCD: {
             char* text = nullptr;
-            const CNumericLocale cNumbers;  // pxlib puts the locale's decimal mark in the text
             if (PX_get_data_bcd(px_.get(), reinterpret_cast<unsigned char*>(raw), field->px_fdc,
                                 &text) <= 0 ||
                 !text)
@@ -442,6 +440,11 @@ void ParadoxTableWriter::writeRow(const TableRow& row) {
 }
 
 void ParadoxTableWriter::finish() {
+    // pxlib never looks at what its writes answer: a full disk would give a table cut short
+    // in a file said to be written.
+    FILE* file = px_->px_stream != nullptr ? px_->px_stream->s.fp : nullptr;
+    if (file != nullptr && (std::fflush(file) != 0 || std::ferror(file) != 0))
+        fail(QStringLiteral("falló la escritura de la tabla (compruebe que queda espacio)"));
     px_.reset();
     pending_.commit();
 }

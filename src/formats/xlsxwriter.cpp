@@ -8,10 +8,39 @@
 #include <xlsxwriter.h>
 #include <QFileInfo>
 #include <QHash>
+#include <cstdio>
 
 namespace tarsell {
 
 namespace {
+
+// libxlsxwriter's errors in the user's words (its own texts are English).
+QString problemOf(lxw_error error) {
+    switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return QStringLiteral("no hay memoria suficiente");
+        case LXW_ERROR_CREATING_XLSX_FILE:
+            return QStringLiteral(
+                "no se pudo crear el fichero (compruebe que la carpeta existe, que se puede "
+                "escribir en ella y que queda espacio)");
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+            return QStringLiteral(
+                "no se pudo usar un fichero temporal (compruebe que queda espacio en la carpeta "
+                "temporal del sistema)");
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return QStringLiteral(
+                "falló la escritura de su contenido comprimido (compruebe que queda espacio)");
+        default:
+            return QStringLiteral("la biblioteca libxlsxwriter devolvió el error %1")
+                .arg(static_cast<int>(error));
+    }
+}
 
 class XlsxTableWriter : public TableWriter {
 public:
@@ -92,10 +121,15 @@ public:
         const CNumericLocale cNumbers;  // the last row, the margins, the rest of the workbook
         worksheet_autofilter(sheet_, 0, 0, row_,
                              lxw_col_t(columns_.empty() ? 0 : columns_.size() - 1));
+        // libxlsxwriter keeps the rows in a temporary file and never looks at what its writes
+        // answer: a full disk would give a sheet cut short in a file said to be written.
+        if (FILE* rows = sheet_->optimize_tmpfile;
+            rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0))
+            fail(problemOf(LXW_ERROR_CREATING_TMPFILE));
         const lxw_error error = workbook_close(workbook_);
         workbook_ = nullptr;  // closed or not, libxlsxwriter has freed it
         if (error != LXW_NO_ERROR)
-            fail(QString::fromUtf8(lxw_strerror(error)));
+            fail(problemOf(error));
         file_.commit();
     }
 
@@ -142,7 +176,7 @@ private:
                      .arg(row_));
         }
         if (error != LXW_NO_ERROR)
-            fail(QString::fromUtf8(lxw_strerror(error)));
+            fail(problemOf(error));
     }
 
     [[noreturn]] void fail(const QString& why) const {

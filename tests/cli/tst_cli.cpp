@@ -252,6 +252,8 @@ private Q_SLOTS:
     void excelExportOpensElsewhereOnASpanishDesktop();
     void onlyTheToolsOwnMessagesReachTheUser_data();
     void onlyTheToolsOwnMessagesReachTheUser();
+    void aWriteTheSystemRefusesIsAnError_data();
+    void aWriteTheSystemRefusesIsAnError();
 };
 
 // Cases about the SQLite file of the application folder itself (a macro: QSKIP must return
@@ -1267,6 +1269,48 @@ void TestCli::onlyTheToolsOwnMessagesReachTheUser() {
     const CliRun run = folder.run({order, folder.filePath(file)});
     QCOMPARE(QString::fromUtf8(run.err), QString::fromUtf8(error));
     QCOMPARE(run.exitCode, error.isEmpty() ? 0 : 1);
+}
+
+void TestCli::aWriteTheSystemRefusesIsAnError_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Excel 2007") << "ninos.xlsx"
+                                << "No se puede escribir el fichero ninos.xlsx: no se pudo usar "
+                                   "un fichero temporal (compruebe que queda espacio en la "
+                                   "carpeta temporal del sistema).";
+    QTest::newRow("Paradox") << "ninos.db"
+                             << "No se pudo escribir el fichero ninos.db: falló la escritura de "
+                                "la tabla (compruebe que queda espacio).";
+}
+
+// A disk that fills up half way (here a file size limit of 20 KiB): the export fails with its
+// message and leaves no file, instead of a file cut short said to be written.
+void TestCli::aWriteTheSystemRefusesIsAnError() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    AppFolder folder;
+    QByteArray csv = "Codnin,Ano,nombren,Mens\r\n";
+    for (int code = 1; code <= 3000; ++code) {
+        csv += QByteArray::number(code) + ",2024,Alumno " + QByteArray::number(code) + "," +
+               QByteArray::number(code) + ".25\r\n";
+    }
+    QCOMPARE(outputOf(folder.import(csv)), importSummary(3000, 0));
+    const QString file = folder.filePath(name);
+    QStringList args{QStringLiteral("--carpeta"), folder.filePath({})};
+    if (!folder.database().isEmpty()) {
+        args << QStringLiteral("--bd") << folder.database();
+    }
+    args << QStringLiteral("exportar") << file;
+    // Past the limit a write answers "file too large" instead of ending the program.
+    const CliRun run = tarsell::test::RunTool(
+        QStringLiteral("/bin/bash"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("trap '' XFSZ; ulimit -f 20; exec \"$0\" \"$@\""),
+                    QStringLiteral(TARSELL_CLI)} +
+            args);
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("tarsell-cli: ") + message + u'\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

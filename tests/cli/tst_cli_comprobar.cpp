@@ -77,6 +77,33 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, status);
     }
 
+    void amountsAreWrittenTheSpanishWayInEveryLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << QStringLiteral("C.UTF-8");
+        QTest::newRow("es_ES") << QStringLiteral("es_ES.UTF-8");
+    }
+    // The tool speaks Spanish whatever the locale it is started in.
+    void amountsAreWrittenTheSpanishWayInEveryLocale() {
+        QFETCH(QString, locale);
+        QTemporaryDir dir;
+        QFile csv(dir.filePath(QStringLiteral("datos.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(kHeader + "5,2024,12345678Z,PEREZ,ANA,LOPEZ,MARTA,,15/03/2023,-1234.5,,\n");
+        csv.close();
+        QVERIFY(runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()}).exitCode == 0);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        environment.insert(QStringLiteral("LANG"), locale);
+        process.setProcessEnvironment(environment);
+        const CliRun run = tarsell::test::RunTool(
+            process, QStringLiteral(TARSELL_CLI),
+            {QStringLiteral("--carpeta"), dir.path(), QStringLiteral("comprobar"),
+             QStringLiteral("--ejercicio"), QStringLiteral("2024")});
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY2(run.out.contains("El importe -1.234,50 es negativo."), run.out.constData());
+    }
+
     void badArgumentsFailWithAMessage_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error");

@@ -146,6 +146,7 @@ private Q_SLOTS:
     void abandonedWriterLeavesEarlierFile();
     void xlsxReadByOpenpyxl_data();
     void xlsxReadByOpenpyxl();
+    void xlsxFailureIsSaidInSpanish();
     void xlsReadByXlrd();
     void xlsKeepsManyLongTexts();
     void xlsStartsNewSheetPastRowLimit();
@@ -632,6 +633,21 @@ void TestSpreadsheets::xlsxReadByOpenpyxl() {
     QCOMPARE(lines.value(4), QStringLiteral("  dos espacios  y\ttab|||||3"));
     QCOMPARE(lines.value(5), QStringLiteral("|0|2099-12-31T00:00:00|00:00:01||123456789"));
     QCOMPARE(lines.value(6), QStringLiteral("bold"));
+}
+
+// The folder gone before the workbook is put together: the message is the program's own.
+void TestSpreadsheets::xlsxFailureIsSaidInSpanish() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("hojas")));
+    const QString path = dir.filePath(QStringLiteral("hojas/salida.xlsx"));
+    const auto writer = CreateTableWriter(QStringLiteral("xlsx"), path, SampleColumns(), {});
+    for (const TableRow& row : SampleRows())
+        writer->writeRow(row);
+    QVERIFY(QDir(dir.filePath(QStringLiteral("hojas"))).removeRecursively());
+    QCOMPARE(ErrorOf([&] { writer->finish(); }),
+             QStringLiteral("No se puede escribir el fichero salida.xlsx: no se pudo crear el "
+                            "fichero (compruebe que la carpeta existe, que se puede escribir en "
+                            "ella y que queda espacio)."));
 }
 
 void TestSpreadsheets::xlsReadByXlrd() {
