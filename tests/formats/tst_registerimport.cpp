@@ -121,6 +121,9 @@ private Q_SLOTS:
     void cleanupTestCase() { test::DropTestDatabase(); }
 
 private:
+    // The fixture's SQLite store read directly ("sqlite") or through Qt SQL ("sqlite-qt"), or an
+    // empty PostgreSQL table ("postgresql").
+    std::unique_ptr<SqlDeclarationStore> takeStore(const QString& backend);
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<SqlDeclarationStore> store_;
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -481,20 +484,22 @@ void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes_data() {
     }
 }
 
+std::unique_ptr<SqlDeclarationStore> TestRegisterImport::takeStore(const QString& backend) {
+    if (backend == u"postgresql") {
+        return SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
+    }
+    store_->setDirectAccess(backend == u"sqlite");
+    return std::move(store_);
+}
+
 void TestRegisterImport::appendedRowsWithoutACodeTakeTheNextCodes() {
     QFETCH(QString, backend);
     QFETCH(QByteArray, file);
     QFETCH(bool, keys);
     QFETCH(QStringList, records);
-    std::unique_ptr<SqlDeclarationStore> store;
-    if (backend == u"postgresql") {
-        if (!test::HaveTestServer())
-            QSKIP(test::kNoServerMessage);
-        store = SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
-    } else {
-        store = std::move(store_);
-        store->setDirectAccess(backend == u"sqlite");
-    }
+    if (backend == u"postgresql" && !test::HaveTestServer())
+        QSKIP(test::kNoServerMessage);
+    const std::unique_ptr<SqlDeclarationStore> store = takeStore(backend);
     writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n5,X\r\n7,C\r\n");
     ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
                        *store);
@@ -577,15 +582,9 @@ void TestRegisterImport::aDatabaseFailureIsToldAsOne_data() {
 void TestRegisterImport::aDatabaseFailureIsToldAsOne() {
     QFETCH(QString, backend);
     QFETCH(QString, failure);
-    std::unique_ptr<SqlDeclarationStore> store;
-    if (backend == u"postgresql") {
-        if (!test::HaveTestServer())
-            QSKIP(test::kNoServerMessage);
-        store = SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
-    } else {
-        store = std::move(store_);
-        store->setDirectAccess(backend == u"sqlite");
-    }
+    if (backend == u"postgresql" && !test::HaveTestServer())
+        QSKIP(test::kNoServerMessage);
+    const std::unique_ptr<SqlDeclarationStore> store = takeStore(backend);
     writeBytes(path(QStringLiteral("base.csv")), "Codnin,nombren\r\n1,PRIMERO\r\n");
     ImportIntoRegister(*OpenTableReader(QStringLiteral("texto"), path(QStringLiteral("base.csv"))),
                        *store);
