@@ -1,6 +1,7 @@
 #include "reports/engine/reportfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -503,7 +504,11 @@ std::optional<Report> LoadReport(const QString& path, QString* error) {
         }
         return std::nullopt;
     }
-    return ParseReport(file.readAll(), error);
+    std::optional<Report> report = ParseReport(file.readAll(), error);
+    if (report) {
+        report->fileName = QFileInfo(path).fileName();
+    }
+    return report;
 }
 
 QByteArray SerializeReport(const Report& report) {

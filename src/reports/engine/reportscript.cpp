@@ -1,5 +1,6 @@
 #include "reports/engine/reportscript.h"
 
+#include "reports/engine/processmemory.h"
 #include "reports/engine/reportformat.h"
 
 #include <QDate>
@@ -11,9 +12,14 @@
 
 namespace tarsell::reports {
 
-// Interrupts the engine from its own thread when an evaluation outlives its time limit.
+// Interrupts the engine from its own thread when an evaluation outlives its time limit, or when
+// the program has grown past the scripts' memory limit since the engine first ran. The engine
+// has no bound on its own heap; the program's resident memory is read every few milliseconds
+// while a script runs, by this thread, so evaluations themselves pay nothing for it.
 class ScriptWatchdog {
 public:
+    enum class Stop { None, Time, Memory };
+
     explicit ScriptWatchdog(QJSEngine& engine) : engine_(engine), thread_([this] { watch(); }) {}
     ~ScriptWatchdog() {
         {
@@ -24,42 +30,70 @@ public:
         thread_.join();
     }
 
+    void setMemoryLimit(qint64 bytes) {
+        std::lock_guard lock(mutex_);
+        memoryLimit_ = bytes;
+    }
+
     void arm(std::chrono::milliseconds limit) {
         {
             std::lock_guard lock(mutex_);
+            if (baseline_ < 0) {
+                baseline_ = ProcessMemoryBytes();
+            }
             armed_ = true;
-            fired_ = false;
+            stop_ = Stop::None;
             deadline_ = std::chrono::steady_clock::now() + limit;
             ++generation_;
         }
         wake_.notify_all();
     }
-    // True when the limit was reached during the evaluation just ended.
-    bool disarm() {
+    // Why the evaluation just ended was stopped, if it was.
+    Stop disarm() {
         std::lock_guard lock(mutex_);
         armed_ = false;
-        return fired_;
+        return stop_;
     }
 
 private:
+    static constexpr std::chrono::milliseconds kMemoryTick{5};
+
     void watch() {
         std::unique_lock lock(mutex_);
+        auto nextCheck = std::chrono::steady_clock::now();
         while (!stopping_) {
             if (!armed_) {
                 wake_.wait(lock);
                 continue;
             }
             const auto generation = generation_;
-            const auto deadline = deadline_;
-            wake_.wait_until(lock, deadline,
+            const auto until = std::min(deadline_, nextCheck);
+            wake_.wait_until(lock, until,
                              [&] { return stopping_ || !armed_ || generation_ != generation; });
-            if (armed_ && generation_ == generation && !stopping_ &&
-                std::chrono::steady_clock::now() >= deadline) {
-                fired_ = true;
-                armed_ = false;
-                engine_.setInterrupted(true);
+            if (stopping_ || !armed_ || generation_ != generation) {
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline_) {
+                fire(Stop::Time);
+            } else if (now >= nextCheck) {
+                nextCheck = now + kMemoryTick;
+                if (memoryLimit_ > 0 && baseline_ >= 0) {
+                    lock.unlock();
+                    const qint64 memory = ProcessMemoryBytes();
+                    lock.lock();
+                    if (armed_ && memory - baseline_ > memoryLimit_) {
+                        fire(Stop::Memory);
+                    }
+                }
             }
         }
+    }
+
+    void fire(Stop why) {
+        stop_ = why;
+        armed_ = false;
+        engine_.setInterrupted(true);
     }
 
     QJSEngine& engine_;
@@ -67,7 +101,9 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool armed_ = false;
-    bool fired_ = false;
+    Stop stop_ = Stop::None;
+    qint64 memoryLimit_ = 0;
+    qint64 baseline_ = -1;  // the program's memory when the engine first ran
     std::uint64_t generation_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     std::thread thread_;
@@ -149,6 +185,12 @@ ReportScript::ReportScript(const ScriptData& data) : engine_(std::make_unique<QJ
             .call({engine_->newQObject(bridge_.get()), engine_->globalObject()});
     Q_ASSERT(!installed.isError());
     watchdog_ = std::make_unique<ScriptWatchdog>(*engine_);
+    watchdog_->setMemoryLimit(limits_.scriptMemoryBytes);
+}
+
+void ReportScript::setLimits(const ReportLimits& limits) {
+    limits_ = limits;
+    watchdog_->setMemoryLimit(limits.scriptMemoryBytes);
 }
 
 ReportScript::~ReportScript() {
@@ -214,14 +256,24 @@ QJSValue ReportScript::compiled(const QString& key, const QString& source, QStri
 
 bool ReportScript::call(QJSValue function, const QJSValueList& args, QJSValue* result,
                         QString* error) {
-    watchdog_->arm(timeLimit_);
+    watchdog_->arm(limits_.scriptTime);
     const QJSValue value = function.call(args);
-    const bool timedOut = watchdog_->disarm();
-    if (timedOut || engine_->isInterrupted()) {
+    const ScriptWatchdog::Stop stop = watchdog_->disarm();
+    if (stop != ScriptWatchdog::Stop::None || engine_->isInterrupted()) {
         engine_->setInterrupted(false);
-        if (error) {
-            *error = QStringLiteral("el guion no terminó en %1 segundos (¿un bucle sin fin?)")
-                         .arg(QString::number(timeLimit_.count() / 1000.0, 'g', 3));
+        if (stop == ScriptWatchdog::Stop::Memory) {
+            engine_->collectGarbage();
+            if (error) {
+                *error = QStringLiteral(
+                             "el guion ocupó más de %1 MB de memoria (el límite de "
+                             "memoria de los guiones)")
+                             .arg(MegabytesText(limits_.scriptMemoryBytes));
+            }
+        } else if (error) {
+            *error = QStringLiteral(
+                         "el guion no terminó en %1 segundos (el límite de tiempo de "
+                         "los guiones; ¿un bucle sin fin?)")
+                         .arg(SecondsText(limits_.scriptTime));
         }
         return false;
     }
