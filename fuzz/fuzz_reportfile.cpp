@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace tarsell::reports;
@@ -45,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray written = SerializeReport(*report);
     const std::optional<Report> again = ParseReport(written, &error);
     if (!again || SerializeReport(*again) != written) {
-        std::abort();  // the writer lost or changed something
+        // The writer lost or changed something.
+        std::fprintf(stderr, "written:\n%s\nread back: %s\n%s\n", written.constData(),
+                     again ? "yes" : "no", again ? SerializeReport(*again).constData() : "");
+        std::abort();
     }
     MeasureRichTexts(report->titleBand);
     MeasureRichTexts(report->pageHeader);

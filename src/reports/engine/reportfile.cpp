@@ -137,7 +137,16 @@ public:
 
     std::optional<Report> read(QString* error) {
         Report report;
-        if (!xml_.readNextStartElement() || xml_.name() != kRoot) {
+        // The format is UTF-8; other declared encodings (UTF-7...) are not decoded faithfully.
+        if (xml_.readNext() == QXmlStreamReader::StartDocument) {
+            const QString encoding = xml_.documentEncoding().toString();
+            if (!encoding.isEmpty() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
+                return fail(error, QStringLiteral("El informe no está escrito en UTF-8 (su "
+                                                  "cabecera dice «%1»).")
+                                       .arg(encoding));
+            }
+        }
+        if (!(xml_.isStartElement() || xml_.readNextStartElement()) || xml_.name() != kRoot) {
             return fail(error, QStringLiteral("El fichero no es un informe de Tarsell."));
         }
         bool ok = false;
