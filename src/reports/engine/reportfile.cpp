@@ -64,7 +64,7 @@ QString CaptureElement(QXmlStreamReader& reader) {
     QString xml;
     QXmlStreamWriter writer(&xml);
     int depth = 0;
-    while (true) {
+    while (!reader.hasError()) {
         if (reader.isStartElement()) {
             ++depth;
         } else if (reader.isEndElement()) {
@@ -76,6 +76,7 @@ QString CaptureElement(QXmlStreamReader& reader) {
         }
         reader.readNext();
     }
+    return xml;  // the caller reports the damage
 }
 
 void WriteCaptured(QXmlStreamWriter& writer, const QStringList& captured) {

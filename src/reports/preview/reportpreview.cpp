@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -172,6 +173,15 @@ bool ReportPreview::layOut(QString* error) {
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(kProgressDelayMs);
     progress.setAutoReset(false);
+    // Wide enough for the window title; over the window that asked, or mid-screen when none
+    // is in sight (the preview itself is not shown until it is laid out).
+    progress.setMinimumWidth(progress.fontMetrics().horizontalAdvance(windowTitle()) + 160);
+    progress.adjustSize();
+    if (!parentWidget() || !parentWidget()->isVisible()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            progress.move(screen->availableGeometry().center() - progress.rect().center());
+        }
+    }
     QElapsedTimer shown;
     shown.start();
     run_->setProgress([&progress, &shown](int done, int total) {
