@@ -6,6 +6,7 @@
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportrun.h"
+#include "testserver.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -216,6 +217,58 @@ private Q_SLOTS:
         QCOMPARE(error, ReportRun::kCancelledMessage);
         QCOMPARE(asked, 3);
     }
+
+    // On PostgreSQL the query runs in a read-only transaction under the server's own statement
+    // timeout.
+    void postgresQueriesEndWithTheirLimit_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("consulta sin fin")
+            << "SELECT pg_sleep(30)"
+            << "en el conjunto de datos «datos»: la consulta no terminó en 0,3 segundos (el "
+               "límite de tiempo de las consultas).";
+        // The server's words are in its own language; its error code is not.
+        QTest::newRow("UPDATE") << "UPDATE aeat2018 SET nombren = 'X' RETURNING nombren"
+                                << "en el conjunto de datos «datos»: la consulta falló: *(25006).";
+    }
+    void postgresQueriesEndWithTheirLimit() {
+        if (!test::HaveTestServer()) {
+            QSKIP(test::kNoServerMessage);
+        }
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        test::EmptyTestDatabase();
+        const auto store = SqlDeclarationStore::openPostgres(test::TestDatabase());
+        DeclarationRecord record;
+        record.setNumber(FieldId::Codnin, 1);
+        record.setText(FieldId::nombren, QStringLiteral("Lucía"));
+        store->insert(record);
+        const QString path = dir_.filePath("hostil.QR2");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ReportXml(sql, Expression("1")));
+        file.close();
+        QString error;
+        const std::optional<Report> report = LoadReport(path, &error);
+        QVERIFY2(report, qPrintable(error));
+        DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
+        ReportRun run(*report, data);
+        ReportLimits limits;
+        limits.queryTime = 300ms;
+        run.setLimits(limits);
+        QVERIFY(!run.layOut(&error));
+        const QStringList parts = (kCannotPrint + expected).split(u'*');
+        if (parts.size() == 1) {
+            QCOMPARE(error, parts.front());
+        } else {
+            QVERIFY2(error.startsWith(parts.front()) && error.endsWith(parts.back()),
+                     qPrintable(error));
+        }
+        QSqlQuery name(store->database());
+        QVERIFY(name.exec("SELECT nombren FROM aeat2018") && name.next());
+        QCOMPARE(name.value(0).toString(), QStringLiteral("Lucía"));
+    }
+    void cleanupTestCase() { test::DropTestDatabase(); }
 
 private:
     QTemporaryDir dir_;  // the report and the files it must not make

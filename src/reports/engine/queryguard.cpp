@@ -123,7 +123,7 @@ bool QueryGuard::check() {
         return false;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - start_ > request_.limits.queryTime) {
+    if (now - start_ >= request_.limits.queryTime) {
         stop_ = Stop::Time;
         return false;
     }

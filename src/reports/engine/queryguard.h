@@ -35,6 +35,9 @@ public:
     // Between rows: the bytes of the row just read count; false when a limit is reached or
     // the user cancelled.
     bool rowRead(qint64 bytes);
+    // After the database stopped the query with an error: whether a limit explains it (the
+    // time is up when a server's own statement timeout ended it).
+    void queryFailed() { check(); }
     Stop stop() const { return stop_; }
     // The reason in Spanish, naming the limit or what the query tried; empty when none.
     QString cause() const;

@@ -239,6 +239,7 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
                 // The database's own words; Qt's when the database has none; ours when the
                 // guard stopped the query.
                 const auto failed = [&] {
+                    guard.queryFailed();
                     cancelled = guard.stop() == QueryGuard::Stop::Cancelled;
                     if (!guard.cause().isEmpty()) {
                         return guard.cause();
