@@ -152,6 +152,23 @@ private Q_SLOTS:
             << "en el conjunto de datos «datos»: la consulta ocupó más de 16 MB de memoria (el "
                "límite de memoria de las consultas)."
             << QString();
+        // One call of the language's own functions makes a value too large for the limit.
+        const QString scriptMemory = QStringLiteral(
+            "en el detalle, el elemento «calculo»: el guion ocupó más de 64 MB de memoria (el "
+            "límite de memoria de los guiones).");
+        QTest::newRow("guion: un vector enorme")
+            << QString() << Expression("new Array(1e9).fill(0).length") << 60000 << scriptMemory
+            << QString();
+        QTest::newRow("guion: un texto enorme")
+            << QString() << Expression("'xy'.repeat(1e9).length") << 60000 << scriptMemory
+            << QString();
+        QTest::newRow("guion: un vector de bytes enorme")
+            << QString() << Expression("new Float64Array(1e9).length") << 60000 << scriptMemory
+            << QString();
+        QTest::newRow("guion: un texto que se duplica")
+            << QString()
+            << Expression("(function () { var s = 'x'; while (true) { s = s + s; } })()") << 60000
+            << scriptMemory << QString();
         QTest::newRow("guion que no deja de pedir memoria")
             << QString()
             << Expression(

@@ -146,10 +146,21 @@ public:
         return FormatValue(local, mask);
     }
     Q_INVOKABLE QDate today() const { return QDate::currentDate(); }
+    // What one value made in a single call of the language's own functions may take.
+    Q_INVOKABLE double memoryLimit() const { return static_cast<double>(memoryLimit_); }
+    Q_INVOKABLE QString memoryMessage() const { return ScriptMemoryMessage(memoryLimit_); }
+    void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+
+    static QString ScriptMemoryMessage(qint64 limit) {
+        return QStringLiteral(
+                   "el guion ocupó más de %1 MB de memoria (el límite de memoria de los guiones)")
+            .arg(MegabytesText(limit));
+    }
 
 private:
     QJSEngine& engine_;
     const ScriptData& data_;
+    qint64 memoryLimit_ = ReportLimits{}.scriptMemoryBytes;
 };
 
 namespace {
@@ -172,6 +183,55 @@ const char* const kPrelude = R"JS(
     g.formato = function (v, m) { return bridge.format(v, m === undefined ? "" : String(m)); };
     g.fecha = function (v, m) { return bridge.format(v, m === undefined ? "dd/mm/yyyy" : String(m)); };
     g.hoy = function () { return bridge.today(); };
+
+    // The watchdog interrupts a script between steps; these make a large value in one call,
+    // so they are refused beforehand when it would not fit in the memory limit.
+    var check = function (bytes) {
+        if (bytes > bridge.memoryLimit()) {
+            var refused = new RangeError(bridge.memoryMessage());
+            refused.limite = true;  // the cause is the limit, not a line of the prelude
+            throw refused;
+        }
+    };
+    var bounded = function (object, name, bytes) {
+        var original = object[name];
+        Object.defineProperty(object, name, {
+            value: function () {
+                check(bytes.apply(this, arguments));
+                return original.apply(this, arguments);
+            },
+            writable: true, configurable: true
+        });
+    };
+    var textBytes = function (n) { return Number(n) * 2; };
+    bounded(String.prototype, "repeat", function (n) { return String(this).length * textBytes(n); });
+    bounded(String.prototype, "padStart", textBytes);
+    bounded(String.prototype, "padEnd", textBytes);
+    var arrayBytes = function () { return Number(this.length) * 16; };
+    bounded(Array.prototype, "fill", arrayBytes);
+    bounded(Array.prototype, "map", arrayBytes);
+    bounded(Array.prototype, "join", function (s) {
+        return Number(this.length) * 2 * (s === undefined ? 1 : String(s).length + 1);
+    });
+    bounded(Array, "from", function (a) { return a ? Number(a.length || 0) * 16 : 0; });
+    var sized = function (name, perElement) {
+        var original = g[name];
+        if (original) {
+            g[name] = new Proxy(original, {
+                construct: function (target, args) {
+                    if (typeof args[0] === "number") {
+                        check(args[0] * perElement);
+                    }
+                    return Reflect.construct(target, args);
+                }
+            });
+        }
+    };
+    sized("ArrayBuffer", 1);
+    ["Int8Array", "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array",
+     "Uint32Array", "Float32Array", "Float64Array"].forEach(function (name) {
+        sized(name, g[name] ? g[name].BYTES_PER_ELEMENT : 8);
+    });
 })
 )JS";
 
@@ -190,6 +250,7 @@ ReportScript::ReportScript(const ScriptData& data) : engine_(std::make_unique<QJ
 
 void ReportScript::setLimits(const ReportLimits& limits) {
     limits_ = limits;
+    bridge_->setMemoryLimit(limits.scriptMemoryBytes);
     watchdog_->setMemoryLimit(limits.scriptMemoryBytes);
 }
 
@@ -220,6 +281,9 @@ bool ReportScript::Truthy(const QVariant& value) {
 
 QString ReportScript::describe(const QJSValue& error) const {
     const QString message = error.property(QStringLiteral("message")).toString();
+    if (error.property(QStringLiteral("limite")).toBool()) {
+        return message;
+    }
     static const QRegularExpression notDefined(QStringLiteral("^(\\S+) is not defined$"));
     const QRegularExpressionMatch match = notDefined.match(message);
     if (match.hasMatch()) {
