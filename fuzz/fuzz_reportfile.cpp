@@ -27,6 +27,12 @@ void MeasureRichTexts(const std::optional<ReportBand>& band) {
 
 }  // namespace
 
+// Qt keeps its font engines (FreeType, HarfBuzz, fontconfig) until the program ends and frees
+// them after the leak check: those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);  // fonts for measuring text
@@ -34,6 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Qt trims its font caches on timers, as the program's event loop would let it.
+    QCoreApplication::processEvents();
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QString error;
     const std::optional<Report> report = ParseReport(input, &error);
