@@ -213,6 +213,26 @@ private Q_SLOTS:
         QCOMPARE(count.value(0).toInt(), 1);
     }
 
+    void aScriptWithoutEndStopsAtItsTimeLimit() {
+        const QString path = dir_.filePath("hostil.QR2");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ReportXml({}, Expression("(function () { while (true) {} })()")));
+        file.close();
+        QString error;
+        const std::optional<Report> report = LoadReport(path, &error);
+        QVERIFY2(report, qPrintable(error));
+        DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
+        ReportRun run(*report, data);
+        ReportLimits limits;
+        limits.scriptTime = 250ms;
+        run.setLimits(limits);
+        QVERIFY(!run.layOut(&error));
+        QCOMPARE(error, kCannotPrint +
+                            "en el detalle, el elemento «calculo»: el guion no terminó en 0,25 "
+                            "segundos (el límite de tiempo de los guiones; ¿un bucle sin fin?).");
+    }
+
     // The preview's "Cancelar" reaches a query still running: it stops and says nothing.
     void aQueryStopsWhenTheRunIsCancelled() {
         Report report;
