@@ -225,11 +225,15 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
                        query.exec(QStringLiteral("SET TRANSACTION READ ONLY")) &&
                        query.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(timeout));
             };
+            sqlite3* handle = sqlite ? SqliteHandle(db) : nullptr;
             if (!setUp()) {
                 cause = QStringLiteral("no se pudo abrir una lectura protegida: %1")
                             .arg(query.lastError().text());
+            } else if (sqlite && !handle) {
+                // Never unguarded: without SQLite's own interface the query does not run.
+                cause = QStringLiteral("no se pudo abrir una lectura protegida");
             } else {
-                QueryGuard guard(sqlite ? SqliteHandle(db) : nullptr, request);
+                QueryGuard guard(handle, request);
                 const QString statement =
                     set.sql.trimmed().isEmpty()
                         ? QStringLiteral("SELECT * FROM %1")
