@@ -191,7 +191,8 @@ bool WritePeer(const HaciendaModel& model, const QString& path) {
 class SyntheticRecords : public ReportDataSource {
 public:
     explicit SyntheticRecords(int count) : count_(count) {}
-    std::unique_ptr<QAbstractItemModel> open(const QString&, const Report&, QString*) override {
+    std::unique_ptr<QAbstractItemModel> open(const QString&, const Report&, const DataRequest&,
+                                             QString*) override {
         return std::make_unique<HaciendaModel>(::Records(count_));
     }
 

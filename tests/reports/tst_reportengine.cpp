@@ -91,7 +91,7 @@ QString PdfText(const QString& pdf) {
 // A data source with no data sets at all but the ones a test gives.
 class FixedDataSource : public ReportDataSource {
 public:
-    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&,
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&, const DataRequest&,
                                              QString* error) override {
         if (name == "hacienda") {
             return MakeModel();
@@ -469,16 +469,34 @@ private Q_SLOTS:
 
     void reportQueriesNeverChangeData_data() {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<bool>("runs");
-        QTest::newRow("consulta") << "SELECT nombre, cuota FROM cuotas ORDER BY cuota" << true;
-        QTest::newRow("UPDATE") << "UPDATE cuotas SET cuota = 0" << false;
-        QTest::newRow("DELETE") << "DELETE FROM cuotas" << false;
-        QTest::newRow("DROP") << "DROP TABLE cuotas" << false;
-        QTest::newRow("dos órdenes") << "SELECT 1; DELETE FROM cuotas" << false;
+        QTest::addColumn<QString>("expected");  // empty: the query runs
+        const QString refused = QStringLiteral(
+            "en el conjunto de datos «cuotas»: la consulta no solo lee datos: %1 (las consultas "
+            "de un informe solo pueden leer)");
+        QTest::newRow("consulta") << "SELECT nombre, cuota FROM cuotas ORDER BY cuota" << QString();
+        QTest::newRow("UPDATE") << "UPDATE cuotas SET cuota = 0"
+                                << refused.arg("escribe en la tabla «cuotas»");
+        QTest::newRow("DELETE") << "DELETE FROM cuotas"
+                                << refused.arg("escribe en la tabla «cuotas»");
+        QTest::newRow("DROP") << "DROP TABLE cuotas"
+                              << refused.arg("cambia la base de datos o su estructura");
+        QTest::newRow("dos órdenes")
+            << "SELECT 1; DELETE FROM cuotas"
+            << "en el conjunto de datos «cuotas»: la consulta falló: Unable to execute multiple "
+               "statements at a time";
+        QTest::newRow("PRAGMA que escribe")
+            << "PRAGMA user_version = 7" << refused.arg("usa PRAGMA user_version");
+        QTest::newRow("PRAGMA que quita la protección")
+            << "PRAGMA query_only = OFF" << refused.arg("usa PRAGMA query_only");
+        QTest::newRow("función que carga código")
+            << "SELECT load_extension('/tmp/extension')"
+            << refused.arg("llama a la función load_extension(), que un informe no puede usar");
+        QTest::newRow("transacción")
+            << "BEGIN IMMEDIATE" << refused.arg("abre o cierra una transacción");
     }
     void reportQueriesNeverChangeData() {
         QFETCH(QString, sql);
-        QFETCH(bool, runs);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
         const QString file = dir.filePath("otra.sqlite");
         QCOMPARE(
@@ -492,17 +510,12 @@ private Q_SLOTS:
         set.database = file;
         QString error;
         const auto model = RunReadOnlyQuery(QSqlDatabase(), set, &error);
-        QCOMPARE(model != nullptr, runs);
-        if (runs) {
+        QCOMPARE(model != nullptr, expected.isEmpty());
+        if (expected.isEmpty()) {
             QCOMPARE(model->rowCount(), 2);
             QCOMPARE(model->index(0, 0).data().toString(), QString("Eva"));
         } else {
-            QVERIFY2(error.contains("«cuotas»") && error.contains("la consulta falló"),
-                     qPrintable(error));
-            QVERIFY2(error.contains("readonly", Qt::CaseInsensitive) ||
-                         error.contains("read-only", Qt::CaseInsensitive) ||
-                         error.contains("multiple statements", Qt::CaseInsensitive),
-                     qPrintable(error));
+            QCOMPARE(error, expected);
         }
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "comprobar");
@@ -512,6 +525,9 @@ private Q_SLOTS:
             QVERIFY(query.next());
             QCOMPARE(query.value(0).toDouble(), 200.5);
             QCOMPARE(query.value(1).toInt(), 2);
+            QSqlQuery version("PRAGMA user_version", db);
+            QVERIFY(version.next());
+            QCOMPARE(version.value(0).toInt(), 0);
         }
         QSqlDatabase::removeDatabase("comprobar");
     }

@@ -196,6 +196,11 @@ private Q_SLOTS:
         QTest::newRow("cortado") << QByteArray(
             "<tarsell-report version=\"1\"><title>x</title><band type=\"detail\" height=\"5\">");
         QTest::newRow("binario") << QByteArray("\x00\x01QR2\xff", 6);
+        // Read as UTF-7, its text turned into elements with no name, which no file can hold.
+        QTest::newRow("otra codificación") << QByteArray(
+            "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<tarsell-report "
+            "version=\"1\"><title>x</title><dataset name=\"c\">SELECT i "
+            "+utfcpop7OM n</dataset></tarsell-report>");
     }
     void badFilesAreRefusedWithAMessage() {
         QFETCH(QByteArray, content);

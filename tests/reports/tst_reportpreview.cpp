@@ -1,3 +1,5 @@
+#include "data/sqlstore.h"
+#include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportrun.h"
 #include "reports/preview/pagethumbnails.h"
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -301,6 +304,55 @@ private Q_SLOTS:
         });
         QVERIFY(!PreviewReportFile(path, &model_));
         QVERIFY(cancelled);
+        QCoreApplication::processEvents();
+        QVERIFY(!AnyWindowVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // "Cancelar" in the progress window while the report's own query still runs: the query
+    // stops, and there is no preview and no message.
+    void cancellingStopsTheReportsQuery() {
+        QTemporaryDir dir;
+        const auto store = SqlDeclarationStore::openSqlite(dir.path());
+        Report report = ThreePageListing();
+        report.dataSet = "datos";
+        report.dataSets.append({"datos",
+                                {},
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+                                "n) SELECT count(*) AS ncompleton FROM n",
+                                {}});
+        const QString path = dir.filePath("sin fin.QR2");
+        QVERIFY(SaveReport(report, path));
+        DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
+        ReportLimits limits;
+        limits.queryTime = std::chrono::seconds(30);
+        QString label;
+        QString message;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    message = box->text();  // the query ended some other way
+                    box->close();
+                }
+                auto* progress = qobject_cast<QProgressDialog*>(w);
+                if (progress && progress->isVisible() && label.isEmpty()) {
+                    label = progress->labelText();
+                    const auto buttons = progress->findChildren<QPushButton*>();
+                    for (QPushButton* button : buttons) {
+                        if (button->text() == QStringLiteral("Cancelar")) {
+                            QTest::mouseClick(button, Qt::LeftButton);
+                        }
+                    }
+                }
+            }
+        });
+        poll.start();
+        QVERIFY(!PreviewReportFile(path, data, limits));
+        poll.stop();
+        QCOMPARE(label, QStringLiteral("Leyendo los datos del informe..."));
+        QCOMPARE(message, QString());
         QCoreApplication::processEvents();
         QVERIFY(!AnyWindowVisible());
         QVERIFY(!QApplication::activeModalWidget());

@@ -6,6 +6,7 @@
 #include "reports/engine/reportformat.h"
 #include "reports/engine/reportrun.h"
 #include "reports/engine/reportscript.h"
+#include "reports/engine/richtextnesting.h"
 #include "reports/engine/textmeasure.h"
 
 #include <algorithm>
@@ -90,6 +91,13 @@ bool ReportRun::instantiate(const ReportBand& band, int sourceRow, int group, in
         }
         return false;
     };
+    // A rich text is measured before Qt lays it out, whoever wrote it: the file or a script.
+    const auto tooDeep = [&](const ReportElement& e, const ElementInstance& instance) {
+        if (e.kind == ElementKind::RichText && instance.visible) {
+            cause = RichTextNesting::Measure(instance.text).excess();
+        }
+        return !cause.isEmpty();
+    };
     if (!band.printWhen.trimmed().isEmpty()) {
         if (!script().condition(band.printWhen, &out.printed, &cause)) {
             return fail(nullptr);
@@ -143,6 +151,9 @@ bool ReportRun::instantiate(const ReportBand& band, int sourceRow, int group, in
             }
             if (state->text) {
                 instance.text = *state->text;
+                if (tooDeep(e, instance)) {
+                    return fail(&e);
+                }
                 grows = grows || (e.growWithText && instance.visible);
                 continue;
             }
@@ -152,7 +163,7 @@ bool ReportRun::instantiate(const ReportBand& band, int sourceRow, int group, in
         }
         cause.clear();
         instance.text = plainText(e, sourceRow, group, pageIndex, &cause);
-        if (!cause.isEmpty()) {
+        if (!cause.isEmpty() || tooDeep(e, instance)) {
             return fail(&e);
         }
         grows = grows || (e.growWithText && IsText(e.kind));

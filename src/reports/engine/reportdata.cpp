@@ -4,6 +4,7 @@
 #include "data/recordwalk.h"
 #include "data/store.h"
 #include "reports/engine/reportmodel.h"
+#include "reports/engine/reportrun.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -36,6 +37,24 @@ QVariant RecordValue(const DeclarationRecord& record, FieldId id) {
             return record.text(id);
     }
     return {};
+}
+
+// The bytes a value read from a query takes in memory.
+qint64 ValueBytes(const QVariant& value) {
+    qint64 bytes = sizeof(QVariant);
+    if (value.metaType().id() == QMetaType::QString) {
+        bytes += value.toString().size() * qint64(sizeof(QChar));
+    } else if (value.metaType().id() == QMetaType::QByteArray) {
+        bytes += value.toByteArray().size();
+    }
+    return bytes;
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
 }
 
 QString UniqueConnectionName() {
@@ -155,10 +174,14 @@ QVariant RowSubsetModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& database,
-                                                     const ReportDataSet& set, QString* error) {
+                                                     const ReportDataSet& set, QString* error,
+                                                     const DataRequest& request) {
+    bool cancelled = false;
     const auto fail = [&](const QString& cause) -> std::unique_ptr<QAbstractItemModel> {
         if (error) {
-            *error = QStringLiteral("el conjunto de datos «%1»: %2").arg(set.name, cause);
+            *error = cancelled
+                         ? ReportRun::kCancelledMessage
+                         : QStringLiteral("en el conjunto de datos «%1»: %2").arg(set.name, cause);
         }
         return nullptr;
     };
@@ -189,28 +212,51 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
                 QStringLiteral("no se pudo abrir la base de datos: %1").arg(db.lastError().text());
         } else {
             QSqlQuery query(db);
-            const bool guarded =
-                sqlite
-                    ? query.exec(QStringLiteral("PRAGMA query_only = ON"))
-                    : db.transaction() && query.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
-            if (!guarded) {
+            // The connection's own settings first: once guarded it may only read. Temporary
+            // tables and sorts stay in memory, where the memory limit sees them.
+            const auto setUp = [&] {
+                if (sqlite) {
+                    return query.exec(QStringLiteral("PRAGMA query_only = ON")) &&
+                           query.exec(QStringLiteral("PRAGMA trusted_schema = OFF")) &&
+                           query.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+                }
+                const qint64 timeout = std::max<qint64>(1, request.limits.queryTime.count());
+                return db.transaction() &&
+                       query.exec(QStringLiteral("SET TRANSACTION READ ONLY")) &&
+                       query.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(timeout));
+            };
+            sqlite3* handle = sqlite ? SqliteHandle(db) : nullptr;
+            if (!setUp()) {
                 cause = QStringLiteral("no se pudo abrir una lectura protegida: %1")
                             .arg(query.lastError().text());
+            } else if (sqlite && !handle) {
+                // Never unguarded: without SQLite's own interface the query does not run.
+                cause = QStringLiteral("no se pudo abrir una lectura protegida");
             } else {
+                QueryGuard guard(handle, request);
                 const QString statement =
                     set.sql.trimmed().isEmpty()
                         ? QStringLiteral("SELECT * FROM %1")
                               .arg(db.driver()->escapeIdentifier(set.table, QSqlDriver::TableName))
                         : set.sql;
                 query.setForwardOnly(true);
-                if (!query.exec(statement)) {
-                    // The database's own words; Qt's when the database has none.
+                // The database's own words; Qt's when the database has none; ours when the
+                // guard stopped the query.
+                const auto failed = [&] {
+                    guard.queryFailed();
+                    cancelled = guard.stop() == QueryGuard::Stop::Cancelled;
+                    if (!guard.cause().isEmpty()) {
+                        return guard.cause();
+                    }
                     const QSqlError failure = query.lastError();
                     const QString own = failure.databaseText();
-                    cause = QStringLiteral("la consulta falló: %1")
-                                .arg(own.isEmpty() || own == QLatin1String("not an error")
-                                         ? failure.driverText()
-                                         : own);
+                    return QStringLiteral("la consulta falló: %1")
+                        .arg(own.isEmpty() || own == QLatin1String("not an error")
+                                 ? failure.driverText()
+                                 : own);
+                };
+                if (!query.exec(statement)) {
+                    cause = failed();
                 } else {
                     const QSqlRecord columns = query.record();
                     QStringList headers;
@@ -218,12 +264,24 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
                         headers << columns.fieldName(c);
                     }
                     std::vector<QVariant> cells;
+                    bool complete = true;
                     while (query.next()) {
+                        qint64 bytes = 0;
                         for (int c = 0; c < columns.count(); ++c) {
                             cells.push_back(query.value(c));
+                            bytes += ValueBytes(cells.back());
+                        }
+                        if (!guard.rowRead(bytes)) {
+                            complete = false;
+                            break;
                         }
                     }
-                    result = std::make_unique<ValueTableModel>(headers, std::move(cells));
+                    // A query that stops with an error is not a shorter result.
+                    if (!complete || query.lastError().isValid()) {
+                        cause = failed();
+                    } else {
+                        result = std::make_unique<ValueTableModel>(headers, std::move(cells));
+                    }
                 }
             }
             query.finish();
@@ -242,7 +300,9 @@ DatabaseDataSource::DatabaseDataSource(DeclarationStore& store, QSqlDatabase dat
     : store_(store), database_(std::move(database)), today_(today) {}
 
 std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name,
-                                                             const Report& report, QString* error) {
+                                                             const Report& report,
+                                                             const DataRequest& request,
+                                                             QString* error) {
     if (name.isEmpty() || name.compare(kHaciendaDataSet, Qt::CaseInsensitive) == 0) {
         try {
             return std::make_unique<HaciendaModel>(store_, today_);
@@ -256,7 +316,7 @@ std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name
     }
     for (const ReportDataSet& set : report.dataSets) {
         if (set.name.compare(name, Qt::CaseInsensitive) == 0) {
-            return RunReadOnlyQuery(database_, set, error);
+            return RunReadOnlyQuery(database_, set, error, request);
         }
     }
     if (error) {

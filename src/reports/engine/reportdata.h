@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/record.h"
+#include "reports/engine/queryguard.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -27,10 +28,17 @@ inline const QString kHaciendaDataSet = QStringLiteral("hacienda");
 class ReportDataSource {
 public:
     virtual ~ReportDataSource() = default;
-    // The rows of the data set `name` (a report's own data sets are in `report`); null and a
-    // Spanish message when there is no such data set or it cannot be read.
+    // The rows of the data set `name` (a report's own data sets are in `report`), read within
+    // the request's limits; null and a Spanish message when there is no such data set, it
+    // cannot be read or a limit was reached (ReportRun::kCancelledMessage when cancelled).
     virtual std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
+                                                     const DataRequest& request,
                                                      QString* error) = 0;
+    // With the default limits and no cancelling.
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
+                                             QString* error) {
+        return open(name, report, DataRequest{}, error);
+    }
 };
 
 // The declaration records as a table: every field of the declaration table and the derived
@@ -93,11 +101,14 @@ private:
     std::vector<std::vector<QVariant>> extraValues_;
 };
 
-// Runs a data set's query read-only: on a separate connection opened read-only (SQLite) or in
-// a read-only transaction (PostgreSQL, and SQLite besides), so a report can never change data;
-// a statement that would write fails with the database's own message.
+// Runs a data set's query read-only: on SQLite on a separate connection opened read-only,
+// with `query_only` and a QueryGuard that lets it read and nothing else; on PostgreSQL in a
+// read-only transaction with a statement timeout. Either within the request's time and memory
+// limits; a statement that would write or a limit ends it with a Spanish message naming the
+// data set and the cause.
 std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& database,
-                                                     const ReportDataSet& set, QString* error);
+                                                     const ReportDataSet& set, QString* error,
+                                                     const DataRequest& request = {});
 
 // The data sets of an installation: "hacienda" from the declaration store and the report's
 // own queries on the store's database (or on the database file a data set names).
@@ -106,8 +117,9 @@ public:
     // The store is not owned; `database` is the connection the store uses ("tarsell").
     DatabaseDataSource(DeclarationStore& store, QSqlDatabase database, const QDate& today);
 
+    using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
-                                             QString* error) override;
+                                             const DataRequest& request, QString* error) override;
 
 private:
     DeclarationStore& store_;

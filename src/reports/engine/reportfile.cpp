@@ -1,6 +1,7 @@
 #include "reports/engine/reportfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -63,7 +64,7 @@ QString CaptureElement(QXmlStreamReader& reader) {
     QString xml;
     QXmlStreamWriter writer(&xml);
     int depth = 0;
-    while (true) {
+    while (!reader.hasError()) {
         if (reader.isStartElement()) {
             ++depth;
         } else if (reader.isEndElement()) {
@@ -75,6 +76,7 @@ QString CaptureElement(QXmlStreamReader& reader) {
         }
         reader.readNext();
     }
+    return xml;  // the caller reports the damage
 }
 
 void WriteCaptured(QXmlStreamWriter& writer, const QStringList& captured) {
@@ -136,7 +138,16 @@ public:
 
     std::optional<Report> read(QString* error) {
         Report report;
-        if (!xml_.readNextStartElement() || xml_.name() != kRoot) {
+        // The format is UTF-8; other declared encodings (UTF-7...) are not decoded faithfully.
+        if (xml_.readNext() == QXmlStreamReader::StartDocument) {
+            const QString encoding = xml_.documentEncoding().toString();
+            if (!encoding.isEmpty() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
+                return fail(error, QStringLiteral("El informe no está escrito en UTF-8 (su "
+                                                  "cabecera dice «%1»).")
+                                       .arg(encoding));
+            }
+        }
+        if (!(xml_.isStartElement() || xml_.readNextStartElement()) || xml_.name() != kRoot) {
             return fail(error, QStringLiteral("El fichero no es un informe de Tarsell."));
         }
         bool ok = false;
@@ -503,7 +514,11 @@ std::optional<Report> LoadReport(const QString& path, QString* error) {
         }
         return std::nullopt;
     }
-    return ParseReport(file.readAll(), error);
+    std::optional<Report> report = ParseReport(file.readAll(), error);
+    if (report) {
+        report->fileName = QFileInfo(path).fileName();
+    }
+    return report;
 }
 
 QByteArray SerializeReport(const Report& report) {

@@ -119,6 +119,7 @@ struct Report {
     std::optional<ReportBand> pageFooter;
     std::optional<ReportBand> summary;  // once, after the last record
     QStringList unknownXml;
+    QString fileName;  // the file it was read from, which messages name; not part of the file
 };
 
 }  // namespace tarsell::reports

@@ -105,16 +105,22 @@ ReportRun::ReportRun(const Report& report, ReportDataSource& data)
 ReportRun::~ReportRun() = default;
 
 void ReportRun::setScriptTimeLimit(std::chrono::milliseconds limit) {
-    scriptLimit_ = limit;
+    ReportLimits limits = limits_;
+    limits.scriptTime = limit;
+    setLimits(limits);
+}
+
+void ReportRun::setLimits(const ReportLimits& limits) {
+    limits_ = limits;
     if (script_) {
-        script_->setTimeLimit(limit);
+        script_->setLimits(limits);
     }
 }
 
 ReportScript& ReportRun::script() const {
     if (!script_) {
         script_ = std::make_unique<ReportScript>(*data_);
-        script_->setTimeLimit(scriptLimit_);
+        script_->setLimits(limits_);
     }
     return *script_;
 }
@@ -130,14 +136,20 @@ QVariant ReportRun::fieldValue(int column, int sourceRow) const {
     return model_->index(sourceRow, column).data(Qt::EditRole);
 }
 
+QString ReportRun::cannotPrint() const {
+    return report_.fileName.isEmpty()
+               ? QStringLiteral("El informe «%1» no puede imprimirse").arg(report_.title)
+               : QStringLiteral("El informe «%1» (%2) no puede imprimirse")
+                     .arg(report_.title, report_.fileName);
+}
+
 QString ReportRun::failure(const ReportBand& band, const ReportElement* element,
                            const QString& cause) const {
     QString where = BandName(report_, &band);
     if (element) {
         where += QStringLiteral(", ") + ElementName(*element);
     }
-    return QStringLiteral("El informe «%1» no puede imprimirse: en %2: %3.")
-        .arg(report_.title, where, cause);
+    return QStringLiteral("%1: en %2: %3.").arg(cannotPrint(), where, cause);
 }
 
 bool ReportRun::resolveField(const QString& field, const QString& where, QString* error) {
@@ -145,10 +157,8 @@ bool ReportRun::resolveField(const QString& field, const QString& where, QString
         return true;
     }
     if (error) {
-        *error = QStringLiteral(
-                     "El informe «%1» no puede imprimirse: %2 usa el campo «%3», que "
-                     "no existe en los datos.")
-                     .arg(report_.title, where, field);
+        *error = QStringLiteral("%1: %2 usa el campo «%3», que no existe en los datos.")
+                     .arg(cannotPrint(), where, field);
     }
     return false;
 }
@@ -201,11 +211,16 @@ bool ReportRun::openData(QString* error) {
     opened_.reset();
     model_ = nullptr;
     QString cause;
-    opened_ = dataSource_->open(report_.dataSet, report_, &cause);
+    // A long query shows the progress as busy, and cancelling it there stops the query.
+    DataRequest request;
+    request.limits = limits_;
+    request.keepGoing = [this] { return !progress_ || progress_(0, 0); };
+    opened_ = dataSource_->open(report_.dataSet, report_, request, &cause);
     if (!opened_) {
         if (error) {
-            *error = QStringLiteral("El informe «%1» no puede imprimirse: %2.")
-                         .arg(report_.title, cause);
+            *error = cause == kCancelledMessage
+                         ? cause
+                         : QStringLiteral("%1: %2.").arg(cannotPrint(), cause);
         }
         return false;
     }
@@ -228,8 +243,7 @@ bool ReportRun::arrangeRows(QString* error) {
     }
     const auto fail = [&](const QString& where, const QString& cause) {
         if (error) {
-            *error = QStringLiteral("El informe «%1» no puede imprimirse: en %2: %3.")
-                         .arg(report_.title, where, cause);
+            *error = QStringLiteral("%1: en %2: %3.").arg(cannotPrint(), where, cause);
         }
         return false;
     };

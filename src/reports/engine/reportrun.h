@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/engine/reportlimits.h"
 #include "reports/engine/reportmodel.h"
 #include "tabular/rowlayout.h"
 
@@ -50,9 +51,12 @@ public:
 
     // How long one expression or band script may run before the run ends with an error.
     void setScriptTimeLimit(std::chrono::milliseconds limit);
+    // Every limit of the run: scripts' time and memory, the data set query's time and memory.
+    void setLimits(const ReportLimits& limits);
 
-    // Called now and then while laying out with the records done and the total; returning
-    // false cancels the run (layOut then returns false with kCancelledMessage).
+    // Called now and then while laying out with the records done and the total (both 0 while
+    // the data set is read); returning false cancels the run (layOut then returns false with
+    // kCancelledMessage).
     using Progress = std::function<bool(int done, int total)>;
     void setProgress(Progress progress) { progress_ = std::move(progress); }
     static const QString kCancelledMessage;
@@ -85,6 +89,7 @@ private:
                      BandInstance& out, QString* error) const;
     bool groupFits(int group, double* height, QString* error);
     bool placeChecked(const ReportBand* band, int sourceRow, int group, QString* error);
+    QString cannotPrint() const;
     QString failure(const ReportBand& band, const ReportElement* element,
                     const QString& cause) const;
     QVariant fieldValue(int column, int sourceRow) const;
@@ -105,7 +110,7 @@ private:
     const QAbstractItemModel* model_;           // what the bands read
     std::unique_ptr<Data> data_;
     mutable std::unique_ptr<ReportScript> script_;
-    std::chrono::milliseconds scriptLimit_{3000};
+    ReportLimits limits_;
     // What scripts read while a band is laid out or painted.
     mutable int contextRow_ = -1;
     mutable int contextGroup_ = -1;

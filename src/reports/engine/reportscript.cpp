@@ -1,5 +1,6 @@
 #include "reports/engine/reportscript.h"
 
+#include "reports/engine/processmemory.h"
 #include "reports/engine/reportformat.h"
 
 #include <QDate>
@@ -11,9 +12,14 @@
 
 namespace tarsell::reports {
 
-// Interrupts the engine from its own thread when an evaluation outlives its time limit.
+// Interrupts the engine from its own thread when an evaluation outlives its time limit, or when
+// the program has grown past the scripts' memory limit since the engine first ran. The engine
+// has no bound on its own heap; the program's resident memory is read every few milliseconds
+// while a script runs, by this thread, so evaluations themselves pay nothing for it.
 class ScriptWatchdog {
 public:
+    enum class Stop { None, Time, Memory };
+
     explicit ScriptWatchdog(QJSEngine& engine) : engine_(engine), thread_([this] { watch(); }) {}
     ~ScriptWatchdog() {
         {
@@ -24,42 +30,70 @@ public:
         thread_.join();
     }
 
+    void setMemoryLimit(qint64 bytes) {
+        std::lock_guard lock(mutex_);
+        memoryLimit_ = bytes;
+    }
+
     void arm(std::chrono::milliseconds limit) {
         {
             std::lock_guard lock(mutex_);
+            if (baseline_ < 0) {
+                baseline_ = ProcessMemoryBytes();
+            }
             armed_ = true;
-            fired_ = false;
+            stop_ = Stop::None;
             deadline_ = std::chrono::steady_clock::now() + limit;
             ++generation_;
         }
         wake_.notify_all();
     }
-    // True when the limit was reached during the evaluation just ended.
-    bool disarm() {
+    // Why the evaluation just ended was stopped, if it was.
+    Stop disarm() {
         std::lock_guard lock(mutex_);
         armed_ = false;
-        return fired_;
+        return stop_;
     }
 
 private:
+    static constexpr std::chrono::milliseconds kMemoryTick{5};
+
     void watch() {
         std::unique_lock lock(mutex_);
+        auto nextCheck = std::chrono::steady_clock::now();
         while (!stopping_) {
             if (!armed_) {
                 wake_.wait(lock);
                 continue;
             }
             const auto generation = generation_;
-            const auto deadline = deadline_;
-            wake_.wait_until(lock, deadline,
+            const auto until = std::min(deadline_, nextCheck);
+            wake_.wait_until(lock, until,
                              [&] { return stopping_ || !armed_ || generation_ != generation; });
-            if (armed_ && generation_ == generation && !stopping_ &&
-                std::chrono::steady_clock::now() >= deadline) {
-                fired_ = true;
-                armed_ = false;
-                engine_.setInterrupted(true);
+            if (stopping_ || !armed_ || generation_ != generation) {
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline_) {
+                fire(Stop::Time);
+            } else if (now >= nextCheck) {
+                nextCheck = now + kMemoryTick;
+                if (memoryLimit_ > 0 && baseline_ >= 0) {
+                    lock.unlock();
+                    const qint64 memory = ProcessMemoryBytes();
+                    lock.lock();
+                    if (armed_ && memory - baseline_ > memoryLimit_) {
+                        fire(Stop::Memory);
+                    }
+                }
             }
         }
+    }
+
+    void fire(Stop why) {
+        stop_ = why;
+        armed_ = false;
+        engine_.setInterrupted(true);
     }
 
     QJSEngine& engine_;
@@ -67,7 +101,9 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool armed_ = false;
-    bool fired_ = false;
+    Stop stop_ = Stop::None;
+    qint64 memoryLimit_ = 0;
+    qint64 baseline_ = -1;  // the program's memory when the engine first ran
     std::uint64_t generation_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     std::thread thread_;
@@ -110,10 +146,21 @@ public:
         return FormatValue(local, mask);
     }
     Q_INVOKABLE QDate today() const { return QDate::currentDate(); }
+    // What one value made in a single call of the language's own functions may take.
+    Q_INVOKABLE double memoryLimit() const { return static_cast<double>(memoryLimit_); }
+    Q_INVOKABLE QString memoryMessage() const { return ScriptMemoryMessage(memoryLimit_); }
+    void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+
+    static QString ScriptMemoryMessage(qint64 limit) {
+        return QStringLiteral(
+                   "el guion ocupó más de %1 MB de memoria (el límite de memoria de los guiones)")
+            .arg(MegabytesText(limit));
+    }
 
 private:
     QJSEngine& engine_;
     const ScriptData& data_;
+    qint64 memoryLimit_ = ReportLimits{}.scriptMemoryBytes;
 };
 
 namespace {
@@ -136,6 +183,55 @@ const char* const kPrelude = R"JS(
     g.formato = function (v, m) { return bridge.format(v, m === undefined ? "" : String(m)); };
     g.fecha = function (v, m) { return bridge.format(v, m === undefined ? "dd/mm/yyyy" : String(m)); };
     g.hoy = function () { return bridge.today(); };
+
+    // The watchdog interrupts a script between steps; these make a large value in one call,
+    // so they are refused beforehand when it would not fit in the memory limit.
+    var check = function (bytes) {
+        if (bytes > bridge.memoryLimit()) {
+            var refused = new RangeError(bridge.memoryMessage());
+            refused.limite = true;  // the cause is the limit, not a line of the prelude
+            throw refused;
+        }
+    };
+    var bounded = function (object, name, bytes) {
+        var original = object[name];
+        Object.defineProperty(object, name, {
+            value: function () {
+                check(bytes.apply(this, arguments));
+                return original.apply(this, arguments);
+            },
+            writable: true, configurable: true
+        });
+    };
+    var textBytes = function (n) { return Number(n) * 2; };
+    bounded(String.prototype, "repeat", function (n) { return String(this).length * textBytes(n); });
+    bounded(String.prototype, "padStart", textBytes);
+    bounded(String.prototype, "padEnd", textBytes);
+    var arrayBytes = function () { return Number(this.length) * 16; };
+    bounded(Array.prototype, "fill", arrayBytes);
+    bounded(Array.prototype, "map", arrayBytes);
+    bounded(Array.prototype, "join", function (s) {
+        return Number(this.length) * 2 * (s === undefined ? 1 : String(s).length + 1);
+    });
+    bounded(Array, "from", function (a) { return a ? Number(a.length || 0) * 16 : 0; });
+    var sized = function (name, perElement) {
+        var original = g[name];
+        if (original) {
+            g[name] = new Proxy(original, {
+                construct: function (target, args) {
+                    if (typeof args[0] === "number") {
+                        check(args[0] * perElement);
+                    }
+                    return Reflect.construct(target, args);
+                }
+            });
+        }
+    };
+    sized("ArrayBuffer", 1);
+    ["Int8Array", "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array",
+     "Uint32Array", "Float32Array", "Float64Array"].forEach(function (name) {
+        sized(name, g[name] ? g[name].BYTES_PER_ELEMENT : 8);
+    });
 })
 )JS";
 
@@ -149,6 +245,13 @@ ReportScript::ReportScript(const ScriptData& data) : engine_(std::make_unique<QJ
             .call({engine_->newQObject(bridge_.get()), engine_->globalObject()});
     Q_ASSERT(!installed.isError());
     watchdog_ = std::make_unique<ScriptWatchdog>(*engine_);
+    watchdog_->setMemoryLimit(limits_.scriptMemoryBytes);
+}
+
+void ReportScript::setLimits(const ReportLimits& limits) {
+    limits_ = limits;
+    bridge_->setMemoryLimit(limits.scriptMemoryBytes);
+    watchdog_->setMemoryLimit(limits.scriptMemoryBytes);
 }
 
 ReportScript::~ReportScript() {
@@ -178,6 +281,9 @@ bool ReportScript::Truthy(const QVariant& value) {
 
 QString ReportScript::describe(const QJSValue& error) const {
     const QString message = error.property(QStringLiteral("message")).toString();
+    if (error.property(QStringLiteral("limite")).toBool()) {
+        return message;
+    }
     static const QRegularExpression notDefined(QStringLiteral("^(\\S+) is not defined$"));
     const QRegularExpressionMatch match = notDefined.match(message);
     if (match.hasMatch()) {
@@ -214,14 +320,24 @@ QJSValue ReportScript::compiled(const QString& key, const QString& source, QStri
 
 bool ReportScript::call(QJSValue function, const QJSValueList& args, QJSValue* result,
                         QString* error) {
-    watchdog_->arm(timeLimit_);
+    watchdog_->arm(limits_.scriptTime);
     const QJSValue value = function.call(args);
-    const bool timedOut = watchdog_->disarm();
-    if (timedOut || engine_->isInterrupted()) {
+    const ScriptWatchdog::Stop stop = watchdog_->disarm();
+    if (stop != ScriptWatchdog::Stop::None || engine_->isInterrupted()) {
         engine_->setInterrupted(false);
-        if (error) {
-            *error = QStringLiteral("el guion no terminó en %1 segundos (¿un bucle sin fin?)")
-                         .arg(QString::number(timeLimit_.count() / 1000.0, 'g', 3));
+        if (stop == ScriptWatchdog::Stop::Memory) {
+            engine_->collectGarbage();
+            if (error) {
+                *error = QStringLiteral(
+                             "el guion ocupó más de %1 MB de memoria (el límite de "
+                             "memoria de los guiones)")
+                             .arg(MegabytesText(limits_.scriptMemoryBytes));
+            }
+        } else if (error) {
+            *error = QStringLiteral(
+                         "el guion no terminó en %1 segundos (el límite de tiempo de "
+                         "los guiones; ¿un bucle sin fin?)")
+                         .arg(SecondsText(limits_.scriptTime));
         }
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/engine/reportlimits.h"
 #include "tabular/summary.h"
 
 #include <QColor>
@@ -39,7 +40,8 @@ struct ElementState {
 
 // Expressions and band scripts in JavaScript. The engine has only the language itself and our
 // helpers: no files, network, processes, timers or module loading. Every evaluation runs under
-// a time limit, so an endless loop ends with an error instead of hanging the run.
+// a time limit and the scripts under a memory limit, so an endless loop or an endless
+// allocation ends with an error instead of hanging or exhausting the program.
 //
 // In scripts: field values by name (`total`, `ncompleton`), or `campo("nombre")`; aggregates
 // `sum("total")`, `count(...)`, `avg`, `min`, `max` over the group or the report in context;
@@ -52,8 +54,8 @@ public:
     ReportScript(const ReportScript&) = delete;
     ReportScript& operator=(const ReportScript&) = delete;
 
-    static constexpr std::chrono::milliseconds kDefaultTimeLimit{3000};
-    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+    // The time one evaluation may take and the memory the scripts may take together.
+    void setLimits(const ReportLimits& limits);
 
     // The value of an expression; false and a Spanish cause on an error.
     bool evaluate(const QString& expression, QVariant* result, QString* error);
@@ -75,7 +77,7 @@ private:
     std::unique_ptr<ScriptBridge> bridge_;
     std::unique_ptr<ScriptWatchdog> watchdog_;
     QHash<QString, QJSValue> functions_;
-    std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
+    ReportLimits limits_;
 };
 
 }  // namespace tarsell::reports

@@ -1,5 +1,7 @@
 #include "reports/engine/textmeasure.h"
 
+#include "reports/engine/richtextnesting.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImage>
@@ -41,7 +43,13 @@ void PrepareDocument(QTextDocument& document, const ReportElement& e, const QStr
     document.documentLayout()->setPaintDevice(&MeasureDevice());
     document.setDocumentMargin(0);
     document.setDefaultFont(e.font);
-    document.setHtml(html);
+    // A run refuses a text nested too deeply before it gets here; this keeps any other caller
+    // from handing it to Qt's layout.
+    if (RichTextNesting::Measure(html).excess().isEmpty()) {
+        document.setHtml(html);
+    } else {
+        document.setPlainText(html);
+    }
     document.setTextWidth(ToMeasurePx(e.geometryMm.width()));
 }
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -33,15 +35,28 @@ constexpr int kProgressDelayMs = 400;
 
 }  // namespace
 
-ReportPreview::ReportPreview(Report report, const QAbstractItemModel* model, QWidget* parent)
+ReportPreview::ReportPreview(Report report, QWidget* parent)
     : QMainWindow(parent, Qt::Window), report_(std::move(report)) {
     setObjectName("ReportPreview");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(report_.title.isEmpty()
                        ? QStringLiteral("Vista previa")
                        : QStringLiteral("Vista previa - %1").arg(report_.title));
-    run_ = std::make_unique<ReportRun>(report_, model);
+}
 
+ReportPreview::ReportPreview(Report report, const QAbstractItemModel* model, QWidget* parent)
+    : ReportPreview(std::move(report), parent) {
+    run_ = std::make_unique<ReportRun>(report_, model);
+    build();
+}
+
+ReportPreview::ReportPreview(Report report, ReportDataSource& data, QWidget* parent)
+    : ReportPreview(std::move(report), parent) {
+    run_ = std::make_unique<ReportRun>(report_, data);
+    build();
+}
+
+void ReportPreview::build() {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("paginas");
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -63,7 +78,9 @@ ReportPreview::ReportPreview(Report report, const QAbstractItemModel* model, QWi
 
 ReportPreview::~ReportPreview() {
     // The list goes before the pictures it shows.
-    thumbnailList_->setModel(nullptr);
+    if (thumbnailList_) {
+        thumbnailList_->setModel(nullptr);
+    }
 }
 
 void ReportPreview::buildThumbnailList() {
@@ -156,9 +173,34 @@ bool ReportPreview::layOut(QString* error) {
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(kProgressDelayMs);
     progress.setAutoReset(false);
-    run_->setProgress([&progress](int done, int total) {
-        progress.setMaximum(std::max(1, total));
-        progress.setValue(done);
+    // Wide enough for the window title; over the window that asked, or mid-screen when none
+    // is in sight (the preview itself is not shown until it is laid out).
+    progress.setMinimumWidth(progress.fontMetrics().horizontalAdvance(windowTitle()) + 160);
+    progress.adjustSize();
+    if (!parentWidget() || !parentWidget()->isVisible()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            progress.move(screen->availableGeometry().center() - progress.rect().center());
+        }
+    }
+    QElapsedTimer shown;
+    shown.start();
+    run_->setProgress([&progress, &shown](int done, int total) {
+        if (total == 0) {
+            // The data set is being read: how long it takes is not known.
+            if (progress.maximum() != 0) {
+                progress.setLabelText(QStringLiteral("Leyendo los datos del informe..."));
+                progress.setRange(0, 0);
+            }
+            if (!progress.isVisible() && shown.elapsed() >= kProgressDelayMs) {
+                progress.show();
+            }
+        } else {
+            if (progress.maximum() == 0) {
+                progress.setLabelText(QStringLiteral("Preparando las páginas del informe..."));
+            }
+            progress.setMaximum(std::max(1, total));
+            progress.setValue(done);
+        }
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     });
@@ -278,13 +320,11 @@ void ReportPreview::exportPdf() {
     }
 }
 
-ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* model,
-                                 QWidget* parent) {
-    std::optional<Report> report = LoadReport(path);
-    if (!report) {
-        return nullptr;
-    }
-    auto preview = std::make_unique<ReportPreview>(std::move(*report), model, parent);
+namespace {
+
+// Lays the preview out and shows it maximised; an error is shown in a message, a cancelled
+// run ends without a word.
+ReportPreview* ShowLaidOut(std::unique_ptr<ReportPreview> preview, QWidget* parent) {
     QString error;
     if (!preview->layOut(&error)) {
         preview.reset();
@@ -295,6 +335,28 @@ ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* 
     }
     preview->showMaximized();
     return preview.release();  // deletes itself when closed
+}
+
+}  // namespace
+
+ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* model,
+                                 QWidget* parent) {
+    std::optional<Report> report = LoadReport(path);
+    if (!report) {
+        return nullptr;
+    }
+    return ShowLaidOut(std::make_unique<ReportPreview>(std::move(*report), model, parent), parent);
+}
+
+ReportPreview* PreviewReportFile(const QString& path, ReportDataSource& data,
+                                 const ReportLimits& limits, QWidget* parent) {
+    std::optional<Report> report = LoadReport(path);
+    if (!report) {
+        return nullptr;
+    }
+    auto preview = std::make_unique<ReportPreview>(std::move(*report), data, parent);
+    preview->setLimits(limits);
+    return ShowLaidOut(std::move(preview), parent);
 }
 
 }  // namespace tarsell::reports

@@ -27,11 +27,15 @@ class ReportPreview : public QMainWindow {
 public:
     // The model is not owned and must outlive the window.
     ReportPreview(Report report, const QAbstractItemModel* model, QWidget* parent = nullptr);
+    // The report's own data set, read from `data` (not owned; it must outlive the window).
+    ReportPreview(Report report, ReportDataSource& data, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
-    // Lays the report out, showing a progress window with "Cancelar" while it takes long;
-    // false and the engine's message (ReportRun::kCancelledMessage when cancelled) when it
-    // cannot run.
+    void setLimits(const ReportLimits& limits) { run_->setLimits(limits); }
+
+    // Lays the report out, showing a progress window with "Cancelar" while it takes long (busy
+    // while the data set is read, then counting the records); false and the engine's message
+    // (ReportRun::kCancelledMessage when cancelled, the query stopped) when it cannot run.
     bool layOut(QString* error);
 
     int pageCount() const { return run_->pageCount(); }
@@ -51,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    ReportPreview(Report report, QWidget* parent);
+    void build();
     void buildToolBar();
     void buildThumbnailList();
     void render();
@@ -75,5 +81,8 @@ private:
 // a word. The window, or nullptr.
 ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* model,
                                  QWidget* parent = nullptr);
+// The same over the data set the report names, read from `data` within `limits`.
+ReportPreview* PreviewReportFile(const QString& path, ReportDataSource& data,
+                                 const ReportLimits& limits = {}, QWidget* parent = nullptr);
 
 }  // namespace tarsell::reports
