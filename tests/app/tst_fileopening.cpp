@@ -423,8 +423,10 @@ void TestFileOpening::tableOpensTheImportWizardWithTheFileChosen() {
         QDialog::Rejected);
     FileOpener opener(FileOpener::windowActions());
     opener.start();
-    opener.open({table});
+    ScopedMessageResponder responder;
+    opener.open({table, dir_->filePath(QStringLiteral("falta.csv"))});
     QTRY_COMPARE(chosen, table);
+    QTRY_COMPARE(responder.texts().size(), 1);
     QCOMPARE(format, QStringLiteral("texto"));
     QCOMPARE(page, int(ImportWizard::SourcePage));
     // It imports into the declaration register, whose browser is open behind it.
