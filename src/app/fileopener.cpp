@@ -25,11 +25,19 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// Far more than a report with pictures takes; a larger file is read by no one.
+constexpr qint64 kMaxReportMegabytes = 64;
+
 // The report's own complaint, when the file is not a report the designer can load.
 QString reportProblem(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("No se puede leer el fichero %1.").arg(shown(path));
+    }
+    if (file.size() > kMaxReportMegabytes * 1024 * 1024) {
+        return QStringLiteral("El fichero %1 ocupa más de %2 MB: no es un informe de Tarsell.")
+            .arg(shown(path))
+            .arg(kMaxReportMegabytes);
     }
     QString error;
     if (!reports::ParseReport(file.readAll(), &error)) {

@@ -303,6 +303,9 @@ void TestFileOpening::filesThatCannotBeOpenedAreNamed_data() {
         << QStringLiteral(
                "No se puede abrir el informe %1: El fichero no es un informe de "
                "Tarsell.");
+    QTest::newRow("too large for a report")
+        << QStringLiteral("enorme.QR2") << QByteArray("huge")
+        << QStringLiteral("El fichero %1 ocupa más de 64 MB: no es un informe de Tarsell.");
 }
 
 void TestFileOpening::filesThatCannotBeOpenedAreNamed() {
@@ -310,7 +313,12 @@ void TestFileOpening::filesThatCannotBeOpenedAreNamed() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const QString path = dir_->filePath(file);
-    if (!bytes.isEmpty()) {
+    if (bytes == "huge") {
+        // Sparse: no disk is spent on it, and nothing may read it whole.
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(65) * 1024 * 1024));
+    } else if (!bytes.isEmpty()) {
         writeBytes(path, bytes);
     }
     OpenedLog log;
