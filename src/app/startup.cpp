@@ -125,15 +125,15 @@ bool CheckSingleInstance(SingleInstanceLock& lock, const QStringList& files) {
         case SingleInstanceLock::Result::Acquired:
             return true;
         case SingleInstanceLock::Result::AlreadyRunning: {
-            // The running copy comes to the front and opens the files; without files, the
-            // message says why nothing else opens.
+            // The running copy comes to the front and opens the files it is handed; otherwise
+            // the message says why nothing else opens.
             const QString name = InstanceChannel::nameFor(lock.filePath());
-            if (files.isEmpty() || !InstanceChannel::askToOpen(name, files)) {
-                if (files.isEmpty()) {
-                    InstanceChannel::askToShow(name);
-                }
-                ShowMessage(QStringLiteral("Nidora ya está ejecutándose"));
+            if (files.isEmpty()) {
+                InstanceChannel::askToShow(name);
+            } else if (InstanceChannel::askToOpen(name, files)) {
+                return false;
             }
+            ShowMessage(QStringLiteral("Nidora ya está ejecutándose"));
             return false;
         }
         case SingleInstanceLock::Result::CannotCreate:

@@ -127,7 +127,6 @@ public:
     QMainWindow* mainWindow() const { return mainWindow_.data(); }
     DataModule* dataModule() const { return dataModule_.get(); }
     QWidget* estilo() const { return estilo_.get(); }
-    FileOpener* fileOpener() const { return opener_.get(); }
 
 private:
     void runSteps();
