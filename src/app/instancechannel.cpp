@@ -34,6 +34,9 @@ public:
         connect(socket_, &QLocalSocket::disconnected, this, &RequestReader::finish);
         QTimer::singleShot(kRequestTimeoutMs, this, &RequestReader::finish);
         read();  // the request may be there already
+        if (socket_->state() == QLocalSocket::UnconnectedState) {
+            finish();  // and its sender gone already
+        }
     }
 
 private:
