@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QWidget>
 
 namespace tarsell {
@@ -11,7 +12,117 @@ namespace tarsell {
 namespace {
 
 constexpr int kTimeoutMs = 1000;
-const QByteArray kShowRequest = QByteArrayLiteral("mostrar\n");
+// A second start sends its request at once; one that stays silent is let go.
+constexpr int kRequestTimeoutMs = 5000;
+// Copies starting at the same moment are few; more connections than this are refused.
+constexpr int kMaxConnections = 8;
+
+const QByteArray kShowLine = QByteArrayLiteral("mostrar");
+const QByteArray kOpenPrefix = QByteArrayLiteral("abrir ");
+const QByteArray kEndLine = QByteArrayLiteral("fin");
+const QString kReaderName = QStringLiteral("peticion");
+
+// One connection's request, read line by line as it arrives.
+class RequestReader : public QObject {
+public:
+    RequestReader(QLocalSocket* socket, InstanceChannel* channel)
+        : QObject(channel), socket_(socket), channel_(channel) {
+        setObjectName(kReaderName);
+        socket_->setParent(this);
+        socket_->setReadBufferSize(InstanceChannel::kMaxRequestBytes);
+        connect(socket_, &QLocalSocket::readyRead, this, &RequestReader::read);
+        connect(socket_, &QLocalSocket::disconnected, this, &RequestReader::finish);
+        QTimer::singleShot(kRequestTimeoutMs, this, &RequestReader::finish);
+        read();  // the request may be there already
+        if (socket_->state() == QLocalSocket::UnconnectedState) {
+            finish();  // and its sender gone already
+        }
+    }
+
+private:
+    enum class State { Start, Files, Done };
+
+    void read() {
+        if (state_ == State::Done) {
+            return;
+        }
+        buffer_ += socket_->readAll();
+        qsizetype start = 0;
+        for (qsizetype end = buffer_.indexOf('\n'); end >= 0 && state_ != State::Done;
+             end = buffer_.indexOf('\n', start)) {
+            take(buffer_.mid(start, end - start));
+            start = end + 1;
+        }
+        buffer_.remove(0, start);
+        received_ += start;
+        if (received_ + buffer_.size() > InstanceChannel::kMaxRequestBytes) {
+            finish();  // too long: nothing it asked for is opened
+        }
+    }
+
+    void take(const QByteArray& line) {
+        if (state_ == State::Start) {
+            if (line != kShowLine) {
+                finish();
+                return;
+            }
+            state_ = State::Files;
+            Q_EMIT channel_->showRequested();
+            return;
+        }
+        if (line == kEndLine) {
+            const QStringList paths = std::move(paths_);
+            finish();
+            if (!paths.isEmpty()) {
+                Q_EMIT channel_->openRequested(paths);
+            }
+            return;
+        }
+        const QString path =
+            line.startsWith(kOpenPrefix)
+                ? QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(kOpenPrefix.size())))
+                : QString();
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0))) {
+            finish();
+            return;
+        }
+        paths_.append(path);
+    }
+
+    // Ends the conversation; files of a request that did not reach "fin" are not opened.
+    void finish() {
+        if (state_ == State::Done) {
+            return;
+        }
+        state_ = State::Done;
+        paths_.clear();
+        buffer_.clear();
+        socket_->abort();
+        deleteLater();
+    }
+
+    QLocalSocket* socket_;
+    InstanceChannel* channel_;
+    State state_ = State::Start;
+    QByteArray buffer_;
+    qsizetype received_ = 0;
+    QStringList paths_;
+};
+
+bool send(const QString& name, const QByteArray& request) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(kTimeoutMs)) {
+        return false;
+    }
+    socket.write(request);
+    bool sent = true;
+    while (sent && socket.bytesToWrite() > 0) {
+        sent = socket.waitForBytesWritten(kTimeoutMs);
+    }
+    socket.disconnectFromServer();
+    return sent;
+}
 
 }  // namespace
 
@@ -25,7 +136,7 @@ QString InstanceChannel::nameFor(const QString& lockFilePath) {
 InstanceChannel::InstanceChannel(QString name, QObject* parent)
     : QObject(parent), name_(std::move(name)), server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::readRequest);
+    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);
 }
 
 InstanceChannel::~InstanceChannel() = default;
@@ -38,33 +149,41 @@ bool InstanceChannel::listen() {
     return server_->listen(name_);
 }
 
-void InstanceChannel::readRequest() {
+void InstanceChannel::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto answer = [this, socket] {
-            if (!socket->canReadLine()) {
-                return;
-            }
-            if (socket->readLine() == kShowRequest) {
-                Q_EMIT showRequested();
-            }
-            socket->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, answer);
-        answer();  // the request may be there already
+        if (findChildren<QObject*>(kReaderName, Qt::FindDirectChildrenOnly).size() >=
+            kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        new RequestReader(socket, this);  // a child of the channel; it frees itself when done
     }
 }
 
+QByteArray InstanceChannel::requestFor(const QStringList& paths) {
+    QByteArray request = kShowLine + '\n';
+    if (paths.isEmpty()) {
+        return request;  // what every copy has always sent
+    }
+    for (const QString& path : paths) {
+        request += kOpenPrefix + path.toUtf8().toPercentEncoding() + '\n';
+    }
+    request += kEndLine + '\n';
+    return request.size() <= kMaxRequestBytes ? request : QByteArray();
+}
+
 bool InstanceChannel::askToShow(const QString& name) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kTimeoutMs)) {
+    return send(name, requestFor({}));
+}
+
+bool InstanceChannel::askToOpen(const QString& name, const QStringList& paths) {
+    const QByteArray request = requestFor(paths);
+    if (request.isEmpty()) {
+        askToShow(name);
         return false;
     }
-    socket.write(kShowRequest);
-    const bool sent = socket.waitForBytesWritten(kTimeoutMs);
-    socket.disconnectFromServer();
-    return sent;
+    return send(name, request);
 }
 
 void BringToFront(QWidget* window) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 class QWidget;
@@ -10,11 +11,19 @@ namespace tarsell {
 
 // How a second start reaches the copy already running: the running copy listens on a local
 // socket named after its single-instance lock, and a second start asks it to come to the front
-// before it ends.
+// and to open the files it was given, before it ends.
+//
+// A request is a few lines: "mostrar" first (all that a copy without files sends), then one
+// "abrir " line per file with its absolute path percent-encoded in UTF-8, then "fin". A copy
+// that knows only "mostrar" comes to the front and reads no further. Paths are only ever
+// handed on as data; a request that breaks these rules or grows past kMaxRequestBytes opens
+// nothing.
 class InstanceChannel : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr qsizetype kMaxRequestBytes = 256 * 1024;
+
     // The socket's name for the lock file at this path: the same for every copy that shares
     // the lock, different for another lock folder.
     static QString nameFor(const QString& lockFilePath);
@@ -28,13 +37,23 @@ public:
 
     // Asks the copy listening on `name` to come to the front; false when none answered.
     static bool askToShow(const QString& name);
+    // Asks it also to open these files (absolute paths), in this order. False when none
+    // answered, or when the paths do not fit in one request (the copy is then only asked to
+    // come to the front).
+    static bool askToOpen(const QString& name, const QStringList& paths);
+
+    // The request asking for these files; empty when it would be too long.
+    static QByteArray requestFor(const QStringList& paths);
 
 Q_SIGNALS:
     // A second start asked for the running window.
     void showRequested();
+    // A second start was given these files; raised after showRequested, once the request is
+    // complete.
+    void openRequested(const QStringList& paths);
 
 private:
-    void readRequest();
+    void acceptConnections();
 
     QString name_;
     QLocalServer* server_;

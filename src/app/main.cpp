@@ -1,7 +1,51 @@
+#include "app/commandline.h"
 #include "app/startup.h"
 
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+void write(const QString& text, std::FILE* stream) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+// --help and --version are answered before the window system is reached, so they work
+// without a display too.
+int answerWithoutWindows(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    switch (tarsell::ParseCommandLine(arguments, QDir::currentPath()).action) {
+        case tarsell::CommandLine::Action::Help:
+            write(tarsell::CommandLineHelp(), stdout);
+            return 0;
+        case tarsell::CommandLine::Action::Version:
+            write(tarsell::CommandLineVersion(), stdout);
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    if (const int answered = answerWithoutWindows(argc, argv); answered >= 0) {
+        return answered;
+    }
     tarsell::TarsellApplication application(argc, argv);
-    tarsell::Startup startup;
+    // Qt has taken its own options (-platform, -style...) out of the arguments by now.
+    const tarsell::CommandLine command =
+        tarsell::ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+    if (command.action == tarsell::CommandLine::Action::Error) {
+        write(command.error, stderr);
+        return 2;
+    }
+    tarsell::StartupSettings settings;
+    settings.files = command.files;
+    tarsell::Startup startup(std::move(settings));
     return startup.run();
 }

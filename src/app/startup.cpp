@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/databasedialog.h"
+#include "app/fileopener.h"
 #include "app/instancechannel.h"
 #include "app/mainwindow.h"
 #include "app/splashwindow.h"
@@ -120,15 +121,22 @@ QString SingleInstanceFolder() {
 #endif
 }
 
-bool CheckSingleInstance(SingleInstanceLock& lock) {
+bool CheckSingleInstance(SingleInstanceLock& lock, const QStringList& files) {
     switch (lock.acquire()) {
         case SingleInstanceLock::Result::Acquired:
             return true;
-        case SingleInstanceLock::Result::AlreadyRunning:
-            // The running copy comes to the front; the message says why nothing else opens.
-            InstanceChannel::askToShow(InstanceChannel::nameFor(lock.filePath()));
+        case SingleInstanceLock::Result::AlreadyRunning: {
+            // The running copy comes to the front and opens the files it is handed; otherwise
+            // the message says why nothing else opens.
+            const QString name = InstanceChannel::nameFor(lock.filePath());
+            if (files.isEmpty()) {
+                InstanceChannel::askToShow(name);
+            } else if (InstanceChannel::askToOpen(name, files)) {
+                return false;
+            }
             ShowMessage(QStringLiteral("Nidora ya está ejecutándose"));
             return false;
+        }
         case SingleInstanceLock::Result::CannotCreate:
             ShowMessage(QStringLiteral("Error creando variable de entorno"));
             return false;
@@ -326,7 +334,8 @@ Startup::~Startup() {
 }
 
 void Startup::destroyWindows() {
-    // Windows bound to the data module go before it.
+    // Windows bound to the data module go before it; no file opens in a window that goes.
+    opener_.reset();
     splash_.reset();
     delete mainWindow_.data();
     estilo_.reset();
@@ -361,15 +370,24 @@ void Startup::runSteps() {
     // 2. One copy per machine.
     instance_ = std::make_unique<SingleInstanceLock>(
         settings_.lockFolder.isEmpty() ? SingleInstanceFolder() : settings_.lockFolder);
-    if (!CheckSingleInstance(*instance_)) {
+    if (!CheckSingleInstance(*instance_, settings_.files)) {
         exitCode_ = 1;
         return;
     }
-    // A later start asks through this channel for the running window.
+    // A later start asks through this channel for the running window, and gives it its files;
+    // they wait, like this copy's own, until start-up has finished.
+    opener_ = std::make_unique<FileOpener>(
+        settings_.fileActions.designReport ? settings_.fileActions : FileOpener::windowActions());
+    opener_->open(settings_.files);
     channel_ = std::make_unique<InstanceChannel>(InstanceChannel::nameFor(instance_->filePath()));
     channel_->listen();
-    QObject::connect(channel_.get(), &InstanceChannel::showRequested, channel_.get(),
-                     [this] { BringToFront(mainWindow_.data()); });
+    QObject::connect(channel_.get(), &InstanceChannel::showRequested, channel_.get(), [this] {
+        BringToFront(mainWindow_.data());
+        // A dialog open in front of the window stays in front of it.
+        BringToFront(QApplication::activeModalWidget());
+    });
+    QObject::connect(channel_.get(), &InstanceChannel::openRequested, opener_.get(),
+                     &FileOpener::open);
 
     // 3. The splash window, painted at once.
     splash_ = std::make_unique<SplashWindow>();
@@ -408,6 +426,7 @@ void Startup::runSteps() {
         mainWindow_->setGeometry(screen->availableGeometry());
     }
     mainWindow_->showMaximized();
+    opener_->start();
     if (settings_.runEventLoop) {
         exitCode_ = QApplication::exec();
         // An end asked for by a failure is not a clean run.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engineconfig.h"
+#include "app/fileopener.h"
 #include "data/appfolders.h"
 #include "data/installlayout.h"  // UserAppDataFolder
 
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace tarsell {
@@ -45,8 +47,9 @@ QString SingleInstanceFolder();
 
 // Takes the marker; when it cannot, shows "Nidora ya está ejecutándose" (after asking the
 // running copy to bring its window to the front) or "Error creando variable de entorno" and
-// answers false: this copy must end.
-bool CheckSingleInstance(SingleInstanceLock& lock);
+// answers false: this copy must end. Files given to this copy are handed to the running one,
+// which opens them: then there is nothing to say.
+bool CheckSingleInstance(SingleInstanceLock& lock, const QStringList& files = {});
 
 // application folder + "wvista.dll", the engine configurator's library.
 QString ConfiguratorLibraryPath(const QString& applicationFolder);
@@ -99,10 +102,13 @@ struct StartupSettings {
     QString platformName;                    // PlatformName()
     EngineConfiguratorFactory configurator;  // the local configurator over the engine file
     bool runEventLoop = true;                // false: stop once the windows exist (tests)
+    QStringList files;  // to open once started, in order (absolute paths, ParseCommandLine)
+    FileOpener::Actions fileActions;  // FileOpener::windowActions()
 };
 
 // The program's entry sequence: single instance, splash, engine configurator, folders, lock
-// files, engine directory, main window, data module, style repository, event loop. It owns
+// files, engine directory, main window, data module, style repository, the files it was
+// given (in the event loop, once the window is shown), event loop. It owns
 // the long-lived objects it creates; they are destroyed with it, windows first.
 class Startup {
 public:
@@ -133,6 +139,7 @@ private:
     AppFolders folders_;
     std::unique_ptr<SingleInstanceLock> instance_;
     std::unique_ptr<InstanceChannel> channel_;
+    std::unique_ptr<FileOpener> opener_;
     std::unique_ptr<SplashWindow> splash_;
     std::unique_ptr<EngineConfiguration> engine_;
     std::unique_ptr<DataModule> dataModule_;

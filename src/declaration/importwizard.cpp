@@ -331,12 +331,19 @@ bool ImportWizard::importNow() {
     return true;
 }
 
-void ImportDeclarations(DeclarationDataset& data, QWidget* parent) {
+void ImportDeclarations(DeclarationDataset& data, QWidget* parent, const QString& file) {
     const AppFolders& folders = Folders();
     ImportSettings settings{folders.application,
                             folders.application + QStringLiteral("recibos.xls"),
                             folders.temporary + QStringLiteral("/ini/brwmod233_importaciones.ini")};
     ImportWizard wizard(data, std::move(settings), parent);
+    if (!file.isEmpty()) {
+        if (const std::optional<TableFormat> format = FindTableFormat({}, file);
+            format && format->canRead) {
+            wizard.chooseFormat(format->key);
+        }
+        wizard.setFileName(file);
+    }
     wizard.exec();
 }
 

@@ -165,7 +165,9 @@ private:
 };
 
 // "Importar" of the declaration browser: runs the wizard from the application folder,
-// proposing "recibos.xls" there, with the user's import specifications.
-void ImportDeclarations(DeclarationDataset& data, QWidget* parent);
+// proposing "recibos.xls" there, with the user's import specifications. Given a file (one the
+// program was asked to open), the wizard starts with that file chosen, in the format its
+// extension names.
+void ImportDeclarations(DeclarationDataset& data, QWidget* parent, const QString& file = {});
 
 }  // namespace tarsell

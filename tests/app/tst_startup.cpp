@@ -4,6 +4,7 @@
 #include "data/error.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
+#include "reports/engine/reportfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,9 @@ private Q_SLOTS:
     void fullStartOnFreshHome();
     void fullStartRefusedWhileAnotherRuns();
     void secondStartBringsTheRunningWindowToTheFront();
+    void fullStartOpensItsFilesOnceStarted();
+    void secondStartHandsItsFilesToTheRunningCopy();
+    void secondStartWhoseFilesNobodyTakesSaysWhy();
     void fullStartReportsDataModuleFailure();
     void fullStartEndsWhenAskedDuringStart();
     void errorsEscapingEventHandlersAreShown();
@@ -417,6 +421,74 @@ void TestStartup::secondStartBringsTheRunningWindowToTheFront() {
     QVERIFY(!second.mainWindow());
     QTRY_VERIFY(!window->isMinimized());
     QVERIFY(window->isVisible());
+}
+
+void TestStartup::fullStartOpensItsFilesOnceStarted() {
+    const QStringList files{dir_->filePath(QStringLiteral("a.QR2")),
+                            dir_->filePath(QStringLiteral("b.csv"))};
+    QVERIFY(reports::SaveReport(reports::Report{}, files[0]));
+    touch(files[1]);
+    QStringList opened;
+    Startup* current = nullptr;
+    // What a file may rely on when it opens: the window shown and the register open.
+    const auto record = [&](const QString& kind) {
+        return [&, kind](const QString& path) {
+            QVERIFY(current->mainWindow() && current->mainWindow()->isVisible());
+            QVERIFY(dm1());
+            opened << kind + path;
+        };
+    };
+    StartupSettings withFiles = settings();
+    withFiles.files = files;
+    withFiles.fileActions = {record(QStringLiteral("informe ")), record(QStringLiteral("tabla "))};
+
+    ScopedMessageResponder responder;
+    Startup startup(withFiles);
+    current = &startup;
+    QCOMPARE(startup.run(), 0);
+    QTRY_COMPARE(opened, (QStringList{QStringLiteral("informe ") + files[0],
+                                      QStringLiteral("tabla ") + files[1]}));
+    QVERIFY(responder.requests().isEmpty());
+}
+
+void TestStartup::secondStartHandsItsFilesToTheRunningCopy() {
+    QStringList opened;
+    StartupSettings first = settings();
+    first.fileActions = {[&](const QString& path) { opened << path; },
+                         [&](const QString& path) { opened << path; }};
+    ScopedMessageResponder responder;
+    Startup running(first);
+    QCOMPARE(running.run(), 0);
+    QMainWindow* window = running.mainWindow();
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+
+    const QStringList files{dir_->filePath(QStringLiteral("informe nuevo.QR2")),
+                            dir_->filePath(QStringLiteral("niños.csv"))};
+    QVERIFY(reports::SaveReport(reports::Report{}, files[0]));
+    touch(files[1]);
+    StartupSettings again = settings();
+    again.files = files;
+    Startup second(again);
+    QCOMPARE(second.run(), 1);
+    QVERIFY(!second.mainWindow());
+    QTRY_COMPARE(opened, files);
+    QVERIFY(!window->isMinimized());
+    // The running copy opened them: the second one has nothing to say.
+    QVERIFY2(responder.requests().isEmpty(), qPrintable(responder.texts().join(u'\n')));
+}
+
+void TestStartup::secondStartWhoseFilesNobodyTakesSaysWhy() {
+    // A copy holds the marker but does not listen (it is still starting, or older).
+    SingleInstanceLock running(lockFolder_);
+    QCOMPARE(running.acquire(), SingleInstanceLock::Result::Acquired);
+
+    ScopedMessageResponder responder;
+    StartupSettings again = settings();
+    again.files = {dir_->filePath(QStringLiteral("a.csv"))};
+    Startup second(again);
+    QCOMPARE(second.run(), 1);
+    QCOMPARE(responder.texts(), QStringList{QStringLiteral("Nidora ya está ejecutándose")});
 }
 
 void TestStartup::fullStartReportsDataModuleFailure() {

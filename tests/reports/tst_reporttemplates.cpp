@@ -116,6 +116,8 @@ private Q_SLOTS:
     void doubleClickAndEnterOpenTheRowsFile();
     void keypadPlusStartsANewReport();
     void unreadableReportIsNotOpenedNorPreviewed();
+    void givenFileIsDesignedWhereItIs_data();
+    void givenFileIsDesignedWhereItIs();
 
 private:
     std::unique_ptr<testing::TemporaryHome> home_;
@@ -454,6 +456,49 @@ void TestReportTemplates::unreadableReportIsNotOpenedNorPreviewed() {
         }
     }
     QCOMPARE(QFile(folder_ + "roto.QR2").size(), qint64(39));
+}
+
+void TestReportTemplates::givenFileIsDesignedWhereItIs_data() {
+    QTest::addColumn<bool>("inReportFolder");
+    QTest::addColumn<bool>("saveIntoReportFolder");
+    QTest::addColumn<QStringList>("listed");  // file and title of each row, sorted
+    QTest::newRow("from elsewhere, saved where it is")
+        << false << false << QStringList{"recibos.QR2 Recibos"};
+    QTest::newRow("from elsewhere, saved into the report folder")
+        << false << true << QStringList{"dado.QR2 Cambiado", "recibos.QR2 Recibos"};
+    QTest::newRow("from the report folder, saved in place")
+        << true << true << QStringList{"dado.QR2 Cambiado", "recibos.QR2 Recibos"};
+}
+
+void TestReportTemplates::givenFileIsDesignedWhereItIs() {
+    QFETCH(bool, inReportFolder);
+    QFETCH(bool, saveIntoReportFolder);
+    QFETCH(QStringList, listed);
+    QTemporaryDir elsewhere;
+    QDir().mkpath(folder_);
+    writeReport(folder_ + "recibos.QR2", "Recibos");
+    const QString given = inReportFolder ? folder_ + "dado.QR2" : elsewhere.filePath("dado.QR2");
+    writeReport(given, "Dado");
+    ReportTemplatesBrowser* browser = open();
+    QString opened;
+    browser->rdd()->setSession([&](ReportDesigner& designer) {
+        opened = designer.document().fileName();
+        designer.document().setTitle("Cambiado");
+        QVERIFY(saveIntoReportFolder ? designer.saveReportTo(folder_ + "dado.QR2")
+                                     : designer.saveReport());
+        designer.reject();
+    });
+    browser->designFile(given);
+    QCOMPARE(opened, given);
+    QStringList rowsAfter;
+    for (const Row& row : rows(*browser)) {
+        rowsAfter << row.file + u' ' + row.title;
+        if (row.file == u"dado.QR2") {
+            QCOMPARE(row.date, QDate::currentDate());
+        }
+    }
+    rowsAfter.sort();
+    QCOMPARE(rowsAfter, listed);
 }
 
 QTEST_MAIN(TestReportTemplates)

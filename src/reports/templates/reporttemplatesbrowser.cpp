@@ -203,6 +203,21 @@ void ReportTemplatesBrowser::ModificarExecute() {
     focusGrid();
 }
 
+void ReportTemplatesBrowser::designFile(const QString& path) {
+    savedReport_.clear();
+    rdd_->designFile(path);
+    const QFileInfo saved(savedReport_);
+    if (!savedReport_.isEmpty() &&
+        saved.absoluteDir().canonicalPath() == QDir(reportFolder_).canonicalPath()) {
+        const QList<QStandardItem*> rows = tabla_->findItems(
+            saved.fileName(), Qt::MatchFixedString | Qt::MatchCaseSensitive, Fichero);
+        if (!postRow(rows.isEmpty() ? -1 : rows.first()->row(), saved.fileName())) {
+            Messages::showError(QStringLiteral("Error al grabar listado"), this);
+        }
+    }
+    focusGrid();
+}
+
 void ReportTemplatesBrowser::vistapreviaExecute() {
     const int row = focusedRow();
     if (row >= 0) {

@@ -33,6 +33,9 @@ public:
     QString reportFolder() const { return reportFolder_; }
 
     void FillReportList();
+    // Opens the designer on a report file wherever it is (a file given to the program); once
+    // saved into the report folder, the report's row is updated, or added when it has none.
+    void designFile(const QString& path);
 
 public Q_SLOTS:
     void NuevoExecute();
