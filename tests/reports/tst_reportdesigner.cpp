@@ -36,6 +36,7 @@ private Q_SLOTS:
     void helpThatCannotBeOpenedIsReported();
     void propertiesFitTheirPanel_data();
     void propertiesFitTheirPanel();
+    void opensWhollyOnASmallScreen();
 };
 
 void TestReportDesigner::insertFromThePaletteAndSave() {
@@ -340,5 +341,21 @@ void TestReportDesigner::propertiesFitTheirPanel() {
     designer.close();
 }
 
+// Designed for 1200×820, the designer opens whole (frame and buttons) on a screen smaller than
+// that, such as this test's screen or a 1366×768 laptop's.
+void TestReportDesigner::opensWhollyOnASmallScreen() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.height() < 820, "la pantalla de la prueba no es menor que el diseñador");
+    ReportDocument document;
+    ReportDesigner designer(document, DesignerSettings{});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    QVERIFY2(area.contains(designer.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                .arg(designer.x())
+                                                                .arg(designer.y())
+                                                                .arg(designer.width())
+                                                                .arg(designer.height())));
+    QCOMPARE(designer.width(), std::min(1200, area.width() - 16));
+}
 QTEST_MAIN(TestReportDesigner)
 #include "tst_reportdesigner.moc"

@@ -2,6 +2,7 @@
 
 #include "framework/documentopener.h"
 #include "framework/messages.h"
+#include "framework/screenfit.h"
 #include "reports/designer/designcanvas.h"
 #include "reports/designer/designerdialogs.h"
 #include "reports/designer/elementdialog.h"
@@ -46,7 +47,7 @@ ReportDesigner::ReportDesigner(ReportDocument& document, DesignerSettings settin
     setModal(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(1200, 820);
+    FitOnScreen(*this, QSize(1200, 820));
 
     frame_ = new QMainWindow(nullptr, Qt::Widget);
     frame_->setParent(this);
