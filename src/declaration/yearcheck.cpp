@@ -108,6 +108,12 @@ QString shown(QStringView text, qsizetype at) {
     return text.mid(at, length).toString();
 }
 
+// "el registro 7", or "un registro sin código" for a first record that has none.
+QString firstRecordText(double code) {
+    return std::isnan(code) ? QStringLiteral("un registro sin código")
+                            : QStringLiteral("el registro %1").arg(CodeText(code));
+}
+
 double codeOf(const DeclarationRecord& record) {
     return record.isNull(FieldId::Codnin) ? std::nan("") : record.number(FieldId::Codnin);
 }
@@ -210,6 +216,7 @@ void YearCheck::report(const DeclarationRecord& record, ProblemLevel level, Prob
     problem.level = level;
     problem.kind = kind;
     problem.autoId = record.autoId;
+    problem.version = record.version;
     problem.code = RecordCodeText(record);
     problem.childName = ChildName(record);
     problem.field = field;
@@ -221,6 +228,9 @@ void YearCheck::report(const DeclarationRecord& record, ProblemLevel level, Prob
 
 void YearCheck::add(const DeclarationRecord& record) {
     ++result_.recordsChecked;
+    if (record.isNull(FieldId::Codnin)) {
+        checkMissingCode(record);
+    }
     const bool sameYear =
         !record.isNull(FieldId::Ano) && record.number(FieldId::Ano) == result_.year;
     if (!sameYear) {
@@ -239,6 +249,18 @@ void YearCheck::add(const DeclarationRecord& record) {
     }
     ++result_.recordsOfYear;
     checkRecord(record);
+}
+
+void YearCheck::checkMissingCode(const DeclarationRecord& record) {
+    // The child's name stands for the code: the command line's lines have no name column.
+    const QString child = ChildName(record);
+    report(record, ProblemLevel::Warning, ProblemKind::MissingCode, FieldId::Codnin,
+           (child.isEmpty() ? QStringLiteral("Un registro sin nombre del alumno")
+                            : QStringLiteral("El registro de %1").arg(child)) +
+               QStringLiteral(" no tiene código: aparece antes que todos los demás y no se le "
+                              "puede nombrar por su código."),
+           QStringLiteral("Use «Numerar registros» para darle el siguiente código libre; los "
+                          "registros sin código se numeran en el orden en que se añadieron."));
 }
 
 void YearCheck::reserve(std::size_t records) {
@@ -488,8 +510,8 @@ void YearCheck::checkDuplicate(const DeclarationRecord& record) {
     if (!taxId.isEmpty()) {
         if (const auto found = byTaxId_.findOrInsert(taxId, code)) {
             report(record, ProblemLevel::Error, ProblemKind::DuplicateChild, FieldId::nifn,
-                   QStringLiteral("El alumno con NIF %1 ya figura en el registro %2.")
-                       .arg(taxId, CodeText(*found)),
+                   QStringLiteral("El alumno con NIF %1 ya figura en %2.")
+                       .arg(taxId, firstRecordText(*found)),
                    QStringLiteral("Deje un solo registro por alumno y ejercicio."));
             return;
         }
@@ -513,8 +535,8 @@ void YearCheck::checkDuplicate(const DeclarationRecord& record) {
     if (const auto found = byNameAndBirth_.findOrInsert(key, code)) {
         report(record, ProblemLevel::Warning, ProblemKind::DuplicateChild, FieldId::nombren,
                QStringLiteral("Un alumno con el mismo nombre y fecha de nacimiento ya figura en "
-                              "el registro %1.")
-                   .arg(CodeText(*found)),
+                              "%1.")
+                   .arg(firstRecordText(*found)),
                QStringLiteral("Si es el mismo alumno, deje un solo registro."));
     }
 }

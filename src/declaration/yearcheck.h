@@ -16,6 +16,7 @@ enum class ProblemLevel { Error, Warning };
 
 // What is wrong, one value per kind of check; the order is the order of "sort by kind".
 enum class ProblemKind {
+    MissingCode,
     OtherYear,
     InvalidTaxId,
     TaxIdNotWritten,
@@ -41,8 +42,9 @@ enum class ProblemKind {
 struct YearProblem {
     ProblemLevel level = ProblemLevel::Error;
     ProblemKind kind = ProblemKind::InvalidTaxId;
-    std::int64_t autoId = 0;  // the record's counter, to open it
-    QString code;             // the record's `Codnin` as the user sees it
+    std::int64_t autoId = 0;   // the record's counter, to open it
+    std::int64_t version = 0;  // the record's version when checked, to write it safely
+    QString code;              // the record's `Codnin` as the user sees it; "" for none
     QString childName;
     FieldId field = FieldId::Codnin;
     QString fieldCaption;  // as the record editor labels the field
@@ -64,8 +66,10 @@ struct YearCheckResult {
     int warnings() const;
 };
 
-// Checks the records for the presentation file of one fiscal year. Records whose `Ano` is
-// another year only get that problem; everything else is checked on the year's records.
+// Checks the records for the presentation file of one fiscal year. A record without a code is
+// said so whatever its year (the code orders and names it in the whole register). Records whose
+// `Ano` is another year get only that problem besides; everything else is checked on the
+// year's records.
 // `CheckYear` (yearcheckstore.h) runs it over a whole store; yearchecktexts.h names what it finds.
 class YearCheck {
 public:
@@ -78,6 +82,7 @@ public:
     YearCheckResult finish();
 
 private:
+    void checkMissingCode(const DeclarationRecord& record);
     void checkRecord(const DeclarationRecord& record);
     void checkTaxIds(const DeclarationRecord& record, bool mother, bool father);
     void checkNames(const DeclarationRecord& record, bool mother, bool father);

@@ -268,16 +268,23 @@ void YearCheckDialog::buildLayout() {
     bcorregir_->setObjectName(QStringLiteral("bcorregir"));
     bcorregir_->setToolTip(
         QStringLiteral("Escribe los NIF seleccionados en la forma de la Agencia Tributaria."));
+    bnumerar_ = new QPushButton(QStringLiteral("&Numerar registros"), this);
+    bnumerar_->setObjectName(QStringLiteral("bnumerar"));
+    bnumerar_->setToolTip(
+        QStringLiteral("Da a los registros sin código los siguientes códigos "
+                       "libres, en el orden en que se añadieron."));
     bimprimir_ = new QPushButton(QStringLiteral("Im&primir..."), this);
     bimprimir_->setObjectName(QStringLiteral("bimprimir"));
     bexportar_ = new QPushButton(QStringLiteral("E&xportar..."), this);
     bexportar_->setObjectName(QStringLiteral("bexportar"));
     cerrar_ = new QPushButton(QStringLiteral("Ce&rrar"), this);
     cerrar_->setObjectName(QStringLiteral("cerrar"));
-    for (QPushButton* button : {bcomprobar_, bcorregir_, bimprimir_, bexportar_, cerrar_}) {
+    for (QPushButton* button :
+         {bcomprobar_, bcorregir_, bnumerar_, bimprimir_, bexportar_, cerrar_}) {
         button->setAutoDefault(false);
     }
     connect(bcorregir_, &QPushButton::clicked, this, &YearCheckDialog::bcorregirClick);
+    connect(bnumerar_, &QPushButton::clicked, this, &YearCheckDialog::bnumerarClick);
     connect(bimprimir_, &QPushButton::clicked, this, &YearCheckDialog::bimprimirClick);
     connect(bexportar_, &QPushButton::clicked, this, &YearCheckDialog::bexportarClick);
     connect(cerrar_, &QPushButton::clicked, this, &QDialog::reject);
@@ -297,6 +304,7 @@ void YearCheckDialog::buildLayout() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bcorregir_);
+    buttons->addWidget(bnumerar_);
     buttons->addWidget(bimprimir_);
     buttons->addWidget(bexportar_);
     buttons->addStretch(1);
@@ -349,6 +357,7 @@ void YearCheckDialog::showResult() {
 
 void YearCheckDialog::updateButtons() {
     bcorregir_->setEnabled(!selectedCorrections().empty());
+    bnumerar_->setEnabled(!uncodedRecords().empty());
     bimprimir_->setEnabled(model_->rowCount() > 0);
     bexportar_->setEnabled(model_->rowCount() > 0);
 }
@@ -362,10 +371,13 @@ void YearCheckDialog::showDetail() {
         return;
     }
     const YearProblem& problem = model_->problemAt(current.row());
-    detalle_->setText(QStringLiteral("<b>%1 en el registro %2 (%3), %4:</b> %5<br><b>Qué "
-                                     "hacer:</b> %6")
-                          .arg(LevelText(problem.level), problem.code.toHtmlEscaped(),
-                               problem.childName.toHtmlEscaped(),
+    // A record without a code is named by its child already.
+    const QString record =
+        problem.code.isEmpty() || problem.childName.isEmpty()
+            ? RecordName(problem)
+            : RecordName(problem) + QStringLiteral(" (%1)").arg(problem.childName);
+    detalle_->setText(QStringLiteral("<b>%1 en el %2, %3:</b> %4<br><b>Qué hacer:</b> %5")
+                          .arg(LevelText(problem.level), record.toHtmlEscaped(),
                                problem.fieldCaption.toHtmlEscaped(),
                                problem.message.toHtmlEscaped(), problem.advice.toHtmlEscaped()));
 }
@@ -397,7 +409,7 @@ void YearCheckDialog::openRow(int row) {
         return;
     }
     if (!data.locate(problem.autoId)) {
-        Messages::inform(QStringLiteral("El registro %1 ya no existe.").arg(problem.code),
+        Messages::inform(QStringLiteral("El %1 ya no existe.").arg(RecordName(problem)),
                          QStringLiteral("Atención"), MessageIcon::Warning, this);
         bcomprobarClick();
         return;
@@ -422,8 +434,9 @@ void YearCheckDialog::bcorregirClick() {
                          .arg(corrections.size() - static_cast<std::size_t>(kListedCorrections));
             break;
         }
-        lines << QStringLiteral("Registro %1, %2: «%3» → %4")
-                     .arg(problem.code, problem.fieldCaption, problem.stored, problem.normalised);
+        lines << QStringLiteral("%1, %2: «%3» → %4")
+                     .arg(RecordLabel(problem), problem.fieldCaption, problem.stored,
+                          problem.normalised);
     }
     const QString question =
         (corrections.size() == 1
@@ -450,6 +463,91 @@ void YearCheckDialog::bcorregirClick() {
         resumen_->setText(resumen_->text() + u' ' +
                           (rewritten == 1 ? QStringLiteral("Corregido 1 NIF.")
                                           : QStringLiteral("Corregidos %1 NIF.").arg(rewritten)));
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+        bcomprobarClick();
+    }
+}
+
+std::vector<YearProblem> YearCheckDialog::uncodedRecords() const {
+    std::vector<YearProblem> uncoded;
+    for (const YearProblem& problem : result_.problems) {
+        if (problem.kind == ProblemKind::MissingCode) {
+            uncoded.push_back(problem);
+        }
+    }
+    std::sort(uncoded.begin(), uncoded.end(),
+              [](const YearProblem& a, const YearProblem& b) { return a.autoId < b.autoId; });
+    return uncoded;
+}
+
+bool YearCheckDialog::askToNumber(const std::vector<YearProblem>& uncoded) {
+    // The codes they would take now; another seat adding records meanwhile moves them on.
+    std::int64_t next = store().nextFreeCode();
+    QStringList lines;
+    for (const YearProblem& problem : uncoded) {
+        if (lines.size() == kListedCorrections) {
+            lines << QStringLiteral("… y %1 más.")
+                         .arg(uncoded.size() - static_cast<std::size_t>(kListedCorrections));
+            break;
+        }
+        lines << QStringLiteral("%1 → %2").arg(RecordLabel(problem)).arg(next++);
+    }
+    const QString question =
+        (uncoded.size() == 1
+             ? QStringLiteral("¿Dar código al registro que no lo tiene? Recibe el siguiente "
+                              "código libre.")
+             : QStringLiteral("¿Dar código a los %1 registros que no lo tienen? Cada uno recibe "
+                              "el siguiente código libre, en el orden en que se añadieron.")
+                   .arg(uncoded.size())) +
+        QStringLiteral("\n\n") + lines.join(u'\n');
+    MessageRequest request{question, QStringLiteral("Atención"), MessageIcon::Question,
+                           MessageButton::Yes | MessageButton::No, this};
+    request.defaultButton = MessageButton::No;
+    return Messages::show(request) == MessageButton::Yes;
+}
+
+void YearCheckDialog::bnumerarClick() {
+    const std::vector<YearProblem> uncoded = uncodedRecords();
+    if (uncoded.empty()) {
+        return;
+    }
+    DeclarationDataset& data = hacienda();
+    try {
+        if (!askToNumber(uncoded)) {
+            return;
+        }
+        if (data.state() != DatasetState::Browse) {
+            Messages::inform(
+                QStringLiteral("Hay un registro en edición: termine antes su edición."),
+                QStringLiteral("Atención"), MessageIcon::Warning, this);
+            return;
+        }
+        const CodeNumbering done = NumberUncodedRecords(store(), uncoded);
+        // The grid takes the new order: the numbered records move to the end.
+        data.refresh();
+        bcomprobarClick();
+        if (!done.codes.empty()) {
+            const std::int64_t first = done.codes.front();
+            const std::int64_t last = done.codes.back();
+            resumen_->setText(resumen_->text() + u' ' +
+                              (done.codes.size() == 1
+                                   ? QStringLiteral("Numerado 1 registro (código %1).").arg(first)
+                                   : QStringLiteral("Numerados %1 registros (códigos %2 a %3).")
+                                         .arg(done.codes.size())
+                                         .arg(first)
+                                         .arg(last)));
+        }
+        if (!done.left.isEmpty()) {
+            Messages::inform(
+                (done.left.size() == 1 ? QStringLiteral("Un registro se ha quedado sin código:")
+                                       : QStringLiteral("%1 registros se han quedado sin código:")
+                                             .arg(done.left.size())) +
+                    QStringLiteral("\n\n") + done.left.join(u'\n') +
+                    QStringLiteral("\n\nLa lista ya muestra los datos actuales: revíselos y "
+                                   "vuelva a numerar."),
+                QStringLiteral("Atención"), MessageIcon::Warning, this);
+        }
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
         bcomprobarClick();

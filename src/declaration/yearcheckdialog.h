@@ -64,7 +64,8 @@ private:
 
 // "Comprobar datos": checks the records for the presentation file of a fiscal year and lists
 // what is wrong. A double click opens the record in the editor, "Corregir identificadores"
-// writes the selected identifiers in the agency's form, and the list prints and exports.
+// writes the selected identifiers in the agency's form, "Numerar registros" gives the records
+// without a code the next free codes, and the list prints and exports.
 class YearCheckDialog : public QDialog {
     Q_OBJECT
 
@@ -81,6 +82,7 @@ public:
     // The whole message and advice of the current row, which the columns may cut.
     QLabel* detalle() const { return detalle_; }
     QPushButton* bcorregir() const { return bcorregir_; }
+    QPushButton* bnumerar() const { return bnumerar_; }
     QPushButton* cerrar() const { return cerrar_; }
     ProblemListModel& model() const { return *model_; }
     const YearCheckResult& result() const { return result_; }
@@ -95,6 +97,7 @@ public Q_SLOTS:
     // Opens the record of the row in the editor, as "Modificar" does, then checks again.
     void openRow(int row);
     void bcorregirClick();
+    void bnumerarClick();
     void bimprimirClick();
     void bexportarClick();
 
@@ -104,6 +107,9 @@ private:
     void updateButtons();
     void showDetail();
     std::vector<YearProblem> selectedCorrections() const;
+    // The "Sin código" problems of the check, in the order the records were added.
+    std::vector<YearProblem> uncodedRecords() const;
+    bool askToNumber(const std::vector<YearProblem>& uncoded);
     DeclarationDataset& hacienda() const;
     DeclarationStore& store() const;
 
@@ -116,6 +122,7 @@ private:
     QLabel* resumen_ = nullptr;
     QLabel* detalle_ = nullptr;
     QPushButton* bcorregir_ = nullptr;
+    QPushButton* bnumerar_ = nullptr;
     QPushButton* bimprimir_ = nullptr;
     QPushButton* bexportar_ = nullptr;
     QPushButton* cerrar_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "data/error.h"
 #include "data/recordwalk.h"
+#include "data/registercheck.h"
+#include "declaration/yearchecktexts.h"
 
 #include <QDate>
 #include <algorithm>
@@ -9,6 +11,15 @@
 #include <span>
 
 namespace tarsell {
+
+namespace {
+
+const QString kChangedElsewhere =
+    QStringLiteral("otro puesto lo ha cambiado desde la comprobación.");
+const QString kDeletedElsewhere =
+    QStringLiteral("otro puesto lo ha borrado desde la comprobación.");
+
+}  // namespace
 
 YearCheckResult CheckYear(DeclarationStore& store, int year) {
     YearCheck check(year);
@@ -64,16 +75,15 @@ int CorrectTaxIds(DeclarationStore& store, const std::vector<YearProblem>& probl
         const std::int64_t id[] = {problem.autoId};
         store.fetch(id, found);
         if (found.empty() || found.front().autoId == 0) {
-            throw TarsellError(
-                QStringLiteral("El registro %1 ya no existe; no se ha corregido ningún NIF.")
-                    .arg(problem.code));
+            throw TarsellError(QStringLiteral("El %1 ya no existe; no se ha corregido ningún NIF.")
+                                   .arg(RecordName(problem)));
         }
         DeclarationRecord& record = found.front();
         if (record.text(problem.field) != problem.stored) {
             throw TarsellError(
-                QStringLiteral("El %1 del registro %2 ha cambiado desde la comprobación; no se "
-                               "ha corregido ningún NIF. Vuelva a comprobar los datos.")
-                    .arg(problem.fieldCaption, problem.code));
+                QStringLiteral("El %1 del %2 ha cambiado desde la comprobación; no se ha "
+                               "corregido ningún NIF. Vuelva a comprobar los datos.")
+                    .arg(problem.fieldCaption, RecordName(problem)));
         }
         record.setText(problem.field, problem.normalised);
         store.update(record);
@@ -81,6 +91,70 @@ int CorrectTaxIds(DeclarationStore& store, const std::vector<YearProblem>& probl
     }
     transaction.commit();
     return rewritten;
+}
+
+CodeNumbering NumberUncodedRecords(DeclarationStore& store,
+                                   const std::vector<YearProblem>& problems) {
+    std::vector<const YearProblem*> uncoded;
+    for (const YearProblem& problem : problems) {
+        if (problem.kind == ProblemKind::MissingCode) {
+            uncoded.push_back(&problem);
+        }
+    }
+    // The counter gives the order the records were added in, as "Añadir" numbers them.
+    std::sort(uncoded.begin(), uncoded.end(),
+              [](const YearProblem* a, const YearProblem* b) { return a->autoId < b->autoId; });
+    uncoded.erase(std::unique(uncoded.begin(), uncoded.end(),
+                              [](const YearProblem* a, const YearProblem* b) {
+                                  return a->autoId == b->autoId;
+                              }),
+                  uncoded.end());
+    CodeNumbering done;
+    if (uncoded.empty()) {
+        return done;
+    }
+    std::vector<std::int64_t> ids;
+    for (const YearProblem* problem : uncoded) {
+        ids.push_back(problem->autoId);
+    }
+    StoreTransaction transaction(store);
+    std::vector<DeclarationRecord> found;
+    store.fetch(ids, found);
+    std::int64_t next = store.nextFreeCode();
+    for (std::size_t i = 0; i < uncoded.size(); ++i) {
+        const YearProblem& problem = *uncoded[i];
+        DeclarationRecord& record = found[i];
+        const auto leave = [&](const QString& reason) {
+            done.left << RecordLabel(problem) + QStringLiteral(": ") + reason;
+        };
+        if (record.autoId == 0) {
+            leave(kDeletedElsewhere);
+            continue;
+        }
+        if (record.version != problem.version || !record.isNull(FieldId::Codnin)) {
+            leave(kChangedElsewhere);
+            continue;
+        }
+        try {
+            // An older record may hold what the register refuses now (a text too long): asked
+            // here, before any statement, so that the refusal leaves only this record alone.
+            CheckRecordFitsRegister(record);
+        } catch (const TarsellError& error) {
+            leave(error.message());
+            continue;
+        }
+        record.setNumber(FieldId::Codnin, static_cast<double>(next));
+        try {
+            store.update(record);
+        } catch (const StaleRecordError& error) {
+            // Another seat wrote or deleted it after the reading above.
+            leave(error.currentVersion() ? kChangedElsewhere : kDeletedElsewhere);
+            continue;
+        }
+        done.codes.push_back(next++);
+    }
+    transaction.commit();
+    return done;
 }
 
 }  // namespace tarsell

@@ -3,6 +3,9 @@
 #include "data/store.h"
 #include "declaration/yearcheck.h"
 
+#include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace tarsell {
@@ -19,5 +22,19 @@ int MostCommonYear(DeclarationStore& store);
 // transaction. A record whose identifier changed since the check is refused and nothing is
 // written. Answers how many identifiers were rewritten.
 int CorrectTaxIds(DeclarationStore& store, const std::vector<YearProblem>& problems);
+
+// What numbering the records without a code did: the codes given, in the order the records
+// were added, and the records left as they were, each with the reason.
+struct CodeNumbering {
+    std::vector<std::int64_t> codes;
+    QStringList left;  // "Registro sin código de MARTA LOPEZ: otro puesto lo ha cambiado…"
+};
+
+// Gives the records of the "Sin código" problems the next free codes, one after another in the
+// order they were added (their counter), in one transaction. A record another seat changed or
+// deleted since the check, or one the register refuses to store as it is, keeps no code and is
+// listed in `left`; any other failure writes nothing.
+CodeNumbering NumberUncodedRecords(DeclarationStore& store,
+                                   const std::vector<YearProblem>& problems);
 
 }  // namespace tarsell

@@ -14,6 +14,8 @@ QString LevelText(ProblemLevel level) {
 
 QString KindText(ProblemKind kind) {
     switch (kind) {
+        case ProblemKind::MissingCode:
+            return QStringLiteral("Sin código");
         case ProblemKind::OtherYear:
             return QStringLiteral("Otro ejercicio");
         case ProblemKind::InvalidTaxId:
@@ -71,6 +73,21 @@ QString RecordCodeText(const DeclarationRecord& record) {
 
 QString CodeText(double code) {
     return std::isnan(code) ? QString() : QString::number(code, 'g', 15);
+}
+
+QString RecordName(const YearProblem& problem) {
+    if (!problem.code.isEmpty()) {
+        return QStringLiteral("registro %1").arg(problem.code);
+    }
+    return problem.childName.isEmpty()
+               ? QStringLiteral("registro sin código")
+               : QStringLiteral("registro sin código de %1").arg(problem.childName);
+}
+
+QString RecordLabel(const YearProblem& problem) {
+    QString label = RecordName(problem);
+    label[0] = label[0].toUpper();
+    return label;
 }
 
 int ParseFiscalYear(const QString& text) {

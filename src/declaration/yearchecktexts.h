@@ -15,6 +15,11 @@ QString ChildName(const DeclarationRecord& record);
 QString RecordCodeText(const DeclarationRecord& record);
 // A record's code, or another stored whole number, as the user sees it; "" for none (NaN).
 QString CodeText(double code);
+// The record of a problem inside a sentence: "registro 12", and for one without a code
+// "registro sin código de MARTA LOPEZ" or "registro sin código" (never an empty code).
+QString RecordName(const YearProblem& problem);
+// The same at the start of a line: "Registro 12", "Registro sin código de MARTA LOPEZ".
+QString RecordLabel(const YearProblem& problem);
 
 // Reads a fiscal year as typed: four digits. Answers 0 for anything else.
 int ParseFiscalYear(const QString& text);

@@ -3,7 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +73,56 @@ private Q_SLOTS:
         csv.close();
         const CliRun imported = runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
         QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        const CliRun run = runCli(
+            dir.path(),
+            {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"), QStringLiteral("2024")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, output);
+        QCOMPARE(run.exitCode, status);
+    }
+
+    // Records an older import left without a code: a warning each, named by the child as the
+    // Codnin column is empty, and counted in the exit status like every other warning.
+    void recordsWithoutCodeAreWarnings_data() {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("output");
+        const QByteArray missing =
+            "Aviso\t\tCódigo\tEl registro de MARTA LOPEZ no tiene código: aparece antes que "
+            "todos los demás y no se le puede nombrar por su código.\n";
+        QTest::newRow("only that") << kClean << 2 << missing;
+        QTest::newRow("and of another year")
+            << QByteArray("1,2023,12345678Z,PEREZ,ANA,LOPEZ,MARTA,,15/03/2023,250,250,S\n") << 1
+            << missing +
+                   "Error\t\tEjercicio\tEl registro es del ejercicio 2023; el fichero lo "
+                   "declarará en 2024.\n";
+    }
+    void recordsWithoutCodeAreWarnings() {
+        QFETCH(QByteArray, records);
+        QFETCH(int, status);
+        QFETCH(QByteArray, output);
+        QTemporaryDir dir;
+        QFile csv(dir.filePath(QStringLiteral("datos.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(kHeader + records);
+        csv.close();
+        const CliRun imported = runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
+        QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        // The code taken away straight in the table, as an older import left it.
+        const QString file = dir.filePath(QStringLiteral("db/tarsell.sqlite"));
+        QVERIFY(QFileInfo::exists(file));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(QStringLiteral("UPDATE aeat2018 SET \"Codnin\" = NULL")),
+                     qPrintable(query.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
         const CliRun run = runCli(
             dir.path(),
             {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"), QStringLiteral("2024")});

@@ -4,7 +4,12 @@
 #include "declaration/yearcheck.h"
 #include "declaration/yearcheckstore.h"
 #include "declaration/yearchecktexts.h"
+#include "testserver.h"
 
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -89,6 +94,48 @@ Values with(Values values, const Values& changes) {
         values.insert(it.key(), it.value());
     }
     return values;
+}
+
+enum class Backend { Sqlite, Postgres };
+
+// A register of its own on the backend: a fresh SQLite folder, or this program's emptied
+// database on the test server. `open()` opens one more seat on it.
+class TestRegister {
+public:
+    explicit TestRegister(Backend backend) : backend_(backend) {
+        if (backend == Backend::Postgres) {
+            test::EmptyTestDatabase();
+        }
+    }
+    QString folder() const { return dir_.path(); }
+    std::unique_ptr<SqlDeclarationStore> open() const {
+        return backend_ == Backend::Postgres
+                   ? SqlDeclarationStore::openPostgres(test::TestDatabase())
+                   : SqlDeclarationStore::openSqlite(dir_.path());
+    }
+
+private:
+    Backend backend_;
+    QTemporaryDir dir_;
+};
+
+void addBackendRows() {
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("sqlite") << Backend::Sqlite;
+    QTest::newRow("postgresql") << Backend::Postgres;
+}
+
+// "3 ANA" for each record in the table's order; "- ANA" for one without a code.
+QStringList codesAndNames(DeclarationStore& store) {
+    std::vector<DeclarationRecord> records;
+    store.fetch(store.loadOrder(), records);
+    QStringList lines;
+    for (const DeclarationRecord& record : records) {
+        lines << (record.isNull(FieldId::Codnin) ? QStringLiteral("-")
+                                                 : CodeText(record.number(FieldId::Codnin))) +
+                     u' ' + record.text(FieldId::nombren);
+    }
+    return lines;
 }
 
 }  // namespace
@@ -260,6 +307,63 @@ private Q_SLOTS:
         }
     }
 
+    // A record without a code is a problem of its own, whatever its year, said first; the
+    // record is named by its child wherever a code would name it.
+    void recordWithoutCode_data() {
+        QTest::addColumn<Values>("changes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("label");
+        const QString named = QStringLiteral(
+            "El registro de MARTA LOPEZ PEREZ no tiene código: aparece antes que todos los "
+            "demás y no se le puede nombrar por su código.");
+        const QString namedLabel = QStringLiteral("Registro sin código de MARTA LOPEZ PEREZ");
+        QTest::newRow("otherwise clean")
+            << Values{{"Codnin", ""}} << QStringList{"Aviso|Sin código|Código"} << named
+            << namedLabel;
+        QTest::newRow("with a wrong identifier")
+            << Values{{"Codnin", ""}, {"Nifm", "12345678A"}}
+            << QStringList{"Aviso|Sin código|Código", "Error|NIF no válido|NIF de la madre"}
+            << named << namedLabel;
+        QTest::newRow("of another year")
+            << Values{{"Codnin", ""}, {"Ano", "2023"}}
+            << QStringList{"Aviso|Sin código|Código", "Error|Otro ejercicio|Ejercicio"} << named
+            << namedLabel;
+        QTest::newRow("without the child's name")
+            << Values{{"Codnin", ""}, {"nombren", ""}, {"1apell", ""}, {"2apell", ""}}
+            << QStringList{"Aviso|Sin código|Código",
+                           "Error|Falta el nombre|1º apellido del alumno/a",
+                           "Error|Falta el nombre|Nombre del alumno/a"}
+            << QStringLiteral(
+                   "Un registro sin nombre del alumno no tiene código: aparece antes "
+                   "que todos los demás y no se le puede nombrar por su código.")
+            << QStringLiteral("Registro sin código");
+    }
+    void recordWithoutCode() {
+        QFETCH(Values, changes);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        QFETCH(QString, label);
+        const YearCheckResult result = check({with(cleanRecord(), changes)});
+        QCOMPARE(summaries(result), expected);
+        QCOMPARE(result.problems.front().message, message);
+        QCOMPARE(result.warnings(), 1);
+        for (const YearProblem& problem : result.problems) {
+            QCOMPARE(problem.code, QString());
+            QCOMPARE(RecordLabel(problem), label);
+        }
+    }
+
+    void repeatedChildOfARecordWithoutCode() {
+        const YearCheckResult result =
+            check({with(cleanRecord(), {{"Codnin", ""}}), with(cleanRecord(), {{"Codnin", "9"}})});
+        QCOMPARE(summaries(result), (QStringList{"Aviso|Sin código|Código",
+                                                 "Aviso|Alumno repetido|Nombre del alumno/a"}));
+        QCOMPARE(result.problems.back().message,
+                 QStringLiteral("Un alumno con el mismo nombre y fecha de nacimiento ya figura "
+                                "en un registro sin código."));
+    }
+
     void countsAndLevels() {
         const YearCheckResult result =
             check({with(cleanRecord(), {{"Nifm", "12345678A"}, {"Feb", ""}}),
@@ -359,6 +463,121 @@ private Q_SLOTS:
         }
         QVERIFY(CheckYear(*store, 2024).problems.empty());
     }
+
+    void numberingFollowsTheOrderRecordsWereAdded_data() { addBackendRows(); }
+    // Records without a code take the next free codes by their counter, of any year, and the
+    // table's order then has them last; the records with a code keep theirs.
+    void numberingFollowsTheOrderRecordsWereAdded() {
+        QFETCH(Backend, backend);
+        if (backend == Backend::Postgres && !test::HaveTestServer()) {
+            QSKIP(test::kNoServerMessage);
+        }
+        TestRegister place(backend);
+        auto store = place.open();
+        const QList<Values> added = {
+            {{"Codnin", "5"}, {"nombren", "ANA"}},
+            {{"Codnin", ""}, {"nombren", "BEA"}},
+            {{"Codnin", "3"}, {"nombren", "CELIA"}},
+            {{"Codnin", ""}, {"nombren", "DAVID"}, {"Ano", "2023"}},
+            {{"Codnin", ""}, {"nombren", "EVA"}},
+        };
+        for (const Values& values : added) {
+            store->insert(recordOf(with(cleanRecord(), values)));
+        }
+        QCOMPARE(codesAndNames(*store),
+                 (QStringList{"- BEA", "- DAVID", "- EVA", "3 CELIA", "5 ANA"}));
+        const YearCheckResult before = CheckYear(*store, 2024);
+
+        const CodeNumbering done = NumberUncodedRecords(*store, before.problems);
+        QCOMPARE(done.codes, (std::vector<std::int64_t>{6, 7, 8}));
+        QCOMPARE(done.left, QStringList());
+        QCOMPARE(codesAndNames(*store),
+                 (QStringList{"3 CELIA", "5 ANA", "6 BEA", "7 DAVID", "8 EVA"}));
+        const YearCheckResult after = CheckYear(*store, 2024);
+        QCOMPARE(summaries(after), QStringList{"Error|Otro ejercicio|Ejercicio"});
+        QCOMPARE(after.problems.front().code, QStringLiteral("7"));
+        // Nothing left to number: nothing is written.
+        QCOMPARE(NumberUncodedRecords(*store, after.problems).codes.size(), std::size_t(0));
+    }
+
+    void numberingLeavesWhatAnotherSeatChanged_data() { addBackendRows(); }
+    // Each seat writes only over the version it checked: a record another seat changed or
+    // deleted since then keeps no code and is named, and the others are numbered.
+    void numberingLeavesWhatAnotherSeatChanged() {
+        QFETCH(Backend, backend);
+        if (backend == Backend::Postgres && !test::HaveTestServer()) {
+            QSKIP(test::kNoServerMessage);
+        }
+        TestRegister place(backend);
+        auto seat = place.open();
+        auto otherSeat = place.open();
+        for (const char* name : {"ANA", "BEA", "CELIA", "DAVID"}) {
+            seat->insert(recordOf(with(cleanRecord(), {{"Codnin", ""}, {"nombren", name}})));
+        }
+        seat->insert(recordOf(with(cleanRecord(), {{"Codnin", "1"}, {"nombren", "EVA"}})));
+        const YearCheckResult checked = CheckYear(*seat, 2024);
+        QCOMPARE(checked.warnings(), 4);
+
+        // Meanwhile the other seat corrects BEA's name, gives CELIA a code and deletes DAVID.
+        std::vector<DeclarationRecord> records;
+        const std::vector<std::int64_t> ids = otherSeat->loadOrder();
+        otherSeat->fetch(ids, records);
+        records[1].setText(FieldId::nombren, QStringLiteral("BEATRIZ"));
+        otherSeat->update(records[1]);
+        records[2].setNumber(FieldId::Codnin, 2);
+        otherSeat->update(records[2]);
+        otherSeat->remove(records[3].autoId);
+
+        const CodeNumbering done = NumberUncodedRecords(*seat, checked.problems);
+        QCOMPARE(done.codes, std::vector<std::int64_t>{3});
+        QCOMPARE(done.left,
+                 (QStringList{QStringLiteral("Registro sin código de BEA LOPEZ PEREZ: otro puesto "
+                                             "lo ha cambiado desde la comprobación."),
+                              QStringLiteral("Registro sin código de CELIA LOPEZ PEREZ: otro "
+                                             "puesto lo ha cambiado desde la comprobación."),
+                              QStringLiteral("Registro sin código de DAVID LOPEZ PEREZ: otro "
+                                             "puesto lo ha borrado desde la comprobación.")}));
+        QCOMPARE(codesAndNames(*otherSeat),
+                 (QStringList{"- BEATRIZ", "1 EVA", "2 CELIA", "3 ANA"}));
+    }
+
+    // An older record the register would refuse now (a surname too long) cannot be written
+    // back: it keeps no code, says why, and the others are numbered all the same.
+    void numberingLeavesARecordTheRegisterRefuses() {
+        TestRegister place(Backend::Sqlite);
+        auto store = place.open();
+        store->insert(recordOf(with(cleanRecord(), {{"Codnin", ""}, {"nombren", "ANA"}})));
+        store->insert(recordOf(with(cleanRecord(), {{"Codnin", ""}, {"nombren", "BEA"}})));
+        std::vector<YearProblem> problems = CheckYear(*store, 2024).problems;
+        QCOMPARE(problems.size(), std::size_t(2));
+        // As an older version of the program stored it: straight into the table.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("older-program"));
+            db.setDatabaseName(
+                QDir(place.folder()).filePath(SqlDeclarationStore::sqliteFileName()));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(QStringLiteral("UPDATE aeat2018 SET \"1apell\" = '%1' WHERE "
+                                               "nombren = 'ANA'")
+                                    .arg(QString(26, u'L'))),
+                     qPrintable(query.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older-program"));
+        problems = CheckYear(*store, 2024).problems;
+
+        const CodeNumbering done = NumberUncodedRecords(*store, problems);
+        QCOMPARE(done.codes, std::vector<std::int64_t>{1});
+        QCOMPARE(done.left.size(), 1);
+        QVERIFY2(done.left.front().startsWith(
+                     QStringLiteral("Registro sin código de ANA LLLLLLLLLLLLLLLLLLLLLLLLLL PEREZ: "
+                                    "El registro sin código no se puede guardar")),
+                 qPrintable(done.left.front()));
+        QCOMPARE(codesAndNames(*store), (QStringList{"- ANA", "1 BEA"}));
+    }
+
+    void cleanupTestCase() { test::DropTestDatabase(); }
 };
 
 QTEST_GUILESS_MAIN(TestYearCheck)

@@ -7,6 +7,7 @@
 #include "declaration/yearcheckdialog.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/messages.h"
+#include "testserver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +25,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace tarsell;
@@ -49,6 +52,40 @@ void onNextModal(QObject* context, std::function<void(QWidget*)> step, int resul
     });
 }
 
+enum class Backend { Sqlite, Postgres };
+
+// The data module the window works on, on each backend; answers false when there is none.
+bool openRegister(Backend backend, std::unique_ptr<DataModule>& module) {
+    if (backend == Backend::Sqlite) {
+        return true;  // what init() opened
+    }
+    if (!tarsell::test::HaveTestServer()) {
+        return false;
+    }
+    module.reset();
+    tarsell::test::EmptyTestDatabase();
+    module = std::make_unique<DataModule>(
+        SqlDeclarationStore::openPostgres(tarsell::test::TestDatabase()));
+    return true;
+}
+
+// A second seat on the same register: its own connection.
+std::unique_ptr<SqlDeclarationStore> otherSeat(Backend backend) {
+    return backend == Backend::Postgres
+               ? SqlDeclarationStore::openPostgres(tarsell::test::TestDatabase())
+               : SqlDeclarationStore::openSqlite(Folders().data);
+}
+
+// "1 ANA" for each record as the shared dataset (and so the grid) shows them.
+QStringList datasetOrder(DeclarationDataset& data) {
+    QStringList lines;
+    for (data.first(); !data.eof(); data.next()) {
+        lines << (data.isNull(FieldId::Codnin) ? QStringLiteral("-") : data.text(FieldId::Codnin)) +
+                     u' ' + data.text(FieldId::nombren);
+    }
+    return lines;
+}
+
 QStringList column(const YearCheckDialog& window, int column) {
     QStringList cells;
     const ProblemListModel& model = window.model();
@@ -65,6 +102,7 @@ class TestDlgcomprobar : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { savedFolders_ = Folders(); }
+    void cleanupTestCase() { tarsell::test::DropTestDatabase(); }
 
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -247,6 +285,125 @@ private Q_SLOTS:
         QCOMPARE(storedTaxIds(), QStringList{"12345678-z"});
     }
 
+    void numberingAsksFirst_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("sqlite, Sí") << Backend::Sqlite << true;
+        QTest::newRow("sqlite, No") << Backend::Sqlite << false;
+        QTest::newRow("postgresql, Sí") << Backend::Postgres << true;
+        QTest::newRow("postgresql, No") << Backend::Postgres << false;
+    }
+    // Records imported without a code are listed first, offered a number, and after "Sí" take
+    // the next free codes in the order they were added; the grid then shows them last.
+    void numberingAsksFirst() {
+        QFETCH(Backend, backend);
+        QFETCH(bool, agree);
+        if (!openRegister(backend, module_)) {
+            QSKIP(tarsell::test::kNoServerMessage);
+        }
+        add(1, QStringLiteral("ANA"), QStringLiteral("12345678Z"), 2024);
+        add(kNoCode, QStringLiteral("LUIS"), QStringLiteral("12345678Z"), 2024);
+        add(2, QStringLiteral("EVA"), QStringLiteral("12345678Z"), 2024);
+        add(kNoCode, QStringLiteral("PAU"), QStringLiteral("12345678Z"), 2023);
+        YearCheckDialog window(2024);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(column(window, ProblemListModel::Kind),
+                 (QStringList{"Sin código", "Sin código", "Otro ejercicio"}));
+        QCOMPARE(column(window, ProblemListModel::Child),
+                 (QStringList{"LUIS GARCIA", "PAU GARCIA", "PAU GARCIA"}));
+        QCOMPARE(window.resumen()->text(),
+                 QStringLiteral("Ejercicio 2024: 4 registros comprobados; 1 error y 2 avisos."));
+        QVERIFY(window.bnumerar()->isEnabled());
+
+        ScopedMessageResponder responder(agree ? MessageButton::Yes : MessageButton::No);
+        QTest::mouseClick(window.bnumerar(), Qt::LeftButton);
+        QCOMPARE(responder.requests().size(), 1);
+        const MessageRequest& question = responder.requests().first();
+        QCOMPARE(question.caption, QStringLiteral("Atención"));
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
+        QCOMPARE(question.defaultButton, MessageButton::No);
+        QCOMPARE(question.text,
+                 QStringLiteral("¿Dar código a los 2 registros que no lo tienen? Cada uno recibe "
+                                "el siguiente código libre, en el orden en que se añadieron.\n\n"
+                                "Registro sin código de LUIS GARCIA → 3\n"
+                                "Registro sin código de PAU GARCIA → 4"));
+
+        DeclarationDataset& data = module_->hacienda();
+        QCOMPARE(datasetOrder(data), agree ? (QStringList{"1 ANA", "2 EVA", "3 LUIS", "4 PAU"})
+                                           : (QStringList{"- LUIS", "- PAU", "1 ANA", "2 EVA"}));
+        QCOMPARE(column(window, ProblemListModel::Code),
+                 agree ? QStringList{"4"} : (QStringList{"", "", ""}));
+        QCOMPARE(window.bnumerar()->isEnabled(), !agree);
+        if (agree) {
+            QCOMPARE(window.resumen()->text(),
+                     QStringLiteral("Ejercicio 2024: 4 registros comprobados; 1 error. "
+                                    "Numerados 2 registros (códigos 3 a 4)."));
+        }
+    }
+
+    void numberingSaysWhatAnotherSeatChanged_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::newRow("sqlite") << Backend::Sqlite;
+        QTest::newRow("postgresql") << Backend::Postgres;
+    }
+    void numberingSaysWhatAnotherSeatChanged() {
+        QFETCH(Backend, backend);
+        if (!openRegister(backend, module_)) {
+            QSKIP(tarsell::test::kNoServerMessage);
+        }
+        add(kNoCode, QStringLiteral("LUIS"), QStringLiteral("12345678Z"), 2024);
+        add(kNoCode, QStringLiteral("EVA"), QStringLiteral("12345678Z"), 2024);
+        YearCheckDialog window(2024);
+        QCOMPARE(window.model().rowCount(), 2);
+
+        // Another seat corrects LUIS's surname after the check.
+        auto seat = otherSeat(backend);
+        std::vector<DeclarationRecord> records;
+        seat->fetch(seat->loadOrder(), records);
+        records[0].setText(FieldId::apell1, QStringLiteral("GARCÍA"));
+        seat->update(records[0]);
+
+        ScopedMessageResponder responder(MessageButton::Yes);
+        window.bnumerarClick();
+        QCOMPARE(responder.requests().size(), 2);
+        const MessageRequest& notice = responder.requests().last();
+        QCOMPARE(notice.caption, QStringLiteral("Atención"));
+        QCOMPARE(notice.icon, MessageIcon::Warning);
+        QCOMPARE(notice.text,
+                 QStringLiteral("Un registro se ha quedado sin código:\n\n"
+                                "Registro sin código de LUIS GARCIA: otro puesto lo ha cambiado "
+                                "desde la comprobación.\n\n"
+                                "La lista ya muestra los datos actuales: revíselos y vuelva a "
+                                "numerar."));
+        QCOMPARE(datasetOrder(module_->hacienda()), (QStringList{"- LUIS", "1 EVA"}));
+        QCOMPARE(column(window, ProblemListModel::Child), QStringList{"LUIS GARCÍA"});
+        QVERIFY(window.bnumerar()->isEnabled());
+    }
+
+    // The correction question and the detail name a record without a code by its child.
+    void questionsNameARecordWithoutCode() {
+        add(kNoCode, QStringLiteral("LUIS"), QStringLiteral("12345678-z"), 2024);
+        YearCheckDialog window(2024);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(column(window, ProblemListModel::Kind),
+                 (QStringList{"Sin código", "NIF mal escrito"}));
+        window.problemas()->selectRow(1);
+        QVERIFY2(window.detalle()->text().startsWith(
+                     QStringLiteral("<b>Error en el registro sin código de LUIS GARCIA, NIF de "
+                                    "la madre:</b>")),
+                 qPrintable(window.detalle()->text()));
+
+        ScopedMessageResponder responder(MessageButton::No);
+        window.bcorregirClick();
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral("¿Escribir este NIF en la forma de la Agencia "
+                                            "Tributaria?\n\nRegistro sin código de LUIS GARCIA, "
+                                            "NIF de la madre: «12345678-z» → 12345678Z")});
+    }
+
     void listExportsAndPrints() {
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678-z"), 2024, false);
         YearCheckDialog window(2024);
@@ -390,12 +547,17 @@ private:
         return year;
     }
 
-    // A record of a child born in 2023 who attends January, with the mother's identifier.
+    static constexpr double kNoCode = std::numeric_limits<double>::quiet_NaN();
+
+    // A record of a child born in 2023 who attends January, with the mother's identifier;
+    // without a code for kNoCode, as imports used to leave them.
     void add(double code, const QString& name, const QString& motherId, int year,
              bool januaryAmount = true) {
         DeclarationDataset& data = module_->hacienda();
         data.append();
-        data.setNumber(FieldId::Codnin, code);
+        if (!std::isnan(code)) {
+            data.setNumber(FieldId::Codnin, code);
+        }
         data.setNumber(FieldId::Ano, year);
         data.setText(FieldId::nombren, name);
         data.setText(FieldId::apell1, QStringLiteral("GARCIA"));
