@@ -1,6 +1,7 @@
 #include "formats/odsreader.h"
 
 #include "data/error.h"
+#include "formats/boundeddevice.h"
 #include "formats/excelserial.h"
 #include "formats/sheetreader.h"
 #include "formats/ziparchive.h"
@@ -8,15 +9,22 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <limits>
 
 namespace tarsell {
 
 namespace {
 
 constexpr qint64 kContentLimit = 8LL * 1024 * 1024 * 1024;
+// A tag or text this long is damage (the XML reader would hold it whole).
+constexpr qint64 kMarkupRunLimit = 16LL * 1024 * 1024;
+// Repeated rows and cells are expanded; the cells with a value that a sheet expands to are
+// bounded (a few hundred thousand make a large school's table). Repeated empty rows and cells,
+// as LibreOffice pads a sheet to its end, cost nothing.
+constexpr qint64 kCellBudget = 20'000'000;
 // A column index past the widest sheet a spreadsheet program makes: what lies beyond is the
 // padding to the end of the sheet, which is always empty.
-constexpr int kMaxColumns = 16384;
+constexpr int kMaxColumns = kMaxSheetColumns;
 
 const QString kContent = QStringLiteral("content.xml");
 
@@ -27,6 +35,13 @@ QStringView Attribute(const QXmlStreamAttributes& attributes, QStringView name) 
             return attribute.value();
     }
     return {};
+}
+
+// A repetition count: 1 when missing or unreadable, at most what an int holds.
+qint64 Repeats(QStringView text) {
+    bool ok = false;
+    const qint64 count = text.toLongLong(&ok);
+    return ok && count > 1 ? std::min<qint64>(count, std::numeric_limits<int>::max()) : 1;
 }
 
 // "PT15H10M10S" (ISO 8601 duration, as office:time-value keeps times).
@@ -60,11 +75,15 @@ public:
         sheet_ = index;
         lastRow_ = 0;
         pendingRepeats_ = 0;
+        cells_ = 0;
         int seen = -1;
         while (!xml_.atEnd()) {
             xml_.readNext();
-            if (xml_.isStartElement() && xml_.name() == u"table" && ++seen == index)
-                return;
+            if (xml_.isStartElement() && xml_.name() == u"table") {
+                if (++seen == index)
+                    return;
+                skipTable();  // with the tables inside its cells
+            }
         }
         checkXml();
     }
@@ -73,20 +92,22 @@ public:
         if (pendingRepeats_ > 0) {
             --pendingRepeats_;
             row = repeated_;
-            row.number = ++lastRow_;
+            row.number = nextRowNumber(1);
+            spend(row.cells.size());
             return true;
         }
         while (!xml_.atEnd()) {
             xml_.readNext();
             if (xml_.isStartElement() && xml_.name() == u"table-row") {
-                const int repeats =
-                    std::max(1, Attribute(xml_.attributes(), u"number-rows-repeated").toInt());
+                const qint64 repeats =
+                    Repeats(Attribute(xml_.attributes(), u"number-rows-repeated"));
                 readRowElement(row);
                 if (row.cells.empty()) {
                     lastRow_ += repeats;
                     continue;
                 }
-                row.number = ++lastRow_;
+                row.number = nextRowNumber(1);
+                spend(row.cells.size());
                 if (repeats > 1) {
                     repeated_ = row;
                     pendingRepeats_ = repeats - 1;
@@ -101,6 +122,32 @@ public:
     }
 
 private:
+    // The number of the row with values that follows `lastRow_`; past the sheet's last row
+    // only empty rows may come.
+    int nextRowNumber(qint64 step) {
+        lastRow_ += step;
+        if (lastRow_ > kMaxSheetRows) {
+            damaged(QStringLiteral("la hoja «%1» tiene valores en la fila %2, fuera de una hoja "
+                                   "(filas 1 a 1048576)")
+                        .arg(names_.value(sheet_))
+                        .arg(lastRow_));
+        }
+        return int(lastRow_);
+    }
+
+    void spend(size_t cells) {
+        cells_ += qint64(cells);
+        if (cells_ > kCellBudget) {
+            throw TarsellError(
+                QStringLiteral("El fichero %1 no se puede leer: la hoja «%2» tiene más de %3 "
+                               "millones de celdas con valor, contadas sus repeticiones (fila "
+                               "%4).")
+                    .arg(QFileInfo(zip_.fileName()).fileName(), names_.value(sheet_))
+                    .arg(kCellBudget / 1'000'000)
+                    .arg(lastRow_));
+        }
+    }
+
     [[noreturn]] void damaged(const QString& where) const {
         throw TarsellError(QStringLiteral("El fichero %1 está dañado: %2.")
                                .arg(QFileInfo(zip_.fileName()).fileName(), where));
@@ -109,12 +156,21 @@ private:
     void startContent() {
         xml_.clear();
         device_.reset();
+        bounded_.reset();
         device_ = zip_.open(kContent, kContentLimit);
-        xml_.setDevice(device_.get());
+        bounded_ = std::make_unique<BoundedDevice>(device_.get(), kContentLimit, kMarkupRunLimit);
+        xml_.setDevice(bounded_.get());
     }
 
     void checkXml() const {
-        if (device_->overLimit()) {
+        if (bounded_->stopped() == BoundedDevice::Stop::Run) {
+            damaged(QStringLiteral("la hoja «%1» tiene en la fila %2 una etiqueta o un texto de "
+                                   "más de %3 MB")
+                        .arg(names_.value(sheet_, QStringLiteral("?")))
+                        .arg(lastRow_ + 1)
+                        .arg(kMarkupRunLimit / (1024 * 1024)));
+        }
+        if (device_->overLimit() || bounded_->stopped() == BoundedDevice::Stop::Total) {
             throw TarsellError(
                 QStringLiteral("El fichero %1 no se puede leer: su contenido ocupa más de %2 MB "
                                "descomprimido.")
@@ -163,20 +219,27 @@ private:
             xml_.readNext();
             if (xml_.isStartElement() &&
                 (xml_.name() == u"table-cell" || xml_.name() == u"covered-table-cell")) {
-                const int repeats =
-                    std::max(1, Attribute(xml_.attributes(), u"number-columns-repeated").toInt());
+                const qint64 repeats =
+                    Repeats(Attribute(xml_.attributes(), u"number-columns-repeated"));
                 QVariant value = readCell(column);
+                const int end = int(std::min<qint64>(column + repeats, kMaxColumns));
                 if (value.isValid()) {
-                    const int end = std::min(column + repeats, kMaxColumns);
                     for (int c = column; c < end; ++c)
                         row.cells.push_back({c, value});
                 }
-                column = int(std::min<qint64>(qint64(column) + repeats, kMaxColumns));
+                column = end;
             } else if (xml_.isEndElement() && xml_.name() == u"table-row") {
                 break;
             }
         }
         checkXml();
+    }
+
+    [[noreturn]] void longText(int column) const {
+        damaged(QStringLiteral("la celda %1%2 de la hoja «%3» tiene un texto de más de 1 MiB")
+                    .arg(ColumnLetters(column))
+                    .arg(lastRow_ + 1)
+                    .arg(names_.value(sheet_)));
     }
 
     [[noreturn]] void badCell(int column, const QString& raw, const QString& why) const {
@@ -218,7 +281,7 @@ private:
         } else if (type == u"boolean") {
             value = Attribute(attributes, u"boolean-value") == u"true";
         }
-        const QString text = readCellText();
+        const QString text = readCellText(column);
         if (type == u"string" || (type.isEmpty() && !text.isEmpty()))
             value = text.isEmpty() ? QVariant() : QVariant(text);
         return value;
@@ -226,7 +289,7 @@ private:
 
     // The paragraphs of a cell, joined by line breaks, with their spaces and tabs; the
     // reader stands after the cell's end.
-    QString readCellText() {
+    QString readCellText(int column) {
         QString text;
         int paragraphs = 0;
         int depth = 1;
@@ -244,7 +307,10 @@ private:
                 } else if (name == u"p" && paragraphs++ > 0) {
                     text += u'\n';
                 } else if (name == u"s") {
-                    text += QString(std::max(1, Attribute(xml_.attributes(), u"c").toInt()), u' ');
+                    const qint64 spaces = Repeats(Attribute(xml_.attributes(), u"c"));
+                    if (spaces > kMaxCellTextBytes)
+                        longText(column);
+                    text += QString(qsizetype(spaces), u' ');
                 } else if (name == u"tab") {
                     text += u'\t';
                 } else if (name == u"line-break") {
@@ -255,6 +321,8 @@ private:
             } else if (xml_.isCharacters() && !inAnnotation && paragraphs > 0) {
                 text += xml_.text();
             }
+            if (text.size() > kMaxCellTextBytes)
+                longText(column);
         }
         return text;
     }
@@ -262,11 +330,13 @@ private:
     ZipReader zip_;
     QStringList names_;
     std::unique_ptr<ZipEntryDevice> device_;
+    std::unique_ptr<BoundedDevice> bounded_;  // over device_
     QXmlStreamReader xml_;
     int sheet_ = -1;
-    int lastRow_ = 0;
+    qint64 lastRow_ = 0;
     SheetRow repeated_;
-    int pendingRepeats_ = 0;
+    qint64 pendingRepeats_ = 0;
+    qint64 cells_ = 0;  // with a value, of this sheet
 };
 
 }  // namespace
