@@ -185,6 +185,16 @@ private Q_SLOTS:
         QVERIFY(!reader->readRow(row));
     }
 
+    // Cells out of column order (a damaged or hand-made file) still land in their columns.
+    void readsCellsOutOfOrder() {
+        const Table table = ReadTable(QStringLiteral("xlsx"), kDamaged + "desordenada.xlsx");
+        QStringList names;
+        for (const TableColumn& column : table.columns)
+            names << column.name;
+        QCOMPARE(names, (QStringList{"Uno", "Columna B", "Tres"}));
+        QCOMPARE(table.rows.at(0), (TableRow{QVariant(), 2.0, 3.0}));
+    }
+
     // LibreOffice pads a sheet to its end with repeated empty rows and cells; thousands of
     // millions of them read as nothing, at no cost.
     void paddingCostsNothing() {
