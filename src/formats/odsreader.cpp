@@ -15,13 +15,14 @@ namespace tarsell {
 
 namespace {
 
-constexpr qint64 kContentLimit = 8LL * 1024 * 1024 * 1024;
+// As for an xlsx sheet: a large school's table is a small part of this.
+constexpr qint64 kContentLimit = 1LL * 1024 * 1024 * 1024;
 // A tag or text this long is damage (the XML reader would hold it whole).
 constexpr qint64 kMarkupRunLimit = 16LL * 1024 * 1024;
 // Repeated rows and cells are expanded; the cells with a value that a sheet expands to are
 // bounded (a few hundred thousand make a large school's table). Repeated empty rows and cells,
 // as LibreOffice pads a sheet to its end, cost nothing.
-constexpr qint64 kCellBudget = 20'000'000;
+constexpr qint64 kCellBudget = 5'000'000;
 // A column index past the widest sheet a spreadsheet program makes: what lies beyond is the
 // padding to the end of the sheet, which is always empty.
 constexpr int kMaxColumns = kMaxSheetColumns;

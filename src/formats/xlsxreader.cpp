@@ -19,7 +19,9 @@ namespace {
 // sheets are streamed.
 constexpr qint64 kSmallPartLimit = 64LL * 1024 * 1024;
 constexpr qint64 kSharedStringsLimit = 256LL * 1024 * 1024;
-constexpr qint64 kSheetLimit = 8LL * 1024 * 1024 * 1024;
+// A sheet of a million rows of ten cells fits; a few megabytes of zip expand to this at most
+// and take seconds, not minutes, to go through.
+constexpr qint64 kSheetLimit = 1LL * 1024 * 1024 * 1024;
 
 const QString kWhat = QStringLiteral("libro de Excel 2007 (xlsx)");
 

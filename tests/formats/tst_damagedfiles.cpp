@@ -131,11 +131,17 @@ private Q_SLOTS:
         QTest::newRow("xlsx: texto de 2 MiB")
             << "xlsx"
             << "=texto.xlsx" << QStringList{"texto.xlsx", "la celda A2", "más de 1 MiB"};
+        // A sheet may not expand past 1 GiB: a few megabytes of zip would keep an import
+        // going for minutes.
+        QTest::newRow("xlsx: hoja de 4 GB")
+            << "xlsx"
+            << "hoja-enorme.xlsx"
+            << QStringList{"hoja-enorme.xlsx", "xl/worksheets/sheet1.xml", "ocupa más de 1024 MB"};
         // 1 048 575 rows of 16 384 cells: seventeen thousand million cells from 542 bytes.
         QTest::newRow("ods: repeticiones")
             << "ods"
             << "repeticiones.ods"
-            << QStringList{"repeticiones.ods", "«Hoja1»", "más de 20 millones de celdas"};
+            << QStringList{"repeticiones.ods", "«Hoja1»", "más de 5 millones de celdas"};
         QTest::newRow("ods: dos mil millones de espacios")
             << "ods"
             << "espacios.ods" << QStringList{"espacios.ods", "la celda B2", "más de 1 MiB"};
