@@ -4,16 +4,23 @@
 
 namespace tarsell {
 
-BoundedDevice::BoundedDevice(QIODevice* source, qint64 limit, qint64 runLimit)
-    : source_(source), limit_(limit), runLimit_(runLimit) {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+BoundedDevice::BoundedDevice(QIODevice* source, qint64 limit, qint64 runLimit, int maxDepth)
+    : source_(source), limit_(limit), runLimit_(runLimit), maxDepth_(maxDepth) {
     open(QIODevice::ReadOnly);
 }
 
 qint64 BoundedDevice::readData(char* data, qint64 maxSize) {
     if (stop_ != Stop::None)
         return -1;
-    // Chunks no longer than the run bound: only runs across chunks need counting.
-    const qint64 count = source_->read(data, std::min(maxSize, runLimit_));
+    const qint64 count = source_->read(data, maxSize);
     if (count < 0) {
         stop_ = Stop::Source;
         return -1;
@@ -23,26 +30,103 @@ qint64 BoundedDevice::readData(char* data, qint64 maxSize) {
         stop_ = Stop::Total;
         return -1;
     }
-    const auto markup = [data](qint64 i) { return data[i] == '<' || data[i] == '>'; };
-    qint64 first = 0;
-    while (first < count && !markup(first))
-        ++first;
-    if (first == count) {
-        run_ += count;
-    } else {
-        run_ += first;
-        if (run_ <= runLimit_) {
-            qint64 last = count - 1;
-            while (!markup(last))
-                --last;
-            run_ = count - 1 - last;
-        }
-    }
-    if (run_ > runLimit_) {
-        stop_ = Stop::Run;
-        return -1;
+    for (qint64 i = 0; i < count; ++i) {
+        if (!follow(data[i]))
+            return -1;
     }
     return count;
+}
+
+// Takes one more character; false when a bound is passed.
+bool BoundedDevice::follow(char c) {
+    if (c == '<' || c == '>') {
+        run_ = 0;
+    } else if (++run_ > runLimit_) {
+        stop_ = Stop::Run;
+        return false;
+    }
+    switch (lex_) {
+        case Lex::Text:
+            if (c == '<')
+                lex_ = Lex::Open;
+            break;
+        case Lex::Open:
+            if (c == '/') {
+                --depth_;
+                lex_ = Lex::EndTag;
+            } else if (c == '?') {
+                lex_ = Lex::Instruction;
+            } else if (c == '!') {
+                bang_.clear();
+                lex_ = Lex::Bang;
+            } else {
+                if (++depth_ > maxDepth_) {
+                    stop_ = Stop::Depth;
+                    return false;
+                }
+                quote_ = 0;
+                lastInTag_ = c;
+                lex_ = c == '>' ? Lex::Text : Lex::StartTag;
+            }
+            break;
+        case Lex::StartTag:
+            if (quote_ != 0) {
+                if (c == quote_)
+                    quote_ = 0;
+            } else if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '>') {
+                if (lastInTag_ == '/')
+                    --depth_;
+                lex_ = Lex::Text;
+            } else if (!IsSpace(c)) {
+                lastInTag_ = c;
+            }
+            break;
+        case Lex::EndTag:
+            if (c == '>')
+                lex_ = Lex::Text;
+            break;
+        case Lex::Instruction:
+            if (c == '>' && last_ == '?')
+                lex_ = Lex::Text;
+            break;
+        case Lex::Bang: {
+            bang_ += c;
+            static const QByteArray comment("--");
+            static const QByteArray cdata("[CDATA[");
+            if (bang_ == comment) {
+                lex_ = Lex::Comment;
+                c = 0;  // the dashes that open a comment do not close it
+            } else if (bang_ == cdata) {
+                lex_ = Lex::CData;
+                c = 0;
+            } else if (!comment.startsWith(bang_) && !cdata.startsWith(bang_)) {
+                subset_ = c == '[';
+                lex_ = c == '>' ? Lex::Text : Lex::Declaration;
+            }
+            break;
+        }
+        case Lex::Comment:
+            if (c == '>' && last_ == '-' && beforeLast_ == '-')
+                lex_ = Lex::Text;
+            break;
+        case Lex::CData:
+            if (c == '>' && last_ == ']' && beforeLast_ == ']')
+                lex_ = Lex::Text;
+            break;
+        case Lex::Declaration:
+            if (c == '[')
+                subset_ = true;
+            else if (c == ']')
+                subset_ = false;
+            else if (c == '>' && !subset_)
+                lex_ = Lex::Text;
+            break;
+    }
+    beforeLast_ = last_;
+    last_ = c;
+    return true;
 }
 
 }  // namespace tarsell

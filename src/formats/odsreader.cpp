@@ -164,6 +164,10 @@ private:
     }
 
     void checkXml() const {
+        if (bounded_->stopped() == BoundedDevice::Stop::Depth) {
+            damaged(QStringLiteral("su contenido anida más de %1 elementos, uno dentro de otro")
+                        .arg(bounded_->maxDepth()));
+        }
         if (bounded_->stopped() == BoundedDevice::Stop::Run) {
             damaged(QStringLiteral("la hoja «%1» tiene en la fila %2 una etiqueta o un texto de "
                                    "más de %3 MB")

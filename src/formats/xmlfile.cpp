@@ -110,6 +110,12 @@ void XmlTableReader::fail(const QString& problem) const {
 }
 
 void XmlTableReader::checkXml() const {
+    if (bounded_->stopped() == BoundedDevice::Stop::Depth) {
+        fail(QStringLiteral("anida más de %1 elementos, uno dentro de otro (línea %2); el "
+                            "fichero está dañado.")
+                 .arg(bounded_->maxDepth())
+                 .arg(xml_.lineNumber()));
+    }
     if (bounded_->stopped() == BoundedDevice::Stop::Run) {
         fail(QStringLiteral("la línea %1 tiene una etiqueta o un texto de más de %2 MB; el "
                             "fichero está dañado.")

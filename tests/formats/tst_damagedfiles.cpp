@@ -90,6 +90,8 @@ QString MakeLargeFile(const QString& kind, const QTemporaryDir& dir) {
         for (int i = 0; i < 2 * 1024; ++i)
             value += "<b>" + QByteArray(1024, 'x') + "</b>";
         WriteFile(path, "<RECORDS><RECORD><nombre>" + value + "</nombre></RECORD></RECORDS>");
+    } else if (kind == u"anidado.xml") {
+        WriteFile(path, "<RECORDS><RECORD><nombre>" + QByteArray("<a>").repeated(100000));
     } else if (kind == u"etiqueta.xml") {
         WriteFile(path, "<RECORDS><RECORD nombre=\"" + QByteArray(17 * 1024 * 1024, 'x') +
                             "\"/></RECORDS>");
@@ -160,6 +162,13 @@ private Q_SLOTS:
         QTest::newRow("xml: valor de 2 MiB")
             << "xml"
             << "=valor.xml" << QStringList{"valor.xml", "línea 1", "más de 1 MiB"};
+        // Each open element costs the XML reader memory: ten million of them took 1.8 GB.
+        QTest::newRow("xml: anidado")
+            << "xml"
+            << "=anidado.xml" << QStringList{"anidado.xml", "anida más de 1000 elementos"};
+        QTest::newRow("ods: anidado")
+            << "ods"
+            << "anidado.ods" << QStringList{"anidado.ods", "anida más de 1000 elementos"};
         QTest::newRow("xml: etiqueta de 17 MB")
             << "xml"
             << "=etiqueta.xml" << QStringList{"etiqueta.xml", "más de 16 MB"};
