@@ -133,6 +133,7 @@ void RunInforme(Context& context, const QStringList& args) {
     DatabaseDataSource data(*store, store->database(), QDate::currentDate());
 
     if (!pdf.isEmpty()) {
+        ClearKilledWrites(pdf);
         ReportRun run(*report, data);
         if (!run.layOut(&error) || !WriteReportPdf(run, pdf, &error)) {
             throw TarsellError(error);

@@ -78,6 +78,20 @@ void RemoveStalePendingFolders(const QString& folder) {
     }
 }
 
+void ClearKilledWrites(const QString& target) {
+    const QFileInfo info(target);
+    RemoveStalePendingFolders(info.absolutePath());
+    const QRegularExpression saved(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QDir dir = info.absoluteDir();
+    const QStringList entries =
+        dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& entry : entries) {
+        if (saved.match(entry).hasMatch())
+            QFile::remove(dir.filePath(entry));
+    }
+}
+
 PendingFolder::PendingFolder(const QString& parent, const QString& targetName) {
     RemoveStalePendingFolders(parent);
     QTemporaryDir folder(QDir(parent).filePath(kPrefix + QStringLiteral("XXXXXX")));
@@ -136,6 +150,7 @@ PendingFile::PendingFile(const QString& target, const QString& suffix)
       folder_(QFileInfo(target).absolutePath(), QFileInfo(target).fileName()),
       path_(folder_.filePath(QStringLiteral("fichero") +
                              (suffix.isEmpty() ? QStringLiteral(".tmp") : suffix))) {
+    ClearKilledWrites(target);  // the target's QSaveFile leftovers, of a write in another format
     // Libraries write by path; the file is there from the start, as a reserved name was.
     QFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {

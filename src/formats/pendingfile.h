@@ -39,6 +39,13 @@ private:
 // Removes what killed writes left in `folder`: pending folders and locks nobody holds.
 void RemoveStalePendingFolders(const QString& folder);
 
+// For writers through QSaveFile, before they open `target`: removes what killed writes left in
+// its folder, and the "name.XXXXXX" files QSaveFile leaves beside the target when killed where
+// the file system gives it no unnamed file (network folders, Windows). Another write of the
+// same target running meanwhile is one that loses anyway (the last rename wins); on Windows its
+// open file cannot be removed.
+void ClearKilledWrites(const QString& target);
+
 // A file being written under a temporary name in a pending folder beside its target, for
 // libraries that write by path. commit() moves it over the target in one rename; until then
 // the target is untouched, and destroying an uncommitted PendingFile removes what it wrote.

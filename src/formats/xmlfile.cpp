@@ -1,4 +1,5 @@
 #include "formats/xmlfile.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
 #include "formats/sheetreader.h"
@@ -347,6 +348,7 @@ bool XmlTableReader::readRow(TableRow& row) {
 
 XmlTableWriter::XmlTableWriter(const QString& fileName, const std::vector<TableColumn>& columns)
     : file_(fileName), columns_(columns) {
+    ClearKilledWrites(fileName);
     if (!file_.open(QIODevice::WriteOnly)) {
         throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
                                .arg(QFileInfo(fileName).fileName(), file_.errorString()));

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,6 +152,41 @@ private Q_SLOTS:
         QVERIFY2(next.exitCode == 0, next.err.constData());
         QCOMPARE(Entries(out.path()), QStringList{"exportado." + format});
         QVERIFY(ReadBytes(target).size() > 1000);
+    }
+
+    // Writers whose file system gives them an unnamed temporary file leave nothing visible
+    // when killed; where it gives none (network folders, Windows) they leave "name.XXXXXX".
+    // Their next write removes that and what killed writers of other formats left there.
+    void nextWriteClearsWhatKilledWritesLeft_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* file :
+             {"exportado.csv", "exportado.txt", "exportado.xml", "exportado.html", "exportado.sql",
+              "exportado.xls", "exportado.rtf", "exportado.pdf", "exportado.xlsx"})
+            QTest::newRow(file) << file;
+    }
+    void nextWriteClearsWhatKilledWritesLeft() {
+        QFETCH(QString, file);
+        QTemporaryDir out;
+        const QDir dir(out.path());
+        const auto touch = [&](const QString& name, const QByteArray& bytes = "resto") {
+            QFile left(dir.filePath(name));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(bytes);
+        };
+        touch(file + ".Ab12Cd");  // QSaveFile's temporary name
+        // A pending folder whose lock names a process of this computer that is gone.
+        QVERIFY(dir.mkpath(".tarsell-Zz9Yy8"));
+        touch(".tarsell-Zz9Yy8/fichero.tmp");
+        touch(".tarsell-Zz9Yy8.lock",
+              "999999999\ntarsell-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        // Files of the user that only look alike stay.
+        touch(file + ".copia");
+        touch(".tarsell-notas.txt");
+
+        const test::ToolRun run =
+            test::RunTool(kCli, {"--carpeta", small_, "exportar", dir.filePath(file)});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(Entries(out.path()), (QStringList{".tarsell-notas.txt", file, file + ".copia"}));
     }
 
     // The certificates come all at once: a killed run leaves no certificate, and the next run
