@@ -230,7 +230,8 @@ QString Usage() {
         "                                   (salida 0 sin problemas, 2 solo avisos, 1 errores)\n"
         "  informe FICHERO.QR2 (--pdf SALIDA.pdf | --por-registro CARPETA)\n"
         "                                   escribe el informe en PDF, entero o un PDF por "
-        "declaración\n");
+        "declaración\n"
+        "                                   en una CARPETA nueva o vacía, todos o ninguno\n");
 }
 
 void RunNif(Context& context, const QStringList& args) {
