@@ -19,10 +19,12 @@ namespace {
 constexpr qint64 kContentLimit = 1LL * 1024 * 1024 * 1024;
 // A tag or text this long is damage (the XML reader would hold it whole).
 constexpr qint64 kMarkupRunLimit = 16LL * 1024 * 1024;
-// Repeated rows and cells are expanded; the cells with a value that a sheet expands to are
-// bounded (a few hundred thousand make a large school's table). Repeated empty rows and cells,
+// Repeated rows and cells are expanded; the copies of cells with a value that a sheet expands
+// to are bounded. Cells written out one by one are bounded by the content's size; repetition is
+// what lets a few bytes stand for thousands of millions of cells. A school's table repeats a
+// value a few thousand times (the months' "S", identical rows); repeated empty rows and cells,
 // as LibreOffice pads a sheet to its end, cost nothing.
-constexpr qint64 kCellBudget = 5'000'000;
+constexpr qint64 kRepeatBudget = 2'000'000;
 // A column index past the widest sheet a spreadsheet program makes: what lies beyond is the
 // padding to the end of the sheet, which is always empty.
 constexpr int kMaxColumns = kMaxSheetColumns;
@@ -76,7 +78,7 @@ public:
         sheet_ = index;
         lastRow_ = 0;
         pendingRepeats_ = 0;
-        cells_ = 0;
+        repeats_ = 0;
         int seen = -1;
         while (!xml_.atEnd()) {
             xml_.readNext();
@@ -94,7 +96,7 @@ public:
             --pendingRepeats_;
             row = repeated_;
             row.number = nextRowNumber(1);
-            spend(row.cells.size());
+            spendRepeats(row.cells.size());
             return true;
         }
         while (!xml_.atEnd()) {
@@ -108,7 +110,6 @@ public:
                     continue;
                 }
                 row.number = nextRowNumber(1);
-                spend(row.cells.size());
                 if (repeats > 1) {
                     repeated_ = row;
                     pendingRepeats_ = repeats - 1;
@@ -136,16 +137,15 @@ private:
         return int(lastRow_);
     }
 
-    void spend(size_t cells) {
-        cells_ += qint64(cells);
-        if (cells_ > kCellBudget) {
+    void spendRepeats(qint64 copies) {
+        repeats_ += copies;
+        if (repeats_ > kRepeatBudget) {
             throw TarsellError(
-                QStringLiteral("El fichero %1 no se puede leer: la hoja «%2» tiene más de %3 "
-                               "millones de celdas con valor, contadas sus repeticiones (fila "
-                               "%4).")
+                QStringLiteral("El fichero %1 no se puede leer: la hoja «%2» repite celdas con "
+                               "valor más de %3 millones de veces (fila %4).")
                     .arg(QFileInfo(zip_.fileName()).fileName(), names_.value(sheet_))
-                    .arg(kCellBudget / 1'000'000)
-                    .arg(lastRow_));
+                    .arg(kRepeatBudget / 1'000'000)
+                    .arg(lastRow_ + 1));
         }
     }
 
@@ -229,6 +229,7 @@ private:
                 QVariant value = readCell(column);
                 const int end = int(std::min<qint64>(column + repeats, kMaxColumns));
                 if (value.isValid()) {
+                    spendRepeats(end - column - 1);
                     for (int c = column; c < end; ++c)
                         row.cells.push_back({c, value});
                 }
@@ -341,7 +342,7 @@ private:
     qint64 lastRow_ = 0;
     SheetRow repeated_;
     qint64 pendingRepeats_ = 0;
-    qint64 cells_ = 0;  // with a value, of this sheet
+    qint64 repeats_ = 0;  // copies of cells with a value made for this sheet
 };
 
 }  // namespace

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::newRow("ods: repeticiones")
             << "ods"
             << "repeticiones.ods"
-            << QStringList{"repeticiones.ods", "«Hoja1»", "más de 5 millones de celdas"};
+            << QStringList{"repeticiones.ods", "«Hoja1»", "repite celdas con valor más de 2 millones de veces"};
         QTest::newRow("ods: dos mil millones de espacios")
             << "ods"
             << "espacios.ods" << QStringList{"espacios.ods", "la celda B2", "más de 1 MiB"};
