@@ -1,6 +1,6 @@
 #include "formats/boundeddevice.h"
 
-#include <algorithm>
+#include <array>
 
 namespace tarsell {
 
@@ -30,9 +30,42 @@ qint64 BoundedDevice::readData(char* data, qint64 maxSize) {
         stop_ = Stop::Total;
         return -1;
     }
-    for (qint64 i = 0; i < count; ++i) {
+    // Text, values and names are most of the bytes: runs of them are skipped here at once,
+    // the characters that can change the lexer's state go through follow().
+    static const auto special = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'<', '>', '"', '\'', '/', '-', ']', '?'})
+            table[c] = true;
+        return table;
+    }();
+    qint64 i = 0;
+    while (i < count) {
+        if (lex_ == Lex::Text || lex_ == Lex::EndTag || lex_ == Lex::StartTag) {
+            const qint64 from = i;
+            while (i < count && !special[static_cast<unsigned char>(data[i])])
+                ++i;
+            if (i > from) {
+                run_ += i - from;
+                if (run_ > runLimit_) {
+                    stop_ = Stop::Run;
+                    return -1;
+                }
+                if (lex_ == Lex::StartTag && quote_ == 0) {
+                    for (qint64 j = i - 1; j >= from; --j) {
+                        if (!IsSpace(data[j])) {
+                            lastInTag_ = data[j];
+                            break;
+                        }
+                    }
+                }
+                beforeLast_ = i - from >= 2 ? data[i - 2] : last_;
+                last_ = data[i - 1];
+                continue;
+            }
+        }
         if (!follow(data[i]))
             return -1;
+        ++i;
     }
     return count;
 }

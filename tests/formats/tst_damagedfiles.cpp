@@ -143,7 +143,8 @@ private Q_SLOTS:
         QTest::newRow("ods: repeticiones")
             << "ods"
             << "repeticiones.ods"
-            << QStringList{"repeticiones.ods", "«Hoja1»", "repite celdas con valor más de 2 millones de veces"};
+            << QStringList{"repeticiones.ods", "«Hoja1»",
+                           "repite celdas con valor más de 2 millones de veces"};
         QTest::newRow("ods: dos mil millones de espacios")
             << "ods"
             << "espacios.ods" << QStringList{"espacios.ods", "la celda B2", "más de 1 MiB"};
@@ -208,6 +209,26 @@ private Q_SLOTS:
             names << column.name;
         QCOMPARE(names, (QStringList{"Uno", "Columna B", "Tres"}));
         QCOMPARE(table.rows.at(0), (TableRow{QVariant(), 2.0, 3.0}));
+    }
+
+    // Markup inside CDATA sections, comments, processing instructions and a document type's
+    // internal subset opens no element: thousands of them are not nesting.
+    void flatFileIsNotDeep() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plano.xml");
+        QByteArray xml =
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE RECORDS [ <!ENTITY escuela "
+            "\"Nido > Feliz\"> <!ELEMENT RECORDS ANY> ]>\n<RECORDS>\n";
+        for (int i = 0; i < 3000; ++i) {
+            xml +=
+                "<RECORD><!-- <a> <b> --><?tarsell <c>?><nota><![CDATA[<br><p a=\"x\"/>]]>"
+                "&escuela;</nota><vacio/><vacio a='/>'/></RECORD>\n";
+        }
+        WriteFile(path, xml + "</RECORDS>\n");
+        const Table table = ReadTable(QStringLiteral("xml"), path);
+        QCOMPARE(table.rows.size(), size_t(3000));
+        QCOMPARE(table.rows.back().front(),
+                 QVariant(QStringLiteral("<br><p a=\"x\"/>Nido > Feliz")));
     }
 
     // LibreOffice pads a sheet to its end with repeated empty rows and cells; thousands of
