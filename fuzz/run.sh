@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers) in
-# build-fuzz/ and runs each for SECONDS seconds (60 by default), all at once or only the targets
-# named after it. Not part of CI.
+# build-fuzz/ and runs each for SECONDS seconds (60 by default), every target or only those
+# named after it, all at the same time (FUZZ_JOBS at a time when set). Not part of CI.
 #   bash fuzz/run.sh [SECONDS] [TARGET...]
 # Needs: apt-get install clang libclang-rt-14-dev
 set -euo pipefail
@@ -35,14 +35,28 @@ seed() {
     done
 }
 
-status=0
-for target in "${targets[@]}"; do
-    corpus="$build/corpus/$target"
+# Runs one target to its time; its log is build-fuzz/TARGET.log.
+run() {
+    local target=$1 corpus="$build/corpus/$1"
     mkdir -p "$corpus"
     seed "$target" "$corpus"
+    (cd "$build" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+        -timeout=10 -max_len=262144 "$corpus" >"$build/$target.log" 2>&1)
+}
+
+jobs=${FUZZ_JOBS:-${#targets[@]}}
+declare -A pids
+for target in "${targets[@]}"; do
+    while [[ $(jobs -rp | wc -l) -ge $jobs ]]; do
+        wait -n || true
+    done
     echo "== $target: $seconds s"
-    if ! (cd "$build" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-            -timeout=10 -max_len=262144 "$corpus" >"$build/$target.log" 2>&1); then
+    run "$target" &
+    pids[$target]=$!
+done
+status=0
+for target in "${targets[@]}"; do
+    if ! wait "${pids[$target]}"; then
         echo "   $target: FALLO (véase $build/$target.log)"
         status=1
     else

@@ -194,7 +194,8 @@ const std::vector<OrderHelp>& Orders() {
          {{QStringLiteral("--pdf"), QStringLiteral("SALIDA.pdf"),
            QStringLiteral("el PDF del informe entero"), ValueKind::Pdf},
           {QStringLiteral("--por-registro"), QStringLiteral("CARPETA"),
-           QStringLiteral("la carpeta donde se escribe un PDF por declaración"),
+           QStringLiteral("una carpeta nueva o vacía donde se escribe un PDF por declaración, "
+                          "todos o ninguno"),
            ValueKind::Folder}}},
         {QStringLiteral("ayuda"),
          QStringLiteral("[ORDEN]"),

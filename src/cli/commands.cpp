@@ -14,6 +14,7 @@
 #include "declaration/yearcheckstore.h"
 #include "declaration/yearchecktexts.h"
 #include "formats/declarationcsv.h"
+#include "formats/pendingfile.h"
 #include "formats/registerexport.h"
 #include "formats/registerimport.h"
 #include "formats/tablefile.h"
@@ -361,6 +362,7 @@ void RunExportar(Context& context, const QStringList& args) {
     const QString suffix = QFileInfo(path).suffix();
     if (!parsed.options.contains(QStringLiteral("formato")) &&
         (suffix.isEmpty() || suffix.compare(u"csv", Qt::CaseInsensitive) == 0)) {
+        ClearKilledWrites(path);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
             throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")

@@ -5,6 +5,7 @@
 #include "data/error.h"
 #include "data/sqlstore.h"
 #include "data/storelocation.h"
+#include "formats/pendingfile.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
@@ -102,8 +103,26 @@ void RunInforme(Context& context, const QStringList& args) {
             throw TarsellError(
                 QStringLiteral("No existe la carpeta %1.").arg(Native(target.absolutePath())));
         }
-    } else if (!QFileInfo(folder).isDir()) {
-        throw TarsellError(QStringLiteral("No existe la carpeta %1.").arg(Native(folder)));
+    } else {
+        // The certificates appear all at once, as one folder renamed into place: the folder
+        // named is new, or empty.
+        folder = QFileInfo(QDir::cleanPath(folder)).absoluteFilePath();
+        const QFileInfo target(folder);
+        if (!target.absoluteDir().exists()) {
+            throw TarsellError(
+                QStringLiteral("No existe la carpeta %1.").arg(Native(target.absolutePath())));
+        }
+        if (target.exists() && !target.isDir()) {
+            throw TarsellError(
+                QStringLiteral("%1 es un fichero, no una carpeta.").arg(Native(folder)));
+        }
+        if (target.isDir() && !QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot)) {
+            throw TarsellError(
+                QStringLiteral("La carpeta %1 no está vacía: los certificados se escriben todos "
+                               "a la vez en una carpeta nueva o vacía.")
+                    .arg(Native(folder)));
+        }
     }
 
     const StoreLocation location = context.database.isEmpty()
@@ -114,6 +133,7 @@ void RunInforme(Context& context, const QStringList& args) {
     DatabaseDataSource data(*store, store->database(), QDate::currentDate());
 
     if (!pdf.isEmpty()) {
+        ClearKilledWrites(pdf);
         ReportRun run(*report, data);
         if (!run.layOut(&error) || !WriteReportPdf(run, pdf, &error)) {
             throw TarsellError(error);
@@ -134,29 +154,23 @@ void RunInforme(Context& context, const QStringList& args) {
         throw TarsellError(error);
     }
     const auto& records = static_cast<const HaciendaModel&>(*opened);
-    QStringList written;
+    // Written into a pending folder beside the target; a failure or a kill leaves nothing.
+    PendingFolder pending(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName());
+    int written = 0;
     QSet<QString> names;
-    try {
-        for (int row = 0; row < records.rowCount(); ++row) {
-            QString name = RecordFileName(records, row);
-            for (int n = 2; names.contains(name.toCaseFolded()); ++n) {
-                name = RecordFileName(records, row) + QStringLiteral(" (%1)").arg(n);
-            }
-            names.insert(name.toCaseFolded());
-            const QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
-            const RowSubsetModel one(records, std::vector<int>{row});
-            WritePdf(*report, one, path);
-            written << path;
+    for (int row = 0; row < records.rowCount(); ++row) {
+        QString name = RecordFileName(records, row);
+        for (int n = 2; names.contains(name.toCaseFolded()); ++n) {
+            name = RecordFileName(records, row) + QStringLiteral(" (%1)").arg(n);
         }
-    } catch (const TarsellError&) {
-        // All the certificates or none: the ones already written go too.
-        for (const QString& path : std::as_const(written)) {
-            QFile::remove(path);
-        }
-        throw;
+        names.insert(name.toCaseFolded());
+        const RowSubsetModel one(records, std::vector<int>{row});
+        WritePdf(*report, one, pending.filePath(name + QStringLiteral(".pdf")));
+        ++written;
     }
+    pending.commitAs(folder);
     const QByteArray summary = QStringLiteral("%1 certificados escritos en %2\n")
-                                   .arg(written.size())
+                                   .arg(written)
                                    .arg(Native(folder))
                                    .toUtf8();
     context.out.write(summary);

@@ -4,8 +4,8 @@
 #include "formats/pendingfile.h"
 #include "formats/ziparchive.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
 namespace tarsell {
@@ -53,9 +53,9 @@ public:
     DocxTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                     const QString& title)
         : file_(fileName),
-          document_(QFileInfo(fileName).absolutePath() + QStringLiteral("/.documento.XXXXXX")),
+          document_(file_.scratchPath(QStringLiteral("document.xml"))),
           columns_(columns) {
-        if (!document_.open())
+        if (!document_.open(QIODevice::WriteOnly))
             fail(document_.errorString());
         xml_.setDevice(&document_);
         xml_.writeStartDocument(QStringLiteral("1.0"), true);
@@ -114,7 +114,6 @@ public:
         zip.add(QStringLiteral("word/styles.xml"), kStyles);
         zip.addFile(QStringLiteral("word/document.xml"), document_.fileName());
         zip.close();
-        document_.remove();
         file_.commit();
     }
 
@@ -205,7 +204,7 @@ private:
     }
 
     PendingFile file_;
-    QTemporaryFile document_;
+    QFile document_;  // in the pending folder, removed with it
     QXmlStreamWriter xml_;
     std::vector<TableColumn> columns_;
 };

@@ -1,4 +1,5 @@
 #include "formats/htmlfile.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
@@ -9,6 +10,7 @@ namespace tarsell {
 HtmlTableWriter::HtmlTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                                  const QString& title)
     : file_(fileName), columns_(columns) {
+    ClearKilledWrites(fileName);
     if (!file_.open(QIODevice::WriteOnly)) {
         throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
                                .arg(QFileInfo(fileName).fileName(), file_.errorString()));

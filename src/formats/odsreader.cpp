@@ -1,6 +1,7 @@
 #include "formats/odsreader.h"
 
 #include "data/error.h"
+#include "formats/boundeddevice.h"
 #include "formats/excelserial.h"
 #include "formats/sheetreader.h"
 #include "formats/ziparchive.h"
@@ -8,15 +9,25 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <limits>
 
 namespace tarsell {
 
 namespace {
 
-constexpr qint64 kContentLimit = 8LL * 1024 * 1024 * 1024;
+// As for an xlsx sheet: a large school's table is a small part of this.
+constexpr qint64 kContentLimit = 1LL * 1024 * 1024 * 1024;
+// A tag or text this long is damage (the XML reader would hold it whole).
+constexpr qint64 kMarkupRunLimit = 16LL * 1024 * 1024;
+// Repeated rows and cells are expanded; the copies of cells with a value that a sheet expands
+// to are bounded. Cells written out one by one are bounded by the content's size; repetition is
+// what lets a few bytes stand for thousands of millions of cells. A school's table repeats a
+// value a few thousand times (the months' "S", identical rows); repeated empty rows and cells,
+// as LibreOffice pads a sheet to its end, cost nothing.
+constexpr qint64 kRepeatBudget = 2'000'000;
 // A column index past the widest sheet a spreadsheet program makes: what lies beyond is the
 // padding to the end of the sheet, which is always empty.
-constexpr int kMaxColumns = 16384;
+constexpr int kMaxColumns = kMaxSheetColumns;
 
 const QString kContent = QStringLiteral("content.xml");
 
@@ -27,6 +38,13 @@ QStringView Attribute(const QXmlStreamAttributes& attributes, QStringView name) 
             return attribute.value();
     }
     return {};
+}
+
+// A repetition count: 1 when missing or unreadable, at most what an int holds.
+qint64 Repeats(QStringView text) {
+    bool ok = false;
+    const qint64 count = text.toLongLong(&ok);
+    return ok && count > 1 ? std::min<qint64>(count, std::numeric_limits<int>::max()) : 1;
 }
 
 // "PT15H10M10S" (ISO 8601 duration, as office:time-value keeps times).
@@ -60,11 +78,15 @@ public:
         sheet_ = index;
         lastRow_ = 0;
         pendingRepeats_ = 0;
+        repeats_ = 0;
         int seen = -1;
         while (!xml_.atEnd()) {
             xml_.readNext();
-            if (xml_.isStartElement() && xml_.name() == u"table" && ++seen == index)
-                return;
+            if (xml_.isStartElement() && xml_.name() == u"table") {
+                if (++seen == index)
+                    return;
+                skipTable();  // with the tables inside its cells
+            }
         }
         checkXml();
     }
@@ -73,20 +95,21 @@ public:
         if (pendingRepeats_ > 0) {
             --pendingRepeats_;
             row = repeated_;
-            row.number = ++lastRow_;
+            row.number = nextRowNumber(1);
+            spendRepeats(row.cells.size());
             return true;
         }
         while (!xml_.atEnd()) {
             xml_.readNext();
             if (xml_.isStartElement() && xml_.name() == u"table-row") {
-                const int repeats =
-                    std::max(1, Attribute(xml_.attributes(), u"number-rows-repeated").toInt());
+                const qint64 repeats =
+                    Repeats(Attribute(xml_.attributes(), u"number-rows-repeated"));
                 readRowElement(row);
                 if (row.cells.empty()) {
                     lastRow_ += repeats;
                     continue;
                 }
-                row.number = ++lastRow_;
+                row.number = nextRowNumber(1);
                 if (repeats > 1) {
                     repeated_ = row;
                     pendingRepeats_ = repeats - 1;
@@ -101,6 +124,31 @@ public:
     }
 
 private:
+    // The number of the row with values that follows `lastRow_`; past the sheet's last row
+    // only empty rows may come.
+    int nextRowNumber(qint64 step) {
+        lastRow_ += step;
+        if (lastRow_ > kMaxSheetRows) {
+            damaged(QStringLiteral("la hoja «%1» tiene valores en la fila %2, fuera de una hoja "
+                                   "(filas 1 a 1048576)")
+                        .arg(names_.value(sheet_))
+                        .arg(lastRow_));
+        }
+        return int(lastRow_);
+    }
+
+    void spendRepeats(qint64 copies) {
+        repeats_ += copies;
+        if (repeats_ > kRepeatBudget) {
+            throw TarsellError(
+                QStringLiteral("El fichero %1 no se puede leer: la hoja «%2» repite celdas con "
+                               "valor más de %3 millones de veces (fila %4).")
+                    .arg(QFileInfo(zip_.fileName()).fileName(), names_.value(sheet_))
+                    .arg(kRepeatBudget / 1'000'000)
+                    .arg(lastRow_ + 1));
+        }
+    }
+
     [[noreturn]] void damaged(const QString& where) const {
         throw TarsellError(QStringLiteral("El fichero %1 está dañado: %2.")
                                .arg(QFileInfo(zip_.fileName()).fileName(), where));
@@ -109,12 +157,25 @@ private:
     void startContent() {
         xml_.clear();
         device_.reset();
+        bounded_.reset();
         device_ = zip_.open(kContent, kContentLimit);
-        xml_.setDevice(device_.get());
+        bounded_ = std::make_unique<BoundedDevice>(device_.get(), kContentLimit, kMarkupRunLimit);
+        xml_.setDevice(bounded_.get());
     }
 
     void checkXml() const {
-        if (device_->overLimit()) {
+        if (bounded_->stopped() == BoundedDevice::Stop::Depth) {
+            damaged(QStringLiteral("su contenido anida más de %1 elementos, uno dentro de otro")
+                        .arg(bounded_->maxDepth()));
+        }
+        if (bounded_->stopped() == BoundedDevice::Stop::Run) {
+            damaged(QStringLiteral("la hoja «%1» tiene en la fila %2 una etiqueta o un texto de "
+                                   "más de %3 MB")
+                        .arg(names_.value(sheet_, QStringLiteral("?")))
+                        .arg(lastRow_ + 1)
+                        .arg(kMarkupRunLimit / (1024 * 1024)));
+        }
+        if (device_->overLimit() || bounded_->stopped() == BoundedDevice::Stop::Total) {
             throw TarsellError(
                 QStringLiteral("El fichero %1 no se puede leer: su contenido ocupa más de %2 MB "
                                "descomprimido.")
@@ -163,20 +224,28 @@ private:
             xml_.readNext();
             if (xml_.isStartElement() &&
                 (xml_.name() == u"table-cell" || xml_.name() == u"covered-table-cell")) {
-                const int repeats =
-                    std::max(1, Attribute(xml_.attributes(), u"number-columns-repeated").toInt());
+                const qint64 repeats =
+                    Repeats(Attribute(xml_.attributes(), u"number-columns-repeated"));
                 QVariant value = readCell(column);
+                const int end = int(std::min<qint64>(column + repeats, kMaxColumns));
                 if (value.isValid()) {
-                    const int end = std::min(column + repeats, kMaxColumns);
+                    spendRepeats(end - column - 1);
                     for (int c = column; c < end; ++c)
                         row.cells.push_back({c, value});
                 }
-                column = int(std::min<qint64>(qint64(column) + repeats, kMaxColumns));
+                column = end;
             } else if (xml_.isEndElement() && xml_.name() == u"table-row") {
                 break;
             }
         }
         checkXml();
+    }
+
+    [[noreturn]] void longText(int column) const {
+        damaged(QStringLiteral("la celda %1%2 de la hoja «%3» tiene un texto de más de 1 MiB")
+                    .arg(ColumnLetters(column))
+                    .arg(lastRow_ + 1)
+                    .arg(names_.value(sheet_)));
     }
 
     [[noreturn]] void badCell(int column, const QString& raw, const QString& why) const {
@@ -218,7 +287,7 @@ private:
         } else if (type == u"boolean") {
             value = Attribute(attributes, u"boolean-value") == u"true";
         }
-        const QString text = readCellText();
+        const QString text = readCellText(column);
         if (type == u"string" || (type.isEmpty() && !text.isEmpty()))
             value = text.isEmpty() ? QVariant() : QVariant(text);
         return value;
@@ -226,7 +295,7 @@ private:
 
     // The paragraphs of a cell, joined by line breaks, with their spaces and tabs; the
     // reader stands after the cell's end.
-    QString readCellText() {
+    QString readCellText(int column) {
         QString text;
         int paragraphs = 0;
         int depth = 1;
@@ -244,7 +313,10 @@ private:
                 } else if (name == u"p" && paragraphs++ > 0) {
                     text += u'\n';
                 } else if (name == u"s") {
-                    text += QString(std::max(1, Attribute(xml_.attributes(), u"c").toInt()), u' ');
+                    const qint64 spaces = Repeats(Attribute(xml_.attributes(), u"c"));
+                    if (spaces > kMaxCellTextBytes)
+                        longText(column);
+                    text += QString(qsizetype(spaces), u' ');
                 } else if (name == u"tab") {
                     text += u'\t';
                 } else if (name == u"line-break") {
@@ -255,6 +327,8 @@ private:
             } else if (xml_.isCharacters() && !inAnnotation && paragraphs > 0) {
                 text += xml_.text();
             }
+            if (text.size() > kMaxCellTextBytes)
+                longText(column);
         }
         return text;
     }
@@ -262,11 +336,13 @@ private:
     ZipReader zip_;
     QStringList names_;
     std::unique_ptr<ZipEntryDevice> device_;
+    std::unique_ptr<BoundedDevice> bounded_;  // over device_
     QXmlStreamReader xml_;
     int sheet_ = -1;
-    int lastRow_ = 0;
+    qint64 lastRow_ = 0;
     SheetRow repeated_;
-    int pendingRepeats_ = 0;
+    qint64 pendingRepeats_ = 0;
+    qint64 repeats_ = 0;  // copies of cells with a value made for this sheet
 };
 
 }  // namespace

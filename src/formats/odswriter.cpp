@@ -5,8 +5,8 @@
 #include "formats/pendingfile.h"
 #include "formats/ziparchive.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
 namespace tarsell {
@@ -70,9 +70,9 @@ public:
     OdsTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                    const QString& title)
         : file_(fileName),
-          content_(QFileInfo(fileName).absolutePath() + QStringLiteral("/.contenido.XXXXXX")),
+          content_(file_.scratchPath(QStringLiteral("content.xml"))),
           columns_(columns) {
-        if (!content_.open())
+        if (!content_.open(QIODevice::WriteOnly))
             fail(content_.errorString());
         xml_.setDevice(&content_);
         xml_.writeStartDocument();
@@ -129,7 +129,6 @@ public:
         zip.add(QStringLiteral("META-INF/manifest.xml"), manifest());
         zip.addFile(QStringLiteral("content.xml"), content_.fileName());
         zip.close();
-        content_.remove();
         file_.commit();
     }
 
@@ -269,7 +268,7 @@ private:
     }
 
     PendingFile file_;
-    QTemporaryFile content_;
+    QFile content_;  // in the pending folder, removed with it
     QXmlStreamWriter xml_;
     std::vector<TableColumn> columns_;
 };

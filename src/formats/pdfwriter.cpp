@@ -1,4 +1,5 @@
 #include "formats/pdfwriter.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
@@ -28,6 +29,7 @@ public:
                 QStringLiteral("los PDF solo se pueden crear desde la aplicación con "
                                "ventanas"));
         }
+        ClearKilledWrites(fileName);
         if (!file_.open(QIODevice::WriteOnly))
             fail(file_.errorString());
     }

@@ -1,4 +1,5 @@
 #include "formats/rtfwriter.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
@@ -19,6 +20,7 @@ public:
     RtfTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                    const QString& title)
         : file_(fileName), columns_(columns) {
+        ClearKilledWrites(fileName);
         if (!file_.open(QIODevice::WriteOnly))
             fail(file_.errorString());
         write(

@@ -47,6 +47,15 @@ CellType Combine(CellType a, CellType b) {
     return CellType::Text;
 }
 
+// The first and last column a row has a value in; a damaged file may give its cells in any
+// order.
+std::pair<int, int> ColumnSpan(const SheetRow& row) {
+    const auto [first, last] = std::minmax_element(
+        row.cells.begin(), row.cells.end(),
+        [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
+    return {first->column, last->column};
+}
+
 QString HeaderName(const QVariant& value) {
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', 15);
@@ -112,7 +121,8 @@ void SheetTableReader::findHeader() {
         [](const SheetRow& a, const SheetRow& b) { return a.cells.size() < b.cells.size(); });
     const SheetRow names = *header;
     ahead_.erase(ahead_.begin(), header + 1);
-    nameColumns(&names, names.cells.front().column, names.cells.back().column);
+    const auto [first, last] = ColumnSpan(names);
+    nameColumns(&names, first, last);
     headerRow_ = names.number;
     rowNumber_ = names.number;
 }
@@ -135,8 +145,9 @@ void SheetTableReader::chooseHeaderRow(int row) {
     int last = -1;
     const auto widen = [&](const SheetRow& r) {
         if (!r.cells.empty()) {
-            first = std::min(first, r.cells.front().column);
-            last = std::max(last, r.cells.back().column);
+            const auto [from, to] = ColumnSpan(r);
+            first = std::min(first, from);
+            last = std::max(last, to);
         }
     };
     if (names)

@@ -7,6 +7,13 @@
 
 namespace tarsell {
 
+// The largest sheet the spreadsheet programs make (columns A to XFD): a cell a file places
+// beyond it is damaged.
+constexpr int kMaxSheetColumns = 16384;
+constexpr int kMaxSheetRows = 1048576;
+// The longest text of one cell read (the programs keep at most 32 767 characters).
+constexpr qsizetype kMaxCellTextBytes = 1 << 20;
+
 // One non-empty cell of a spreadsheet row.
 struct SheetCell {
     int column = 0;  // 0-based

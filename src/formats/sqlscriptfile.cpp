@@ -1,4 +1,5 @@
 #include "formats/sqlscriptfile.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
@@ -69,6 +70,7 @@ QString SqlType(const TableColumn& column) {
 
 SqlScriptWriter::SqlScriptWriter(const QString& fileName, const std::vector<TableColumn>& columns)
     : file_(fileName), columns_(columns) {
+    ClearKilledWrites(fileName);
     if (!file_.open(QIODevice::WriteOnly)) {
         throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
                                .arg(QFileInfo(fileName).fileName(), file_.errorString()));

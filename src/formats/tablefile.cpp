@@ -4,21 +4,21 @@
 #include "formats/accessfile.h"
 #include "formats/cellvalues.h"
 #include "formats/dbasefile.h"
+#include "formats/docxwriter.h"
 #include "formats/htmlfile.h"
+#include "formats/odsreader.h"
+#include "formats/odswriter.h"
 #include "formats/paradoxfile.h"
+#include "formats/pdfwriter.h"
+#include "formats/rtfwriter.h"
 #include "formats/sqlitefile.h"
 #include "formats/sqlscriptfile.h"
 #include "formats/textfile.h"
-#include "formats/xmlfile.h"
-#include "formats/docxwriter.h"
-#include "formats/odsreader.h"
-#include "formats/odswriter.h"
-#include "formats/pdfwriter.h"
-#include "formats/rtfwriter.h"
 #include "formats/xlsreader.h"
 #include "formats/xlswriter.h"
 #include "formats/xlsxreader.h"
 #include "formats/xlsxwriter.h"
+#include "formats/xmlfile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -119,30 +119,29 @@ const std::vector<TableFormat>& TableFormats() {
     return formats;
 }
 
-QString ExportText(const QVariant& value, const TableColumn& column)
-{
+QString ExportText(const QVariant& value, const TableColumn& column) {
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        // Qt's Spanish locale leaves numbers below 10 000 ungrouped; exports group them all.
-        return SpanishNumberText(value.toDouble(), column.decimals > 0 ? column.decimals : -1,
-                                 column.grouping);
-    default:
-        return value.toString();
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        case QMetaType::QTime:
+            return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            // Qt's Spanish locale leaves numbers below 10 000 ungrouped; exports group them all.
+            return SpanishNumberText(value.toDouble(), column.decimals > 0 ? column.decimals : -1,
+                                     column.grouping);
+        default:
+            return value.toString();
     }
 }
 

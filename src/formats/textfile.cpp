@@ -1,4 +1,5 @@
 #include "formats/textfile.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
 #include "formats/windows1252.h"
@@ -235,6 +236,7 @@ bool TextTableReader::readRow(TableRow& row) {
 TextTableWriter::TextTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                                  const QString& title)
     : file_(fileName), columns_(columns) {
+    ClearKilledWrites(fileName);
     if (!file_.open(QIODevice::WriteOnly)) {
         throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
                                .arg(QFileInfo(fileName).fileName(), file_.errorString()));

@@ -1,4 +1,5 @@
 #include "formats/xlswriter.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
 #include "formats/compoundfile.h"
@@ -231,6 +232,7 @@ public:
                 decimalFormats_.append(column.decimals);
         }
         // Opened now so that a folder that cannot be written to is known before any row.
+        ClearKilledWrites(fileName);
         if (!file_.open(QIODevice::WriteOnly))
             fail(file_.errorString());
         startSheet();

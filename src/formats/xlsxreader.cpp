@@ -19,28 +19,52 @@ namespace {
 // sheets are streamed.
 constexpr qint64 kSmallPartLimit = 64LL * 1024 * 1024;
 constexpr qint64 kSharedStringsLimit = 256LL * 1024 * 1024;
-constexpr qint64 kSheetLimit = 8LL * 1024 * 1024 * 1024;
+// A sheet of a million rows of ten cells fits; a few megabytes of zip expand to this at most
+// and take seconds, not minutes, to go through.
+constexpr qint64 kSheetLimit = 1LL * 1024 * 1024 * 1024;
 
 const QString kWhat = QStringLiteral("libro de Excel 2007 (xlsx)");
 
-// "B12" -> column 1, row 12; -1 where the part is missing.
-void ParseCellReference(QStringView reference, int& column, int& row) {
+// Shared texts are held in memory: their count and length are bounded by what they take there.
+constexpr qint64 kSharedStringsMemory = 512LL * 1024 * 1024;
+// Styles are counted against what the programs allow (64 000 cell formats).
+constexpr qsizetype kMaxStyles = 65536;
+
+// A cell reference ("B12") or a row number ("12"): the 0-based column and the row, -1 where
+// the part is missing. False when it lies outside a sheet (or is no reference at all).
+bool ParseCellReference(QByteArrayView reference, int& column, int& row) {
     column = -1;
     row = -1;
-    int letters = 0;
     qsizetype i = 0;
+    int letters = 0;
     for (; i < reference.size(); ++i) {
-        const char16_t c = reference.at(i).toUpper().unicode();
-        if (c < u'A' || c > u'Z')
+        const char c = reference.at(i);
+        const int letter = c >= 'A' && c <= 'Z'   ? c - 'A' + 1
+                           : c >= 'a' && c <= 'z' ? c - 'a' + 1
+                                                  : 0;
+        if (letter == 0)
             break;
-        letters = letters * 26 + (c - u'A' + 1);
+        letters = letters * 26 + letter;
+        if (letters > kMaxSheetColumns)
+            return false;
     }
     if (i > 0)
         column = letters - 1;
-    bool ok = false;
-    const int number = reference.mid(i).toInt(&ok);
-    if (ok)
-        row = number;
+    if (i == reference.size())
+        return i > 0;
+    int number = 0;
+    for (; i < reference.size(); ++i) {
+        const char c = reference.at(i);
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+        if (number > kMaxSheetRows)
+            return false;
+    }
+    if (number == 0)
+        return false;
+    row = number;
+    return true;
 }
 
 QString ResolveTarget(const QString& target) {
@@ -195,9 +219,25 @@ private:
         device_ = zip_.open(part, kSharedStringsLimit);
         scanner_ = std::make_unique<XmlScanner>(device_.get());
         XmlScanner::Tag tag;
+        qint64 memory = 0;
         while (scanner_->next(tag)) {
-            if (!tag.end && tag.name == "si")
+            if (!tag.end && tag.name == "si") {
                 shared_.push_back(tag.empty ? QString() : QString::fromUtf8(readRichText("si")));
+                if (scanner_->textTooLong()) {
+                    damaged(QStringLiteral("el texto %1 de su tabla de textos (%2) ocupa más de "
+                                           "1 MiB")
+                                .arg(shared_.size())
+                                .arg(part));
+                }
+                memory += qint64(sizeof(QString)) + 2 * shared_.back().size();
+                if (memory > kSharedStringsMemory) {
+                    throw TarsellError(
+                        QStringLiteral("El fichero %1 no se puede leer: su tabla de textos (%2) "
+                                       "ocuparía más de %3 MB en memoria.")
+                            .arg(QFileInfo(zip_.fileName()).fileName(), part)
+                            .arg(kSharedStringsMemory / (1024 * 1024)));
+                }
+            }
         }
         if (device_->overLimit() || device_->failed() || scanner_->failed())
             checkScanner(part);
@@ -217,6 +257,10 @@ private:
                 scanner_->skipElement(tag);
             } else if (tag.name == "t" && !tag.empty) {
                 text += scanner_->text();
+                if (text.size() > kMaxCellTextBytes)
+                    scanner_->setTextTooLong();
+                if (scanner_->textTooLong())
+                    return text;
             }
         }
         return text;
@@ -233,6 +277,11 @@ private:
             xml_.readNext();
             if (xml_.isStartElement()) {
                 const auto attributes = xml_.attributes();
+                if (custom.size() + qsizetype(xfKinds_.size()) > kMaxStyles) {
+                    damaged(QStringLiteral("su parte %1 tiene más de %2 estilos")
+                                .arg(part)
+                                .arg(kMaxStyles));
+                }
                 if (xml_.name() == u"numFmt") {
                     custom.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
                                   ClassifyNumberFormat(
@@ -252,12 +301,34 @@ private:
         xml_.clear();
     }
 
+    [[noreturn]] void outsideSheet(QByteArrayView reference, bool cell) const {
+        const QString text =
+            QString::fromLatin1(reference.first(std::min<qsizetype>(reference.size(), 40)));
+        damaged(cell ? QStringLiteral("la celda «%1» de la fila %2 de la hoja «%3» está fuera de "
+                                      "una hoja (columnas A a XFD, filas 1 a 1048576)")
+                           .arg(text)
+                           .arg(lastRow_)
+                           .arg(names_.at(sheet_))
+                     : QStringLiteral("la fila que sigue a la %1 de la hoja «%2» tiene el número "
+                                      "«%3», fuera de una hoja (filas 1 a 1048576)")
+                           .arg(lastRow_)
+                           .arg(names_.at(sheet_), text));
+    }
+
     void readRowElement(const XmlScanner::Tag& rowTag, SheetRow& row) {
         row.cells.clear();
-        int number = 0;
-        ParseCellReference(QString::fromLatin1(XmlScanner::attribute(rowTag, "r")), lastColumn_,
-                           number);
-        row.number = number > 0 ? number : lastRow_ + 1;
+        const QByteArrayView reference = XmlScanner::attribute(rowTag, "r");
+        int column = -1;
+        int number = -1;
+        if (!reference.isEmpty() &&
+            (!ParseCellReference(reference, column, number) || column >= 0 || number < 0))
+            outsideSheet(reference, false);
+        if (number < 0) {
+            if (lastRow_ >= kMaxSheetRows)
+                outsideSheet(QByteArray::number(lastRow_ + 1), false);
+            number = lastRow_ + 1;
+        }
+        row.number = number;
         lastRow_ = row.number;
         lastColumn_ = -1;
         if (rowTag.empty)
@@ -283,11 +354,17 @@ private:
     }
 
     bool readCell(const XmlScanner::Tag& cellTag, SheetCell& cell) {
+        const QByteArrayView reference = XmlScanner::attribute(cellTag, "r");
         int column = -1;
         int unusedRow = -1;
-        ParseCellReference(QString::fromLatin1(XmlScanner::attribute(cellTag, "r")), column,
-                           unusedRow);
-        cell.column = column >= 0 ? column : lastColumn_ + 1;
+        if (!reference.isEmpty() && !ParseCellReference(reference, column, unusedRow))
+            outsideSheet(reference, true);
+        if (column < 0) {
+            if (lastColumn_ + 1 >= kMaxSheetColumns)
+                outsideSheet(reference.isEmpty() ? QByteArrayView("XFE") : reference, true);
+            column = lastColumn_ + 1;
+        }
+        cell.column = column;
         lastColumn_ = cell.column;
         const QByteArray type = XmlScanner::attribute(cellTag, "t").toByteArray();
         const int style = XmlScanner::attribute(cellTag, "s").toByteArray().toInt();
@@ -311,12 +388,16 @@ private:
                 if (tag.empty)
                     continue;
                 raw = scanner_->text();
+                if (scanner_->textTooLong())
+                    longText(cell.column);
                 if (!scanner_->next(tag) || !tag.end || tag.name != "v")
                     brokenSheet();
             } else if (tag.name == "is") {
                 hasValue = true;
                 if (!tag.empty)
                     raw = readRichText("is");
+                if (scanner_->textTooLong())
+                    longText(cell.column);
             } else {
                 scanner_->skipElement(tag);
             }
@@ -328,6 +409,13 @@ private:
         if (cell.value.typeId() == QMetaType::QString && cell.value.toString().isEmpty())
             return false;
         return cell.value.isValid();
+    }
+
+    [[noreturn]] void longText(int column) const {
+        damaged(QStringLiteral("la celda %1%2 de la hoja «%3» tiene un texto de más de 1 MiB")
+                    .arg(ColumnLetters(column))
+                    .arg(lastRow_)
+                    .arg(names_.at(sheet_)));
     }
 
     [[noreturn]] void badCell(int column, const QString& raw, const QString& why) const {

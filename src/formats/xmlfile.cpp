@@ -1,14 +1,21 @@
 #include "formats/xmlfile.h"
+#include "formats/pendingfile.h"
 
 #include "data/error.h"
+#include "formats/sheetreader.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <limits>
 
 namespace tarsell {
 
 namespace {
 
 const QString kSpreadsheetNs = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+// A tag or a text this long is damage: the XML reader would hold it whole.
+constexpr qint64 kMarkupRunLimit = 16LL * 1024 * 1024;
+constexpr qint64 kNoTotalLimit = std::numeric_limits<qint64>::max();
 
 QVariant spreadsheetValue(const QString& type, const QString& text) {
     if (text.isEmpty())
@@ -94,7 +101,8 @@ QString XmlTableReader::rowLabel() const {
 void XmlTableReader::rewind() {
     file_.seek(0);
     xml_.clear();
-    xml_.setDevice(&file_);
+    bounded_ = std::make_unique<BoundedDevice>(&file_, kNoTotalLimit, kMarkupRunLimit);
+    xml_.setDevice(bounded_.get());
     rowNumber_ = 0;
 }
 
@@ -103,6 +111,18 @@ void XmlTableReader::fail(const QString& problem) const {
 }
 
 void XmlTableReader::checkXml() const {
+    if (bounded_->stopped() == BoundedDevice::Stop::Depth) {
+        fail(QStringLiteral("anida más de %1 elementos, uno dentro de otro (línea %2); el "
+                            "fichero está dañado.")
+                 .arg(bounded_->maxDepth())
+                 .arg(xml_.lineNumber()));
+    }
+    if (bounded_->stopped() == BoundedDevice::Stop::Run) {
+        fail(QStringLiteral("la línea %1 tiene una etiqueta o un texto de más de %2 MB; el "
+                            "fichero está dañado.")
+                 .arg(xml_.lineNumber())
+                 .arg(kMarkupRunLimit / (1024 * 1024)));
+    }
     if (xml_.hasError()) {
         fail(QStringLiteral("el XML está mal formado en la línea %1, columna %2.")
                  .arg(xml_.lineNumber())
@@ -118,18 +138,26 @@ bool XmlTableReader::isRecordName(QStringView name) {
 // First pass: the columns are every attribute and child element any record has.
 void XmlTableReader::scanRecordColumns() {
     QStringList names;
+    QSet<QString> seen;
+    const auto add = [&](const QString& name) {
+        if (seen.contains(name))
+            return;
+        if (names.size() == kMaxSheetColumns) {
+            fail(QStringLiteral("los registros tienen más de %1 campos distintos (línea %2); el "
+                                "fichero no parece una tabla.")
+                     .arg(kMaxSheetColumns)
+                     .arg(xml_.lineNumber()));
+        }
+        seen.insert(name);
+        names << name;
+    };
     bool anyRecord = false;
     while (nextRecordStart()) {
         anyRecord = true;
-        for (const QXmlStreamAttribute& attribute : xml_.attributes()) {
-            const QString name = attribute.name().toString();
-            if (!names.contains(name))
-                names << name;
-        }
+        for (const QXmlStreamAttribute& attribute : xml_.attributes())
+            add(attribute.name().toString());
         while (xml_.readNextStartElement()) {
-            const QString name = columnNameOf(xml_.name());
-            if (!names.contains(name))
-                names << name;
+            add(columnNameOf(xml_.name()));
             xml_.skipCurrentElement();
         }
         checkXml();
@@ -146,8 +174,34 @@ void XmlTableReader::scanRecordColumns() {
                                "ni ROW."));
         }
     }
-    for (const QString& name : names)
+    for (const QString& name : names) {
+        columnIndex_.insert(name, qsizetype(columns_.size()));
         columns_.push_back({name, CellType::Text, 0, 0});
+    }
+}
+
+// The text of the element the reader is at, its children's included; the reader stands after
+// its end.
+QString XmlTableReader::readText() {
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml_.atEnd()) {
+        xml_.readNext();
+        if (xml_.isStartElement()) {
+            ++depth;
+        } else if (xml_.isEndElement()) {
+            --depth;
+        } else if (xml_.isCharacters() || xml_.isEntityReference()) {
+            text += xml_.text();
+            if (text.size() > kMaxCellTextBytes) {
+                fail(QStringLiteral("la línea %1 tiene un valor de más de 1 MiB; el fichero no "
+                                    "parece una tabla.")
+                         .arg(xml_.lineNumber()));
+            }
+        }
+    }
+    checkXml();
+    return text;
 }
 
 bool XmlTableReader::nextRecordStart() {
@@ -216,23 +270,40 @@ bool XmlTableReader::readSheetRow(std::vector<QVariant>& cells) {
             xml_.skipCurrentElement();
             continue;
         }
+        // Indexes only move forward, and stay inside a sheet.
         const auto index = xml_.attributes().value(kSpreadsheetNs, QStringLiteral("Index"));
-        rowNumber_ = index.isEmpty() ? rowNumber_ + 1 : index.toInt();
+        const int row = index.isEmpty() ? rowNumber_ + 1 : index.toInt();
+        if (row <= rowNumber_ || row > kMaxSheetRows) {
+            fail(QStringLiteral("la fila que sigue a la %1 tiene el número «%2», que no es "
+                                "válido (línea %3); el fichero está dañado.")
+                     .arg(rowNumber_)
+                     .arg(index.isEmpty() ? QString::number(row) : index.left(20).toString())
+                     .arg(xml_.lineNumber()));
+        }
+        rowNumber_ = row;
         while (xml_.readNextStartElement()) {
             if (xml_.name() != u"Cell") {
                 xml_.skipCurrentElement();
                 continue;
             }
             const auto cellIndex = xml_.attributes().value(kSpreadsheetNs, QStringLiteral("Index"));
-            if (!cellIndex.isEmpty() && cellIndex.toInt() > 0)
-                cells.resize(std::max<std::size_t>(cells.size(), cellIndex.toInt() - 1));
+            const qsizetype column =
+                cellIndex.isEmpty() ? qsizetype(cells.size()) + 1 : cellIndex.toInt();
+            if (column <= qsizetype(cells.size()) || column > kMaxSheetColumns) {
+                fail(QStringLiteral("la fila %1 tiene una celda en la columna «%2», que no es "
+                                    "válida (línea %3); el fichero está dañado.")
+                         .arg(rowNumber_)
+                         .arg(cellIndex.isEmpty() ? QString::number(column)
+                                                  : cellIndex.left(20).toString())
+                         .arg(xml_.lineNumber()));
+            }
+            cells.resize(std::size_t(column - 1));
             QVariant value;
             while (xml_.readNextStartElement()) {
                 if (xml_.name() == u"Data") {
                     const QString type =
                         xml_.attributes().value(kSpreadsheetNs, QStringLiteral("Type")).toString();
-                    value = spreadsheetValue(
-                        type, xml_.readElementText(QXmlStreamReader::IncludeChildElements));
+                    value = spreadsheetValue(type, readText());
                 } else {
                     xml_.skipCurrentElement();
                 }
@@ -261,18 +332,15 @@ bool XmlTableReader::readRow(TableRow& row) {
     ++rowNumber_;
     row.assign(columns_.size(), QVariant());
     const auto put = [&](const QString& name, const QString& value) {
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            if (columns_[i].name == name) {
-                row[i] = value.isEmpty() ? QVariant() : QVariant(value);
-                return;
-            }
-        }
+        const qsizetype index = columnIndex_.value(name, -1);
+        if (index >= 0)
+            row[std::size_t(index)] = value.isEmpty() ? QVariant() : QVariant(value);
     };
     for (const QXmlStreamAttribute& attribute : xml_.attributes())
         put(attribute.name().toString(), attribute.value().toString());
     while (xml_.readNextStartElement()) {
         const QString name = columnNameOf(xml_.name());
-        put(name, xml_.readElementText(QXmlStreamReader::IncludeChildElements));
+        put(name, readText());
     }
     checkXml();
     return true;
@@ -280,6 +348,7 @@ bool XmlTableReader::readRow(TableRow& row) {
 
 XmlTableWriter::XmlTableWriter(const QString& fileName, const std::vector<TableColumn>& columns)
     : file_(fileName), columns_(columns) {
+    ClearKilledWrites(fileName);
     if (!file_.open(QIODevice::WriteOnly)) {
         throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
                                .arg(QFileInfo(fileName).fileName(), file_.errorString()));

@@ -2,10 +2,14 @@
 
 #include "formats/tablefile.h"
 
+#include "formats/boundeddevice.h"
+
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <memory>
 
 namespace tarsell {
 
@@ -38,13 +42,16 @@ private:
     bool nextRecordStart();
     bool readSheetRow(std::vector<QVariant>& cells);
     bool enterSheet(const QString& name);
+    QString readText();
 
     QString displayName_;
     QFile file_;
+    std::unique_ptr<BoundedDevice> bounded_;  // over file_
     QXmlStreamReader xml_;
     Shape shape_ = Shape::Records;
     QStringList sheets_;
     std::vector<TableColumn> columns_;
+    QHash<QString, qsizetype> columnIndex_;  // by name, for the records
     int rowNumber_ = 0;
     int headerRow_ = 0;
 };

@@ -80,6 +80,12 @@ bool XmlScanner::fill() {
         return false;
     buffer_.remove(0, pos_);
     pos_ = 0;
+    // What is left is one unfinished tag, comment or declaration.
+    if (buffer_.size() > kMaxMarkup) {
+        eof_ = true;
+        failed_ = true;
+        return false;
+    }
     const qsizetype size = buffer_.size();
     buffer_.resize(size + kChunk);
     const qint64 count = device_->read(buffer_.data() + size, kChunk);
@@ -174,19 +180,39 @@ bool XmlScanner::next(Tag& tag) {
     }
 }
 
-QByteArray XmlScanner::text() {
+QByteArray XmlScanner::text(qsizetype limit) {
     QByteArray out;
+    const auto full = [&] {
+        if (out.size() <= limit)
+            return false;
+        out.truncate(limit);
+        textTooLong_ = true;
+        return true;
+    };
     for (;;) {
         qsizetype lt = buffer_.indexOf('<', pos_);
         while (lt < 0) {
-            AppendDecoded(out, Mid(QByteArrayView(buffer_), pos_));
-            pos_ = buffer_.size();
-            if (!fill())
+            // A character reference cut by the end of the buffer waits for its rest.
+            qsizetype cut = buffer_.size();
+            const qsizetype amp = buffer_.lastIndexOf('&');
+            if (amp >= pos_ && buffer_.indexOf(';', amp) < 0 && cut - amp < 16)
+                cut = amp;
+            AppendDecoded(out, Mid(QByteArrayView(buffer_), pos_, cut - pos_));
+            pos_ = cut;
+            if (full())
                 return out;
+            if (!fill()) {
+                AppendDecoded(out, Mid(QByteArrayView(buffer_), pos_));
+                pos_ = buffer_.size();
+                full();
+                return out;
+            }
             lt = buffer_.indexOf('<', pos_);
         }
         AppendDecoded(out, Mid(QByteArrayView(buffer_), pos_, lt - pos_));
         pos_ = lt;
+        if (full())
+            return out;
         if (buffer_.size() - pos_ < 9 && !eof_)
             fill();
         if (!Mid(QByteArrayView(buffer_), pos_).startsWith("<![CDATA["))
@@ -201,6 +227,8 @@ QByteArray XmlScanner::text() {
         }
         out += Mid(QByteArrayView(buffer_), pos_ + 9, end - pos_ - 9);
         pos_ = end + 3;
+        if (full())
+            return out;
     }
 }
 

@@ -25,15 +25,23 @@ public:
     // of the input or when it is malformed (see failed()). The views in `tag` stay valid
     // until the next call.
     bool next(Tag& tag);
-    // The text from here to the next tag, entities and CDATA sections resolved.
-    QByteArray text();
+    // The text from here to the next tag, entities and CDATA sections resolved. A text longer
+    // than `limit` bytes is cut there and marks textTooLong().
+    QByteArray text(qsizetype limit = kDefaultTextLimit);
     // Skips what lies inside the element `tag` opened (nothing for an empty one).
     void skipElement(const Tag& tag);
 
     // The raw value of an attribute (none of the attributes read through it holds entities).
     static QByteArrayView attribute(const Tag& tag, QByteArrayView name);
 
+    // A tag, comment or declaration this long is taken as a damaged file (failed()).
+    static constexpr qsizetype kMaxMarkup = 16 << 20;
+    static constexpr qsizetype kDefaultTextLimit = 1 << 20;
+
     bool failed() const { return failed_; }
+    bool textTooLong() const { return textTooLong_; }
+    // For callers that join several texts into one value.
+    void setTextTooLong() { textTooLong_ = true; }
 
 private:
     bool fill();
@@ -44,6 +52,7 @@ private:
     qsizetype pos_ = 0;
     bool eof_ = false;
     bool failed_ = false;
+    bool textTooLong_ = false;
 };
 
 }  // namespace tarsell

@@ -72,7 +72,15 @@ QByteArray Contents(const QString& format, const QString& path) {
         return process.readAllStandardOutput();
     }
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (format == u"paradox" && bytes.size() >= 4) {
+        // pxlib fills some header fields with its own memory addresses, which differ from one
+        // write to the next; the numbers are in the data blocks after the header.
+        const auto header =
+            static_cast<unsigned char>(bytes[2]) | static_cast<unsigned char>(bytes[3]) << 8;
+        return bytes.mid(header);
+    }
+    return bytes;
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString folded(const QString& name) {
+    return name.toCaseFolded();
+}
+
 }  // namespace
 
 IniDocument IniDocument::fromText(const QString& text) {
@@ -26,7 +30,8 @@ IniDocument IniDocument::fromText(const QString& text) {
             const QString name = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
             Section* existing = document.find(name);
             if (existing == nullptr) {
-                document.sections_.append(Section{name, {}});
+                document.sectionIndex_.insert(folded(name), document.sections_.size());
+                document.sections_.append(Section{name, {}, {}, false});
                 existing = &document.sections_.last();
             }
             target = &existing->lines;
@@ -99,7 +104,8 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
         if (!previous.isEmpty() && !previous.last().text.trimmed().isEmpty()) {
             previous.append(Line{});
         }
-        sections_.append(Section{section, {}});
+        sectionIndex_.insert(folded(section), sections_.size());
+        sections_.append(Section{section, {}, {}, false});
         target = &sections_.last();
     }
     const Line line{key + u'=' + value, key, value};
@@ -112,6 +118,7 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
                 target->lines.removeAt(i);
             }
         }
+        target->indexed = false;
         return;
     }
     qsizetype position = after.isEmpty() ? -1 : indexOfKey(*target, after);
@@ -125,21 +132,29 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
         }
     }
     target->lines.insert(position + 1, line);
+    target->indexed = false;
 }
 
 void IniDocument::removeKey(const QString& section, const QString& key) {
+    removeKeys(section, {key});
+}
+
+void IniDocument::removeKeys(const QString& section, const QStringList& keys) {
     if (Section* target = find(section)) {
-        target->lines.removeIf([&key](const Line& line) { return sameName(line.key, key); });
+        QSet<QString> gone;
+        for (const QString& key : keys) {
+            gone.insert(folded(key));
+        }
+        target->lines.removeIf([&gone](const Line& line) {
+            return !line.key.isEmpty() && gone.contains(folded(line.key));
+        });
+        target->indexed = false;
     }
 }
 
 IniDocument::Section* IniDocument::find(const QString& section) {
-    for (Section& candidate : sections_) {
-        if (sameName(candidate.name, section)) {
-            return &candidate;
-        }
-    }
-    return nullptr;
+    const qsizetype index = sectionIndex_.value(folded(section), -1);
+    return index >= 0 ? &sections_[index] : nullptr;
 }
 
 const IniDocument::Section* IniDocument::find(const QString& section) const {
@@ -147,12 +162,18 @@ const IniDocument::Section* IniDocument::find(const QString& section) const {
 }
 
 qsizetype IniDocument::indexOfKey(const Section& section, const QString& key) {
-    for (qsizetype i = 0; i < section.lines.size(); ++i) {
-        if (sameName(section.lines.at(i).key, key)) {
-            return i;
+    if (!section.indexed) {
+        section.keyLines.clear();
+        // From the end, so that the first line of a key, which holds its value, stays.
+        for (qsizetype i = section.lines.size() - 1; i >= 0; --i) {
+            const QString& name = section.lines.at(i).key;
+            if (!name.isEmpty()) {
+                section.keyLines.insert(folded(name), i);
+            }
         }
+        section.indexed = true;
     }
-    return -1;
+    return section.keyLines.value(folded(key), -1);
 }
 
 }  // namespace tarsell

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -33,6 +35,8 @@ public:
     void setValue(const QString& section, const QString& key, const QString& value,
                   const QString& after = QString());
     void removeKey(const QString& section, const QString& key);
+    // Removes every key of the section named in `keys` (in any letter case).
+    void removeKeys(const QString& section, const QStringList& keys);
 
 private:
     struct Line {
@@ -43,6 +47,10 @@ private:
     struct Section {
         QString name;
         QList<Line> lines;
+        // First line of each key by its folded name; rebuilt after a change, so that lookups
+        // stay constant in time however many keys a file brings.
+        mutable QHash<QString, qsizetype> keyLines;
+        mutable bool indexed = false;
     };
 
     Section* find(const QString& section);
@@ -51,6 +59,7 @@ private:
 
     QList<Line> preamble_;  // lines before the first section
     QList<Section> sections_;
+    QHash<QString, qsizetype> sectionIndex_;  // by folded name
 };
 
 }  // namespace tarsell

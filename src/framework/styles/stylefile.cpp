@@ -451,15 +451,17 @@ QString WriteStyleSheets(const QString& presentText, const QList<const GridStyle
 
             // Pieces of an earlier, longer bitmap would be joined to the new one when read.
             const QString prefix = key + QStringLiteral("Bitmap");
+            QStringList pieces;
             for (const QString& existing : document.keys(section)) {
                 bool numbered = false;
                 if (existing.startsWith(prefix, Qt::CaseInsensitive)) {
                     existing.mid(prefix.size()).toUInt(&numbered);
                 }
                 if (numbered) {
-                    document.removeKey(section, existing);
+                    pieces << existing;
                 }
             }
+            document.removeKeys(section, pieces);
             if (style->bitmap.isNull()) {
                 continue;
             }
