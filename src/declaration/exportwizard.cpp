@@ -4,6 +4,7 @@
 #include "data/datasource.h"
 #include "data/error.h"
 #include "formats/viewexport.h"
+#include "framework/documentopener.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
 #include "framework/messages.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,7 +25,6 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tarsell {
@@ -88,7 +87,7 @@ ExportWizard::ExportWizard(DataGrid& grid, DataSource& source, ExportSettings se
       grid_(grid),
       source_(source),
       settings_(std::move(settings)),
-      opener_([](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }) {
+      opener_([this](const QString& file) { openWithTheDesktop(file); }) {
     setObjectName(QStringLiteral("SME1"));
     setWindowTitle(QStringLiteral("Exportar"));
     setWizardStyle(QWizard::ClassicStyle);
@@ -198,6 +197,15 @@ QString ExportWizard::fileName() const {
 
 void ExportWizard::setFileName(const QString& fileName) {
     fileEdit_->setText(shown(fileName));
+}
+
+void ExportWizard::openWithTheDesktop(const QString& file) {
+    // The desktop may answer after the wizard has closed: the opener lives with the window the
+    // wizard was opened from, until it has told the user whatever went wrong.
+    QWidget* owner = parentWidget() ? parentWidget() : this;
+    auto* opener = new DocumentOpener(owner, QStringLiteral("Exportar"));
+    connect(opener, &DocumentOpener::finished, opener, &QObject::deleteLater);
+    opener->open(file);
 }
 
 void ExportWizard::setFileOpener(std::function<void(const QString&)> opener) {
