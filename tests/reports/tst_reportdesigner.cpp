@@ -36,6 +36,7 @@ private Q_SLOTS:
     void helpThatCannotBeOpenedIsReported();
     void propertiesFitTheirPanel_data();
     void propertiesFitTheirPanel();
+    void opensWholeOnASmallScreen();
 };
 
 void TestReportDesigner::insertFromThePaletteAndSave() {
@@ -337,6 +338,22 @@ void TestReportDesigner::propertiesFitTheirPanel() {
         }
     }
     ScopedMessageResponder answer(MessageButton::No);
+    designer.close();
+}
+
+// The test platform's screen (800x600) is smaller than the designer's own size.
+void TestReportDesigner::opensWholeOnASmallScreen() {
+    ReportDocument document;
+    ReportDesigner designer(document, DesignerSettings{});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    const QRect available = designer.screen()->availableGeometry();
+    QVERIFY2(available.contains(designer.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 en %3x%4")
+                            .arg(designer.frameGeometry().width())
+                            .arg(designer.frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
     designer.close();
 }
 

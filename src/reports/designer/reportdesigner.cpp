@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -46,7 +47,7 @@ ReportDesigner::ReportDesigner(ReportDocument& document, DesignerSettings settin
     setModal(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(1200, 820);
+    resize(sizeOnItsScreen(parent));
 
     frame_ = new QMainWindow(nullptr, Qt::Widget);
     frame_->setParent(this);
@@ -98,6 +99,22 @@ ReportDesigner::ReportDesigner(ReportDocument& document, DesignerSettings settin
 }
 
 ReportDesigner::~ReportDesigner() = default;
+
+QSize ReportDesigner::sizeOnItsScreen(const QWidget* parent) const {
+    // Its own size, made smaller on a smaller screen so that it opens whole with what the
+    // window manager puts around it: measured on the window it opens from, or a usual title
+    // bar and border when it opens from none.
+    QSize size(1200, 820);
+    if (const QScreen* screen = this->screen()) {
+        QSize frame(16, 48);
+        if (parent && parent->window()->isVisible()) {
+            const QWidget* top = parent->window();
+            frame = top->frameGeometry().size() - top->geometry().size();
+        }
+        size = size.boundedTo(screen->availableGeometry().size() - frame);
+    }
+    return size;
+}
 
 QAction* ReportDesigner::action(const QString& name) const {
     return findChild<QAction*>(name);

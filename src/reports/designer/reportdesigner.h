@@ -71,6 +71,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QSize sizeOnItsScreen(const QWidget* parent) const;
     // The menus, the file bar and the palette (reportdesignermenus.cpp), one function a menu.
     void buildMenus();
     void buildFileMenu(QMenu* menu);
