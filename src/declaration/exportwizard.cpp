@@ -75,6 +75,18 @@ QString shown(const QString& fileName) {
     return QDir::toNativeSeparators(fileName);
 }
 
+// The grid's columns an export carries, in order: the grouped ones first (the grid shows
+// them in its group rows, and they are part of the view's data), then the visible ones.
+QList<int> exportedColumns(const DataGrid& grid) {
+    QList<int> columns = grid.groupColumns();
+    for (int visual = 0; visual < grid.columnCount(); ++visual) {
+        const int column = grid.columnAtVisualIndex(visual);
+        if (column >= 0 && grid.isColumnVisible(column) && !columns.contains(column))
+            columns << column;
+    }
+    return columns;
+}
+
 QString recordsText(int rows) {
     return rows == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(rows);
 }
@@ -221,9 +233,7 @@ void ExportWizard::showFilePage() {
     clipboardNote_->setVisible(!toFile);
     QWizardPage* filePage = page(FilePage);
     filePage->setTitle(toFile ? QStringLiteral("Fichero") : QStringLiteral("Portapapeles"));
-    int columns = 0;
-    for (int column = 0; column < grid_.columnCount(); ++column)
-        columns += grid_.isColumnVisible(column) ? 1 : 0;
+    const auto columns = exportedColumns(grid_).size();
     const int rows = static_cast<int>(grid_.gridModel()->orderedSourceRows().size());
     filePage->setSubTitle(
         QStringLiteral("Se exportarán %1 con %2, tal como los muestra la rejilla.")
@@ -283,14 +293,8 @@ ViewExport viewOf(const DataGrid& grid, DataSource& source) {
     if (!model)
         throw TarsellError(QStringLiteral("Esta rejilla no se puede exportar."));
     std::vector<ViewColumn> columns;
-    const QList<int> grouped = grid.groupColumns();
-    for (const int column : grouped)
+    for (const int column : exportedColumns(grid))
         columns.push_back({model->fieldOf(column), grid.columnCaption(column)});
-    for (int visual = 0; visual < grid.columnCount(); ++visual) {
-        const int column = grid.columnAtVisualIndex(visual);
-        if (column >= 0 && grid.isColumnVisible(column) && !grouped.contains(column))
-            columns.push_back({model->fieldOf(column), grid.columnCaption(column)});
-    }
     if (columns.empty())
         throw TarsellError(QStringLiteral("La rejilla no muestra ninguna columna que exportar."));
     return ViewExport(source.dataset(), std::move(columns),

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QWizardPage>
 
 using namespace tarsell;
 
@@ -156,10 +157,15 @@ private Q_SLOTS:
         const QString file = exportFolder_ + QStringLiteral("/vista.xls");
         ScopedMessageResponder answer(MessageButton::Ok);
         bool closed = false;
+        QString announced;
         runExport(*browser, [&](ExportWizard& wizard) {
             closed = finish(wizard, QStringLiteral("xls"), file);
+            announced = wizard.currentPage()->subTitle();
         });
         QVERIFY(closed);
+        // The file page announces the columns the file gets, the grouped year among them.
+        QCOMPARE(announced, QStringLiteral("Se exportarán 3 registros con 4 columnas, tal como "
+                                           "los muestra la rejilla."));
         QCOMPARE(answer.texts(),
                  QStringList{QStringLiteral("Exportación terminada: 3 registros en %1.")
                                  .arg(QDir::toNativeSeparators(file))});
