@@ -4,6 +4,7 @@
 #include "data/datasource.h"
 #include "data/error.h"
 #include "formats/viewexport.h"
+#include "framework/documentopener.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/declarationmodel.h"
 #include "framework/messages.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,7 +25,6 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tarsell {
@@ -76,6 +75,18 @@ QString shown(const QString& fileName) {
     return QDir::toNativeSeparators(fileName);
 }
 
+// The grid's columns an export carries, in order: the grouped ones first (the grid shows
+// them in its group rows, and they are part of the view's data), then the visible ones.
+QList<int> exportedColumns(const DataGrid& grid) {
+    QList<int> columns = grid.groupColumns();
+    for (int visual = 0; visual < grid.columnCount(); ++visual) {
+        const int column = grid.columnAtVisualIndex(visual);
+        if (column >= 0 && grid.isColumnVisible(column) && !columns.contains(column))
+            columns << column;
+    }
+    return columns;
+}
+
 QString recordsText(int rows) {
     return rows == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(rows);
 }
@@ -88,7 +99,7 @@ ExportWizard::ExportWizard(DataGrid& grid, DataSource& source, ExportSettings se
       grid_(grid),
       source_(source),
       settings_(std::move(settings)),
-      opener_([](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }) {
+      opener_([this](const QString& file) { openWithTheDesktop(file); }) {
     setObjectName(QStringLiteral("SME1"));
     setWindowTitle(QStringLiteral("Exportar"));
     setWizardStyle(QWizard::ClassicStyle);
@@ -200,6 +211,15 @@ void ExportWizard::setFileName(const QString& fileName) {
     fileEdit_->setText(shown(fileName));
 }
 
+void ExportWizard::openWithTheDesktop(const QString& file) {
+    // The desktop may answer after the wizard has closed: the opener lives with the window the
+    // wizard was opened from, until it has told the user whatever went wrong.
+    QWidget* owner = parentWidget() ? parentWidget() : this;
+    auto* opener = new DocumentOpener(owner, QStringLiteral("Exportar"));
+    connect(opener, &DocumentOpener::finished, opener, &QObject::deleteLater);
+    opener->open(file);
+}
+
 void ExportWizard::setFileOpener(std::function<void(const QString&)> opener) {
     opener_ = std::move(opener);
 }
@@ -213,9 +233,7 @@ void ExportWizard::showFilePage() {
     clipboardNote_->setVisible(!toFile);
     QWizardPage* filePage = page(FilePage);
     filePage->setTitle(toFile ? QStringLiteral("Fichero") : QStringLiteral("Portapapeles"));
-    int columns = 0;
-    for (int column = 0; column < grid_.columnCount(); ++column)
-        columns += grid_.isColumnVisible(column) ? 1 : 0;
+    const auto columns = exportedColumns(grid_).size();
     const int rows = static_cast<int>(grid_.gridModel()->orderedSourceRows().size());
     filePage->setSubTitle(
         QStringLiteral("Se exportarán %1 con %2, tal como los muestra la rejilla.")
@@ -275,14 +293,8 @@ ViewExport viewOf(const DataGrid& grid, DataSource& source) {
     if (!model)
         throw TarsellError(QStringLiteral("Esta rejilla no se puede exportar."));
     std::vector<ViewColumn> columns;
-    const QList<int> grouped = grid.groupColumns();
-    for (const int column : grouped)
+    for (const int column : exportedColumns(grid))
         columns.push_back({model->fieldOf(column), grid.columnCaption(column)});
-    for (int visual = 0; visual < grid.columnCount(); ++visual) {
-        const int column = grid.columnAtVisualIndex(visual);
-        if (column >= 0 && grid.isColumnVisible(column) && !grouped.contains(column))
-            columns.push_back({model->fieldOf(column), grid.columnCaption(column)});
-    }
     if (columns.empty())
         throw TarsellError(QStringLiteral("La rejilla no muestra ninguna columna que exportar."));
     return ViewExport(source.dataset(), std::move(columns),

@@ -62,6 +62,8 @@ private:
     bool exportNow();
     bool exportToFile(const QString& fileName);
     bool exportToClipboard();
+    // The desktop's program for the written file; the user is told when there is none.
+    void openWithTheDesktop(const QString& file);
 
     DataGrid& grid_;
     DataSource& source_;

@@ -235,6 +235,16 @@ int ImportWizard::nextId() const {
     }
 }
 
+void ImportWizard::reject() {
+    if (choicesChanged_ &&
+        !Messages::askBeforeDestroying(
+            QStringLiteral("¿Cancelar la importación? Se pierden las columnas elegidas."),
+            QStringLiteral("Importar"), this)) {
+        return;
+    }
+    QWizard::reject();
+}
+
 void ImportWizard::initializePage(int id) {
     switch (id) {
         case TablePage:

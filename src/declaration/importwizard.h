@@ -91,6 +91,8 @@ protected:
     int nextId() const override;
     void initializePage(int id) override;
     bool validateCurrentPage() override;
+    // "Cancelar", Escape or closing the window: asks first once the user has chosen columns.
+    void reject() override;
 
 private:
     // The pages' widgets (importwizardpages.cpp).
@@ -140,6 +142,8 @@ private:
     // What the file holds, as examined when leaving the source page.
     QStringList tables_;
     bool canChooseHeaderRow_ = false;
+    // The user changed a column, a key or the decimal separator on the mapping page.
+    bool choicesChanged_ = false;
     QString examinedSource_;  // format and file the sheet list belongs to
     QString headerSource_;    // format, file and sheet the proposed header row belongs to
     QString decimalSource_;   // format, file and sheet the proposed decimal separator belongs to

@@ -123,12 +123,17 @@ void ImportWizard::buildMappingPage() {
         WheelGuard::protect(*box);  // the wheel scrolls the list, it does not remap
         box->addItem(kNotImported);
         connect(box, &QComboBox::currentIndexChanged, this, [this] { keyMarksFollowMapping(); });
+        connect(box, &QComboBox::activated, this, [this] { choicesChanged_ = true; });
         mapping_->setCellWidget(row, kColumnBoxColumn, box);
         auto* key = readOnlyItem(QString());
         key->setFlags(key->flags() | Qt::ItemIsUserCheckable);
         key->setCheckState(Qt::Unchecked);
         mapping_->setItem(row, kKeyColumn, key);
     }
+
+    connect(mapping_, &QTableWidget::itemClicked, this, [this](QTableWidgetItem* item) {
+        choicesChanged_ = choicesChanged_ || item->column() == kKeyColumn;
+    });
 
     auto* decimalLabel =
         new QLabel(QStringLiteral("Separador &decimal de los números escritos como texto:"), page);
@@ -137,6 +142,7 @@ void ImportWizard::buildMappingPage() {
     decimalBox_->addItem(QStringLiteral("Punto (1182.00)"), QChar(u'.'));
     decimalBox_->addItem(QStringLiteral("Coma (1182,00 o 1.182,00)"), QChar(u','));
     decimalLabel->setBuddy(decimalBox_);
+    connect(decimalBox_, &QComboBox::activated, this, [this] { choicesChanged_ = true; });
     decimalNote_ = note(QString(), page);
     decimalNote_->setObjectName(QStringLiteral("notaDecimal"));
     decimalNote_->hide();

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -244,6 +245,7 @@ void YearCheckDialog::buildLayout() {
     });
     connect(problemas_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { openRow(index.row()); });
+    problemas_->installEventFilter(this);
     connect(problemas_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &YearCheckDialog::updateButtons);
     connect(model_, &QAbstractItemModel::modelReset, this, &YearCheckDialog::updateButtons);
@@ -299,7 +301,8 @@ void YearCheckDialog::buildLayout() {
     top->addStretch(1);
 
     auto* hint = new QLabel(
-        QStringLiteral("Doble clic en una línea para abrir el registro y corregirlo."), this);
+        QStringLiteral("Doble clic o Intro en una línea para abrir el registro y corregirlo."),
+        this);
     hint->setObjectName(QStringLiteral("Label3"));
 
     auto* buttons = new QHBoxLayout;
@@ -395,6 +398,18 @@ std::vector<YearProblem> YearCheckDialog::selectedCorrections() const {
         }
     }
     return corrections;
+}
+
+bool YearCheckDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == problemas_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            problemas_->currentIndex().isValid()) {
+            openRow(problemas_->currentIndex().row());
+            return true;  // the key is used: no default button takes it after the editor
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void YearCheckDialog::openRow(int row) {

@@ -101,6 +101,10 @@ public Q_SLOTS:
     void bimprimirClick();
     void bexportarClick();
 
+protected:
+    // Enter on a line of the list opens its record, as a double click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildLayout();
     void showResult();

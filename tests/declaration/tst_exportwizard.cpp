@@ -8,6 +8,7 @@
 #include "declaration/declarationbrowser.h"
 #include "declaration/exportwizard.h"
 #include "formats/tablefile.h"
+#include "framework/documentopener.h"
 #include "framework/grid/datagrid.h"
 #include "framework/messages.h"
 #include "processlocale.h"
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QWizardPage>
 
 using namespace tarsell;
 
@@ -155,10 +157,15 @@ private Q_SLOTS:
         const QString file = exportFolder_ + QStringLiteral("/vista.xls");
         ScopedMessageResponder answer(MessageButton::Ok);
         bool closed = false;
+        QString announced;
         runExport(*browser, [&](ExportWizard& wizard) {
             closed = finish(wizard, QStringLiteral("xls"), file);
+            announced = wizard.currentPage()->subTitle();
         });
         QVERIFY(closed);
+        // The file page announces the columns the file gets, the grouped year among them.
+        QCOMPARE(announced, QStringLiteral("Se exportarán 3 registros con 4 columnas, tal como "
+                                           "los muestra la rejilla."));
         QCOMPARE(answer.texts(),
                  QStringList{QStringLiteral("Exportación terminada: 3 registros en %1.")
                                  .arg(QDir::toNativeSeparators(file))});
@@ -269,6 +276,29 @@ private Q_SLOTS:
         });
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(opened, ticked ? QStringList{file} : QStringList{});
+    }
+
+    // With "Abrir el fichero al terminar" and no program on the desktop for the file, the user
+    // is told so, over the browser, once the wizard has closed.
+    void aFileTheDesktopCannotOpenIsReported() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+        const testing::DesktopOpener desktop(3);  // xdg-open: no program for the document
+        auto* browser = ShowBrowser<DeclarationBrowser>();
+        const QString file = register_->filePath(QStringLiteral("sin_programa.ods"));
+        ScopedMessageResponder answer(MessageButton::Ok);
+        runExport(*browser, [&](ExportWizard& wizard) {
+            wizard.chooseFormat(QStringLiteral("ods"));
+            wizard.next();
+            wizard.setFileName(file);
+            wizard.button(QWizard::FinishButton)->click();
+        });
+        QVERIFY(QFileInfo::exists(file));
+        QTRY_COMPARE(answer.texts().size(), 2);
+        QCOMPARE(answer.texts().at(1), DocumentOpener::noProgramText(file));
+        QCOMPARE(answer.requests().at(1).owner, browser);
+#else
+        QSKIP("xdg-open is the opener of X11 desktops only");
+#endif
     }
 
     void clipboardGetsTextAndAnHtmlTable() {

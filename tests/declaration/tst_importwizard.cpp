@@ -388,6 +388,49 @@ private Q_SLOTS:
         QCOMPARE(contents(register_->hacienda()), before);
     }
 
+    // "Cancelar" (or Escape) after the user chose a column asks first, No being the default:
+    // No keeps the wizard on its page with the column chosen. Before any choice it just closes.
+    void cancellingAfterChoosingColumnsAsks_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<MessageButton>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("sin elegir nada") << false << MessageButton::No << true;
+        QTest::newRow("elegida, no") << true << MessageButton::No << false;
+        QTest::newRow("elegida, sí") << true << MessageButton::Yes << true;
+    }
+    void cancellingAfterChoosingColumnsAsks() {
+        QFETCH(bool, chosen);
+        QFETCH(MessageButton, answer);
+        QFETCH(bool, closed);
+        ImportWizard& wizard = open();
+        wizard.chooseFormat(QStringLiteral("texto"));
+        wizard.setFileName(kTables + QStringLiteral("ninos.csv"));
+        ScopedMessageResponder answers(answer);
+        QVERIFY(goTo(wizard, ImportWizard::MappingPage));
+        auto* mapping = wizard.findChild<QTableWidget*>(QStringLiteral("asignacion"));
+        QVERIFY(mapping);
+        auto* box = qobject_cast<QComboBox*>(mapping->cellWidget(1, 1));
+        QVERIFY(box);
+        const QString field = mapping->item(1, 0)->text();
+        if (chosen) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down);  // as the user picks the next column
+        }
+        const QString column = wizard.columnFor(field);
+        QTest::keyClick(&wizard, Qt::Key_Escape);
+        QCOMPARE(wizard.isVisible(), !closed);
+        QCOMPARE(answers.texts(),
+                 chosen ? QStringList{QStringLiteral(
+                              "¿Cancelar la importación? Se pierden las columnas elegidas.")}
+                        : QStringList{});
+        if (chosen)
+            QCOMPARE(answers.requests().constFirst().defaultButton, MessageButton::No);
+        if (!closed) {
+            QCOMPARE(wizard.currentId(), int(ImportWizard::MappingPage));
+            QCOMPARE(wizard.columnFor(field), column);
+        }
+    }
+
     // Saved with the sheet, the names' row, the mapping and the keys; applied again in another
     // run of the wizard; replaced only when the user agrees; deleted.
     void specificationsRoundTrip() {

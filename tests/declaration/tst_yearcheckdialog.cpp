@@ -157,7 +157,14 @@ private Q_SLOTS:
         QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "3"}));
     }
 
+    void doubleClickOpensTheRecordInTheEditor_data() {
+        QTest::addColumn<int>("key");  // 0: a double click
+        QTest::newRow("doble clic") << 0;
+        QTest::newRow("Intro") << int(Qt::Key_Return);
+        QTest::newRow("Intro del teclado numérico") << int(Qt::Key_Enter);
+    }
     void doubleClickOpensTheRecordInTheEditor() {
+        QFETCH(int, key);
         QObject guard;
         add(1, QStringLiteral("ANA"), QStringLiteral("12345678Z"), 2024);
         add(2, QStringLiteral("LUIS"), QStringLiteral("12345678A"), 2024);
@@ -185,7 +192,12 @@ private Q_SLOTS:
         QTableView* view = window.problemas();
         const QRect cell = view->visualRect(window.model().index(0, ProblemListModel::Message));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        if (key == 0) {
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        } else {
+            QTest::keyClick(view, Qt::Key(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        }
 
         QCOMPARE(editorTitle, QStringLiteral("Modelo 233. Edición"));
         QCOMPARE(editedCode, 2.0);

@@ -350,7 +350,7 @@ void TestReportDesigner::opensWhollyOnASmallScreen() {
     ReportDesigner designer(document, DesignerSettings{});
     designer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&designer));
-    QVERIFY2(area.contains(designer.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+    QVERIFY2(area.contains(designer.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                 .arg(designer.x())
                                                                 .arg(designer.y())
                                                                 .arg(designer.width())
