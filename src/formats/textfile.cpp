@@ -1,4 +1,5 @@
 #include "formats/textfile.h"
+#include "formats/decimalvote.h"
 #include "formats/pendingfile.h"
 
 #include "data/error.h"
@@ -6,7 +7,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace tarsell {
@@ -105,36 +105,22 @@ private:
 // above one).
 std::optional<QChar> detectDecimal(const QByteArray& sample, char separator,
                                    CsvReader::Encoding encoding) {
-    static const QRegularExpression comma(QStringLiteral(R"(^[-+]?(\d{1,3}(\.\d{3})+|\d*),\d+$)"));
-    static const QRegularExpression point(QStringLiteral(R"(^[-+]?\d*\.\d+$)"));
-    static const QRegularExpression thousands(QStringLiteral(R"(^[-+]?\d{1,3}(\.\d{3})+$)"));
-    static const QRegularExpression currency(QStringLiteral(R"(^[$€]\s*|\s*[$€]$)"));
     constexpr int kRecords = 2000;
     QBuffer buffer;
     buffer.setData(sample);
     buffer.open(QIODevice::ReadOnly);
     CsvReader reader(buffer, separator, encoding);
-    int commas = 0;
-    int points = 0;
+    DecimalSeparatorVote vote;
     QStringList cells;
     try {
         for (int record = 0; record < kRecords && reader.readRecord(cells); ++record) {
-            for (QString& cell : cells) {
-                cell.remove(currency);
-                if (comma.match(cell).hasMatch())
-                    ++commas;
-                else if (point.match(cell).hasMatch() && !thousands.match(cell).hasMatch())
-                    ++points;
-            }
+            for (const QString& cell : cells)
+                vote.add(cell);
         }
     } catch (const TarsellError&) {
         // The sample ends inside a record, or the file is bad: what was read tells.
     }
-    if (commas > 0 && points == 0)
-        return u',';
-    if (points > 0 && commas == 0)
-        return u'.';
-    return std::nullopt;
+    return vote.result();
 }
 
 }  // namespace

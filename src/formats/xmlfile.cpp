@@ -1,4 +1,6 @@
 #include "formats/xmlfile.h"
+
+#include "formats/decimalvote.h"
 #include "formats/pendingfile.h"
 
 #include "data/error.h"
@@ -92,6 +94,21 @@ XmlTableReader::XmlTableReader(const QString& fileName)
     }
     scanRecordColumns();
     rewind();
+    decimal_ = voteOnFirstRecords();
+    rewind();
+}
+
+std::optional<QChar> XmlTableReader::voteOnFirstRecords() {
+    constexpr int kRecords = 2000;
+    DecimalSeparatorVote vote;
+    TableRow row;
+    for (int record = 0; record < kRecords && readRow(row); ++record) {
+        for (const QVariant& cell : row) {
+            if (cell.isValid())
+                vote.add(cell.toString());
+        }
+    }
+    return vote.result();
 }
 
 QString XmlTableReader::rowLabel() const {

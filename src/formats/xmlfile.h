@@ -29,6 +29,8 @@ public:
     int rowNumber() const override { return rowNumber_; }
     QString rowLabel() const override;
     int headerRowNumber() const override { return headerRow_; }
+    // Records hold their numbers as text: the separator their first records' numbers use.
+    std::optional<QChar> detectedDecimalSeparator() const override { return decimal_; }
 
 private:
     enum class Shape { Records, Workbook };
@@ -38,6 +40,7 @@ private:
     void checkXml() const;
     static bool isRecordName(QStringView name);
     void scanRecordColumns();
+    std::optional<QChar> voteOnFirstRecords();
     bool readRecord(TableRow& row);
     bool nextRecordStart();
     bool readSheetRow(std::vector<QVariant>& cells);
@@ -54,6 +57,7 @@ private:
     QHash<QString, qsizetype> columnIndex_;  // by name, for the records
     int rowNumber_ = 0;
     int headerRow_ = 0;
+    std::optional<QChar> decimal_;
 };
 
 // Writes <RECORDS> with one <RECORD> per row and one child element per column, named after the

@@ -656,6 +656,11 @@ void TestCli::tableFilesExportAndImportBack_data() {
     QTest::newRow("dBase") << QStringLiteral("tarsell.dbf") << QStringList() << QByteArray();
     QTest::newRow("SQLite, table named")
         << QStringLiteral("tarsell.sqlite") << QStringList{"--tabla", "tarsell"} << QByteArray();
+    // Amounts written as the grid shows them ("1234,50"): the comma is told from the records.
+    QTest::newRow("XML") << QStringLiteral("tarsell.xml") << QStringList() << QByteArray();
+    QTest::newRow("Excel 2007") << QStringLiteral("tarsell.xlsx") << QStringList() << QByteArray();
+    QTest::newRow("Excel 97") << QStringLiteral("tarsell.xls") << QStringList() << QByteArray();
+    QTest::newRow("OpenDocument") << QStringLiteral("tarsell.ods") << QStringList() << QByteArray();
     QTest::newRow("format given") << QStringLiteral("copia.bin")
                                   << QStringList{"--formato", "paradox"} << QByteArray();
 }
