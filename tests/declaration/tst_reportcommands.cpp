@@ -5,6 +5,9 @@
 #include "declaration/declarationbrowser.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridtableview.h"
+#include "framework/messages.h"
+#include "previewfixtures.h"
+#include "reportfixtures.h"
 #include "reports/preview/reportpreview.h"
 #include "testsupport.h"
 
@@ -14,9 +17,11 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tarsell;
+using testing::OpenPreviews;
 
 namespace {
 
@@ -30,16 +35,6 @@ struct PrintCommand {
 const PrintCommand kListing{false, "imprimir", "C003 - Tarsell.QR2"};
 const PrintCommand kDetailed{true, "esmsemail", "C001 - Certificado AEAT DETALLADO.QR2"};
 const PrintCommand kSummary{true, "resumido", "C002 - Certificado AEAT RESUMIDO.QR2"};
-
-QList<reports::ReportPreview*> OpenPreviews() {
-    QList<reports::ReportPreview*> previews;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* preview = qobject_cast<reports::ReportPreview*>(w); preview && w->isVisible()) {
-            previews << preview;
-        }
-    }
-    return previews;
-}
 
 }  // namespace
 
@@ -149,6 +144,62 @@ private Q_SLOTS:
         QVERIFY(OpenPreviews().isEmpty());
         trigger(browser, kDetailed);
         QCOMPARE(OpenPreviews().size(), 1);
+    }
+
+    // A certificate whose detail walks a query of its own: the query reads the application's
+    // database (in its own order, not the records'); one that would do more than read is
+    // refused with the engine's message, through the message service, and writes nothing.
+    void certificateOverItsOwnQuery_data() {
+        QTest::addColumn<QString>("sql");  // %1: a free path in a temporary folder
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lee") << "SELECT nombren AS nino FROM aeat2018 WHERE Ene > 250 "
+                                "ORDER BY Codnin DESC"
+                             << QStringList{"NIÑO 5", "NIÑO 4", "NIÑO 3"} << QString();
+        QTest::newRow("VACUUM INTO")
+            << "VACUUM INTO '%1'" << QStringList()
+            << "El informe «Propio» (C001 - Certificado AEAT DETALLADO.QR2) no puede imprimirse: "
+               "en el conjunto de datos «datos»: la consulta no solo lee datos: abre otro fichero "
+               "de base de datos («%1») (las consultas de un informe solo pueden leer).";
+    }
+    void certificateOverItsOwnQuery() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, message);
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath("copia.db");
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QFile file(Folders().reports + u'/' + kDetailed.file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(testing::QueryReportXml("Propio", sql.replace("%1", copy), "nino"));
+        file.close();
+        QWidget* browser = openBrowser(kDetailed);
+
+        ScopedMessageResponder answer;
+        trigger(browser, kDetailed);
+        QStringList texts;
+        for (const MessageRequest& request : answer.requests()) {
+            QCOMPARE(request.caption, QStringLiteral("Vista previa"));
+            texts << request.text;
+        }
+        QCOMPARE(texts,
+                 message.isEmpty() ? QStringList() : QStringList{message.replace("%1", copy)});
+        QVERIFY(!QFile::exists(copy));
+        const QList<reports::ReportPreview*> previews = OpenPreviews();
+        QCOMPARE(previews.size(), shown.isEmpty() ? 0 : 1);
+        if (shown.isEmpty()) {
+            return;
+        }
+        QCOMPARE(previews.front()->pageCount(), shown.size());
+        QStringList lines;
+        for (const QString& line :
+             testing::PreviewText(*previews.front(), elsewhere.filePath("paginas.pdf"))
+                 .split(u'\n')) {
+            if (!line.trimmed().isEmpty()) {
+                lines << line.trimmed();
+            }
+        }
+        QCOMPARE(lines, shown);
     }
 
     void commandsAreInTheirPlace_data() {
