@@ -1,5 +1,6 @@
 #include "data/appfolders.h"
 #include "data/datamodule.h"
+#include "data/dataset.h"
 #include "data/sqlstore.h"
 #include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
@@ -9,6 +10,7 @@
 #include "previewfixtures.h"
 #include "reportfixtures.h"
 #include "reports/preview/reportpreview.h"
+#include "testserver.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -191,15 +193,44 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(previews.front()->pageCount(), shown.size());
-        QStringList lines;
-        for (const QString& line :
-             testing::PreviewText(*previews.front(), elsewhere.filePath("paginas.pdf"))
-                 .split(u'\n')) {
-            if (!line.trimmed().isEmpty()) {
-                lines << line.trimmed();
-            }
+        QCOMPARE(testing::PreviewLines(*previews.front(), elsewhere.filePath("paginas.pdf")),
+                 shown);
+    }
+
+    // On PostgreSQL the query runs on the server the application works on, read-only.
+    void certificateQueryOnPostgres() {
+        if (!test::HaveTestServer()) {
+            QSKIP(test::kNoServerMessage);
         }
-        QCOMPARE(lines, shown);
+        frame_.reset();
+        register_.reset();  // one data module at a time
+        testing::TemporaryHome home;
+        DataModule module(SqlDeclarationStore::openPostgres(test::EmptyTestDatabase()));
+        testing::BrowserFrame frame;
+        for (int code = 1; code <= 3; ++code) {
+            module.hacienda().append();
+            module.hacienda().setNumber(FieldId::Codnin, code);
+            module.hacienda().setText(FieldId::nombren, QStringLiteral("NIÑO %1").arg(code));
+            module.hacienda().post();
+        }
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QFile file(Folders().reports + u'/' + kDetailed.file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(testing::QueryReportXml(
+            "Propio",
+            R"(SELECT nombren AS nino FROM aeat2018 WHERE "Codnin" <> 2 ORDER BY "Codnin")",
+            "nino"));
+        file.close();
+        ScopedMessageResponder answer;
+        trigger(openBrowser(kDetailed), kDetailed);
+        QCOMPARE(answer.texts().join(u'|'), QString());
+        const QList<reports::ReportPreview*> previews = OpenPreviews();
+        QCOMPARE(previews.size(), 1);
+        QTemporaryDir elsewhere;
+        const QStringList lines =
+            testing::PreviewLines(*previews.front(), elsewhere.filePath("paginas.pdf"));
+        delete previews.front();
+        QCOMPARE(lines, (QStringList{"NIÑO 1", "NIÑO 3"}));
     }
 
     void commandsAreInTheirPlace_data() {

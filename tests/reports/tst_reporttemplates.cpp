@@ -531,11 +531,11 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
 
     ScopedMessageResponder answer;
     int pages = -1;
-    QString text;
+    QStringList lines;
     const auto look = [&](ReportPreview* preview) {
         if (preview) {
             pages = preview->pageCount();
-            text = testing::PreviewText(*preview, elsewhere.filePath("paginas.pdf"));
+            lines = testing::PreviewLines(*preview, elsewhere.filePath("paginas.pdf"));
         }
     };
     if (fromDesigner) {
@@ -558,12 +558,6 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
     QCOMPARE(texts, message.isEmpty() ? QStringList() : QStringList{message.replace("%1", copy)});
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(pages, shown.isEmpty() ? -1 : int(shown.size()));
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        if (!line.trimmed().isEmpty()) {
-            lines << line.trimmed();
-        }
-    }
     QCOMPARE(lines, shown);
 }
 

@@ -20,7 +20,7 @@ QList<reports::ReportPreview*> OpenPreviews() {
     return previews;
 }
 
-QString PreviewText(reports::ReportPreview& preview, const QString& pdf) {
+QStringList PreviewLines(reports::ReportPreview& preview, const QString& pdf) {
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
@@ -35,7 +35,13 @@ QString PreviewText(reports::ReportPreview& preview, const QString& pdf) {
     });
     answer.start(20);
     preview.exportPdf();
-    return PdfText(pdf);
+    QStringList lines;
+    for (const QString& line : PdfText(pdf).split(u'\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << line.trimmed();
+        }
+    }
+    return lines;
 }
 
 }  // namespace tarsell::testing

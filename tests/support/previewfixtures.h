@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tarsell::reports {
 class ReportPreview;
@@ -13,8 +14,9 @@ namespace tarsell::testing {
 // The previews open on the screen.
 QList<reports::ReportPreview*> OpenPreviews();
 
-// The text of the preview's pages: written through its "Exportar a PDF..." (answering the
-// file dialog as a user does) into `pdf`, then read back by pdftotext.
-QString PreviewText(reports::ReportPreview& preview, const QString& pdf);
+// The lines the preview's pages print, trimmed, blank ones left out: written through its
+// "Exportar a PDF..." (answering the file dialog as a user does) into `pdf`, then read back
+// by pdftotext.
+QStringList PreviewLines(reports::ReportPreview& preview, const QString& pdf);
 
 }  // namespace tarsell::testing
