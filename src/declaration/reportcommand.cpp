@@ -6,12 +6,32 @@
 #include "declaration/registerreportmodel.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
+#include "reports/engine/reportdata.h"
 #include "reports/preview/reportpreview.h"
 
 #include <QFileInfo>
 #include <memory>
 
 namespace tarsell {
+
+namespace {
+
+// What a preview of the register reads, kept as long as its pages: the records for
+// `hacienda`, and the report's own queries on the application's database.
+class RegisterReportData : public QObject {
+public:
+    explicit RegisterReportData(DataModule& data)
+        : records_(data.store(), data.hacienda().today()),
+          source_(records_, [&data] { return reports::StoreConnection(data.store()); }) {}
+
+    reports::ReportDataSource& source() { return source_; }
+
+private:
+    RegisterReportModel records_;
+    reports::ModelDataSource source_;
+};
+
+}  // namespace
 
 reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,
                                               QWidget* parent) {
@@ -20,17 +40,20 @@ reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModul
     if (!QFileInfo(path).isFile()) {
         return nullptr;
     }
-    std::unique_ptr<RegisterReportModel> records;
+    std::unique_ptr<RegisterReportData> read;
     try {
-        records = std::make_unique<RegisterReportModel>(data.store(), data.hacienda().today());
+        read = std::make_unique<RegisterReportData>(data);
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), parent);
         return nullptr;
     }
-    reports::ReportPreview* preview = reports::PreviewReportFile(path, records.get(), parent);
+    reports::ReportPreview* preview = reports::PreviewReportFile(
+        path, read->source(), reports::ReportLimits(), parent,
+        [](const QString& message, QWidget* owner) {
+            Messages::inform(message, QStringLiteral("Vista previa"), MessageIcon::Error, owner);
+        });
     if (preview) {
-        // The records live as long as the pages that show them.
-        records.release()->setParent(preview);
+        read.release()->setParent(preview);
     }
     return preview;
 }

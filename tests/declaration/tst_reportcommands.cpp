@@ -1,11 +1,16 @@
 #include "data/appfolders.h"
 #include "data/datamodule.h"
+#include "data/dataset.h"
 #include "data/sqlstore.h"
 #include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridtableview.h"
+#include "framework/messages.h"
+#include "previewfixtures.h"
+#include "reportfixtures.h"
 #include "reports/preview/reportpreview.h"
+#include "testserver.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -14,9 +19,11 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tarsell;
+using testing::OpenPreviews;
 
 namespace {
 
@@ -30,16 +37,6 @@ struct PrintCommand {
 const PrintCommand kListing{false, "imprimir", "C003 - Tarsell.QR2"};
 const PrintCommand kDetailed{true, "esmsemail", "C001 - Certificado AEAT DETALLADO.QR2"};
 const PrintCommand kSummary{true, "resumido", "C002 - Certificado AEAT RESUMIDO.QR2"};
-
-QList<reports::ReportPreview*> OpenPreviews() {
-    QList<reports::ReportPreview*> previews;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* preview = qobject_cast<reports::ReportPreview*>(w); preview && w->isVisible()) {
-            previews << preview;
-        }
-    }
-    return previews;
-}
 
 }  // namespace
 
@@ -149,6 +146,91 @@ private Q_SLOTS:
         QVERIFY(OpenPreviews().isEmpty());
         trigger(browser, kDetailed);
         QCOMPARE(OpenPreviews().size(), 1);
+    }
+
+    // A certificate whose detail walks a query of its own: the query reads the application's
+    // database (in its own order, not the records'); one that would do more than read is
+    // refused with the engine's message, through the message service, and writes nothing.
+    void certificateOverItsOwnQuery_data() {
+        QTest::addColumn<QString>("sql");  // %1: a free path in a temporary folder
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lee") << "SELECT nombren AS nino FROM aeat2018 WHERE Ene > 250 "
+                                "ORDER BY Codnin DESC"
+                             << QStringList{"NIÑO 5", "NIÑO 4", "NIÑO 3"} << QString();
+        QTest::newRow("VACUUM INTO")
+            << "VACUUM INTO '%1'" << QStringList()
+            << "El informe «Propio» (C001 - Certificado AEAT DETALLADO.QR2) no puede imprimirse: "
+               "en el conjunto de datos «datos»: la consulta no solo lee datos: abre otro fichero "
+               "de base de datos («%1») (las consultas de un informe solo pueden leer).";
+    }
+    void certificateOverItsOwnQuery() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, message);
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath("copia.db");
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QFile file(Folders().reports + u'/' + kDetailed.file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(testing::QueryReportXml("Propio", sql.replace("%1", copy), "nino"));
+        file.close();
+        QWidget* browser = openBrowser(kDetailed);
+
+        ScopedMessageResponder answer;
+        trigger(browser, kDetailed);
+        QStringList texts;
+        for (const MessageRequest& request : answer.requests()) {
+            QCOMPARE(request.caption, QStringLiteral("Vista previa"));
+            texts << request.text;
+        }
+        QCOMPARE(texts,
+                 message.isEmpty() ? QStringList() : QStringList{message.replace("%1", copy)});
+        QVERIFY(!QFile::exists(copy));
+        const QList<reports::ReportPreview*> previews = OpenPreviews();
+        QCOMPARE(previews.size(), shown.isEmpty() ? 0 : 1);
+        if (shown.isEmpty()) {
+            return;
+        }
+        QCOMPARE(previews.front()->pageCount(), shown.size());
+        QCOMPARE(testing::PreviewLines(*previews.front(), elsewhere.filePath("paginas.pdf")),
+                 shown);
+    }
+
+    // On PostgreSQL the query runs on the server the application works on, read-only.
+    void certificateQueryOnPostgres() {
+        if (!test::HaveTestServer()) {
+            QSKIP(test::kNoServerMessage);
+        }
+        frame_.reset();
+        register_.reset();  // one data module at a time
+        testing::TemporaryHome home;
+        DataModule module(SqlDeclarationStore::openPostgres(test::EmptyTestDatabase()));
+        testing::BrowserFrame frame;
+        for (int code = 1; code <= 3; ++code) {
+            module.hacienda().append();
+            module.hacienda().setNumber(FieldId::Codnin, code);
+            module.hacienda().setText(FieldId::nombren, QStringLiteral("NIÑO %1").arg(code));
+            module.hacienda().post();
+        }
+        QVERIFY(QDir().mkpath(Folders().reports));
+        QFile file(Folders().reports + u'/' + kDetailed.file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(testing::QueryReportXml(
+            "Propio",
+            R"(SELECT nombren AS nino FROM aeat2018 WHERE "Codnin" <> 2 ORDER BY "Codnin")",
+            "nino"));
+        file.close();
+        ScopedMessageResponder answer;
+        trigger(openBrowser(kDetailed), kDetailed);
+        QCOMPARE(answer.texts().join(u'|'), QString());
+        const QList<reports::ReportPreview*> previews = OpenPreviews();
+        QCOMPARE(previews.size(), 1);
+        QTemporaryDir elsewhere;
+        const QStringList lines =
+            testing::PreviewLines(*previews.front(), elsewhere.filePath("paginas.pdf"));
+        delete previews.front();
+        QCOMPARE(lines, (QStringList{"NIÑO 1", "NIÑO 3"}));
     }
 
     void commandsAreInTheirPlace_data() {

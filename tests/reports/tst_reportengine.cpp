@@ -8,7 +8,6 @@
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
 
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -79,13 +78,6 @@ QStringList Texts(const ReportRun& run, const ReportBand& band, int element) {
         texts << run.elementText(band.elements[element], placed, page);
     }
     return texts;
-}
-
-QString PdfText(const QString& pdf) {
-    QProcess process;
-    process.start(QStandardPaths::findExecutable("pdftotext"), {"-layout", pdf, "-"});
-    process.waitForFinished();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // A data source with no data sets at all but the ones a test gives.

@@ -1,10 +1,15 @@
+#include "data/datamodule.h"
+#include "data/dataset.h"
 #include "data/faultpoint.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
+#include "previewfixtures.h"
+#include "reportfixtures.h"
 #include "reports/designer/designcanvas.h"
 #include "reports/designer/reportdesignerdialog.h"
 #include "reports/engine/reportfile.h"
+#include "reports/preview/reportpreview.h"
 #include "reports/templates/reporttemplatesbrowser.h"
 #include "testsupport.h"
 
@@ -118,8 +123,11 @@ private Q_SLOTS:
     void unreadableReportIsNotOpenedNorPreviewed();
     void givenFileIsDesignedWhereItIs_data();
     void givenFileIsDesignedWhereItIs();
+    void previewsRunTheReportsOwnQueryGuarded_data();
+    void previewsRunTheReportsOwnQueryGuarded();
 
 private:
+    std::unique_ptr<testing::TemporaryRegister> register_;  // when a test needs records
     std::unique_ptr<testing::TemporaryHome> home_;
     std::unique_ptr<testing::BrowserFrame> frame_;
     QString folder_;
@@ -136,7 +144,11 @@ void TestReportTemplates::init() {
 
 void TestReportTemplates::cleanup() {
     SetFaultHandler({});
+    for (ReportPreview* preview : testing::OpenPreviews()) {
+        delete preview;
+    }
     frame_.reset();
+    register_.reset();
     home_.reset();
 }
 
@@ -499,6 +511,99 @@ void TestReportTemplates::givenFileIsDesignedWhereItIs() {
     }
     rowsAfter.sort();
     QCOMPARE(rowsAfter, listed);
+}
+
+// "Vista previa" and the designer's own preview, over a report whose detail walks a query of
+// its own: the query reads the application's database; one that would write or runs past a
+// limit is refused with the engine's message, through the message service, and writes nothing.
+void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded_data() {
+    QTest::addColumn<bool>("fromDesigner");
+    QTest::addColumn<QString>("sql");  // %1: a free path in a temporary folder
+    QTest::addColumn<int>("queryMs");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("message");
+    const QString reads =
+        "SELECT nombren AS nino FROM aeat2018 WHERE Ene > 150 ORDER BY Codnin DESC";
+    const QStringList rows{"NIÑO 3", "NIÑO 2"};
+    const QString endless =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+        "SELECT count(*) AS nino FROM n";
+    const QString cannot =
+        "El informe «Propio» (propio.QR2) no puede imprimirse: en el conjunto "
+        "de datos «datos»: ";
+    const QString tooLong = cannot +
+                            "la consulta no terminó en 0,3 segundos (el límite de tiempo de las "
+                            "consultas).";
+    for (const bool designer : {false, true}) {
+        const char* where = designer ? "diseñador" : "Vista previa";
+        QTest::addRow("%s: lee", where) << designer << reads << 60000 << rows << QString();
+        QTest::addRow("%s: consulta sin fin", where)
+            << designer << endless << 300 << QStringList() << tooLong;
+    }
+    QTest::newRow("Vista previa: VACUUM INTO")
+        << false << "VACUUM INTO '%1'" << 60000 << QStringList()
+        << cannot +
+               "la consulta no solo lee datos: abre otro fichero de base de datos («%1») (las "
+               "consultas de un informe solo pueden leer).";
+}
+
+void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
+    QFETCH(bool, fromDesigner);
+    QFETCH(QString, sql);
+    QFETCH(int, queryMs);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, message);
+    home_.reset();
+    register_ = std::make_unique<testing::TemporaryRegister>();
+    QVERIFY(register_->isValid());
+    DeclarationDataset& records = register_->hacienda();
+    for (int code = 1; code <= 3; ++code) {
+        records.append();
+        records.setNumber(FieldId::Codnin, code);
+        records.setText(FieldId::nombren, QStringLiteral("NIÑO %1").arg(code));
+        records.setNumber(FieldId::Ene, 100 * code);
+        records.post();
+    }
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath("copia.db");
+    folder_ = register_->folders().reports + u'/';
+    QVERIFY(QDir().mkpath(folder_));
+    writeBytes(folder_ + "propio.QR2",
+               testing::QueryReportXml("Propio", sql.replace("%1", copy), "nino"));
+    ReportTemplatesBrowser* browser = open();
+    browser->rdd()->settings().limits.queryTime = std::chrono::milliseconds(queryMs);
+    focus(*browser, "propio.QR2");
+
+    ScopedMessageResponder answer;
+    int pages = -1;
+    QStringList lines;
+    const auto look = [&](ReportPreview* preview) {
+        if (preview) {
+            pages = preview->pageCount();
+            lines = testing::PreviewLines(*preview, elsewhere.filePath("paginas.pdf"));
+        }
+    };
+    if (fromDesigner) {
+        // The designer's preview is its child: looked at before the designer closes.
+        browser->rdd()->setSession([&](ReportDesigner& designer) {
+            look(designer.preview());
+            designer.reject();
+        });
+        browser->ModificarExecute();
+    } else {
+        browser->vistapreviaExecute();
+        QVERIFY(testing::OpenPreviews().size() <= 1);
+        look(testing::OpenPreviews().value(0));
+    }
+    QStringList texts;
+    for (const MessageRequest& request : answer.requests()) {
+        QCOMPARE(request.caption, QStringLiteral("Vista previa"));
+        texts << request.text;
+    }
+    QCOMPARE(texts, message.isEmpty() ? QStringList() : QStringList{message.replace("%1", copy)});
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(pages, shown.isEmpty() ? -1 : int(shown.size()));
+    QCOMPARE(lines, shown);
 }
 
 QTEST_MAIN(TestReportTemplates)

@@ -1,8 +1,10 @@
 #include "reportfixtures.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 namespace tarsell::testing {
 
@@ -50,6 +52,26 @@ QString WriteSqliteDatabase(const QString& file, const QStringList& statements) 
     }
     QSqlDatabase::removeDatabase(connection);
     return error;
+}
+
+QByteArray QueryReportXml(const QString& title, const QString& sql, const QString& column) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<tarsell-report version=\"1\"><title>%1</title>"
+               "<data source=\"datos\"/><dataset name=\"datos\">%2</dataset>"
+               "<band type=\"detail\" height=\"10\" new-page=\"true\">"
+               "<field id=\"valor\" x=\"0\" y=\"0\" width=\"120\" height=\"6\" name=\"%3\"/>"
+               "</band></tarsell-report>\n")
+        .arg(title.toHtmlEscaped(), sql.toHtmlEscaped(), column.toHtmlEscaped())
+        .toUtf8();
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 }  // namespace tarsell::testing

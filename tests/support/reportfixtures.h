@@ -23,4 +23,11 @@ std::unique_ptr<QStandardItemModel> TableModel(const QStringList& columns,
 // read. Answers the first error, empty when all went well.
 QString WriteSqliteDatabase(const QString& file, const QStringList& statements);
 
+// A `.QR2` titled `title` whose detail walks the query `sql` (its data set «datos»), one
+// record a page, showing the query's column `column`.
+QByteArray QueryReportXml(const QString& title, const QString& sql, const QString& column);
+
+// The text of a PDF file as pdftotext lays it out; empty when it cannot be read.
+QString PdfText(const QString& pdf);
+
 }  // namespace tarsell::testing

@@ -440,11 +440,21 @@ bool ReportDesigner::saveReportTo(const QString& path) {
 }
 
 ReportPreview* ReportDesigner::preview() {
-    auto* window = new ReportPreview(document_.report(), settings_.data, this);
+    ReportPreview* window = nullptr;
+    if (settings_.source) {
+        window = new ReportPreview(document_.report(), *settings_.source, this);
+        window->setLimits(settings_.limits);
+    } else {
+        window = new ReportPreview(document_.report(), settings_.data, this);
+    }
     window->setAttribute(Qt::WA_DeleteOnClose);
     QString error;
     if (!window->layOut(&error)) {
         delete window;
+        // Cancelled in the progress window: nothing to say, nothing wrong with the report.
+        if (error == ReportRun::kCancelledMessage) {
+            return nullptr;
+        }
         lastRunError_ = error;
         Messages::inform(error, QStringLiteral("Vista previa"), MessageIcon::Error, this);
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/designer/reportdocument.h"
+#include "reports/engine/reportlimits.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -23,6 +24,7 @@ namespace tarsell::reports {
 
 class DesignCanvas;
 class ElementEditor;
+class ReportDataSource;
 class ReportPreview;
 
 // What the designer works with, set by whoever opens it.
@@ -33,6 +35,10 @@ struct DesignerSettings {
     QString helpFile;                          // the designer's help document
     QString tarsellDatabase;                   // the SQLite file of the "tarsell" database
     const QAbstractItemModel* data = nullptr;  // the declarations the report walks ("hacienda")
+    // Where previews read the data set the report names (`data` for "hacienda", its own
+    // queries read-only) within `limits`; without it they read `data` whatever it names.
+    ReportDataSource* source = nullptr;
+    ReportLimits limits;
 };
 
 // The report designer: a modal window over a report document. The page at scale with its

@@ -43,7 +43,14 @@ void ReportDesignerDialog::run(ReportDocument& document) {
 }
 
 ReportPreview* ReportDesignerDialog::preview(const QString& path) {
-    return PreviewReportFile(path, settings_.data, owner_);
+    if (!settings_.source) {
+        return PreviewReportFile(path, settings_.data, owner_);
+    }
+    return PreviewReportFile(path, *settings_.source, settings_.limits, owner_,
+                             [](const QString& message, QWidget* owner) {
+                                 Messages::inform(message, QStringLiteral("Vista previa"),
+                                                  MessageIcon::Error, owner);
+                             });
 }
 
 }  // namespace tarsell::reports

@@ -24,7 +24,8 @@ public:
     void designNew();
     // A file that does not exist opens as an empty new report under its name.
     void designFile(const QString& path);
-    // Loads a file and opens its preview; a file that cannot be loaded shows nothing.
+    // Loads a file and opens its preview over the settings' data; a file that cannot be loaded
+    // shows nothing. Over a data source, the run's error is said through the message service.
     ReportPreview* preview(const QString& path);
 
     // The designer's file name (full path) at this moment; empty when none is open.

@@ -2,6 +2,7 @@
 
 #include "data/error.h"
 #include "data/recordwalk.h"
+#include "data/sqlstore.h"
 #include "data/store.h"
 #include "reports/engine/reportmodel.h"
 #include "reports/engine/reportrun.h"
@@ -60,6 +61,25 @@ sqlite3* SqliteHandle(const QSqlDatabase& db) {
 QString UniqueConnectionName() {
     static std::atomic<int> next{0};
     return QStringLiteral("tarsell-informe-%1").arg(next++);
+}
+
+bool IsHacienda(const QString& name) {
+    return name.isEmpty() || name.compare(kHaciendaDataSet, Qt::CaseInsensitive) == 0;
+}
+
+// One of the report's own data sets, run read-only on `database`.
+std::unique_ptr<QAbstractItemModel> OpenReportQuery(const QSqlDatabase& database,
+                                                    const QString& name, const Report& report,
+                                                    const DataRequest& request, QString* error) {
+    for (const ReportDataSet& set : report.dataSets) {
+        if (set.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return RunReadOnlyQuery(database, set, error, request);
+        }
+    }
+    if (error) {
+        *error = QStringLiteral("no existe el conjunto de datos «%1»").arg(name);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -303,7 +323,7 @@ std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name
                                                              const Report& report,
                                                              const DataRequest& request,
                                                              QString* error) {
-    if (name.isEmpty() || name.compare(kHaciendaDataSet, Qt::CaseInsensitive) == 0) {
+    if (IsHacienda(name)) {
         try {
             return std::make_unique<HaciendaModel>(store_, today_);
         } catch (const TarsellError& failure) {
@@ -314,15 +334,25 @@ std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name
             return nullptr;
         }
     }
-    for (const ReportDataSet& set : report.dataSets) {
-        if (set.name.compare(name, Qt::CaseInsensitive) == 0) {
-            return RunReadOnlyQuery(database_, set, error, request);
-        }
+    return OpenReportQuery(database_, name, report, request, error);
+}
+
+ModelDataSource::ModelDataSource(const QAbstractItemModel& hacienda, Database database)
+    : hacienda_(hacienda), database_(std::move(database)) {}
+
+std::unique_ptr<QAbstractItemModel> ModelDataSource::open(const QString& name, const Report& report,
+                                                          const DataRequest& request,
+                                                          QString* error) {
+    if (IsHacienda(name)) {
+        // Every row of the model, unchanged: the run reads it as it would read the model.
+        return std::make_unique<RowSubsetModel>(hacienda_, std::nullopt);
     }
-    if (error) {
-        *error = QStringLiteral("no existe el conjunto de datos «%1»").arg(name);
-    }
-    return nullptr;
+    return OpenReportQuery(database_ ? database_() : QSqlDatabase(), name, report, request, error);
+}
+
+QSqlDatabase StoreConnection(DeclarationStore& store) {
+    auto* sql = dynamic_cast<SqlDeclarationStore*>(&store);
+    return sql ? sql->database() : QSqlDatabase();
 }
 
 }  // namespace tarsell::reports

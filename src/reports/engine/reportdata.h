@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,5 +127,28 @@ private:
     QSqlDatabase database_;
     QDate today_;
 };
+
+// The data sets of a window that already has the declaration records as a model: `hacienda`
+// is that model, shown as it is (so a report prints as it does over the model itself), and a
+// report's own queries run read-only on the database the application works on, looked up
+// when the report runs (the user may have changed database since).
+class ModelDataSource : public ReportDataSource {
+public:
+    using Database = std::function<QSqlDatabase()>;
+    // The model is not owned and must outlive every run made with this source.
+    ModelDataSource(const QAbstractItemModel& hacienda, Database database);
+
+    using ReportDataSource::open;
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
+                                             const DataRequest& request, QString* error) override;
+
+private:
+    const QAbstractItemModel& hacienda_;
+    Database database_;
+};
+
+// The connection a store reads through; none (a query on it cannot open) when the store is
+// not an SQL database.
+QSqlDatabase StoreConnection(DeclarationStore& store);
 
 }  // namespace tarsell::reports

@@ -324,11 +324,17 @@ namespace {
 
 // Lays the preview out and shows it maximised; an error is shown in a message, a cancelled
 // run ends without a word.
-ReportPreview* ShowLaidOut(std::unique_ptr<ReportPreview> preview, QWidget* parent) {
+ReportPreview* ShowLaidOut(std::unique_ptr<ReportPreview> preview, QWidget* parent,
+                           const ShowRunError& showError = {}) {
     QString error;
     if (!preview->layOut(&error)) {
         preview.reset();
-        if (error != ReportRun::kCancelledMessage) {
+        if (error == ReportRun::kCancelledMessage) {
+            return nullptr;
+        }
+        if (showError) {
+            showError(error, parent);
+        } else {
             QMessageBox::warning(parent, QStringLiteral("Vista previa"), error);
         }
         return nullptr;
@@ -349,14 +355,15 @@ ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* 
 }
 
 ReportPreview* PreviewReportFile(const QString& path, ReportDataSource& data,
-                                 const ReportLimits& limits, QWidget* parent) {
+                                 const ReportLimits& limits, QWidget* parent,
+                                 const ShowRunError& showError) {
     std::optional<Report> report = LoadReport(path);
     if (!report) {
         return nullptr;
     }
     auto preview = std::make_unique<ReportPreview>(std::move(*report), data, parent);
     preview->setLimits(limits);
-    return ShowLaidOut(std::move(preview), parent);
+    return ShowLaidOut(std::move(preview), parent, showError);
 }
 
 }  // namespace tarsell::reports

@@ -4,6 +4,7 @@
 #include "reports/engine/reportrun.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QAbstractItemModel;
@@ -81,8 +82,12 @@ private:
 // a word. The window, or nullptr.
 ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* model,
                                  QWidget* parent = nullptr);
+// How the error of a run reaches the user (the application's message service); a plain
+// message box when none is given.
+using ShowRunError = std::function<void(const QString& message, QWidget* parent)>;
 // The same over the data set the report names, read from `data` within `limits`.
 ReportPreview* PreviewReportFile(const QString& path, ReportDataSource& data,
-                                 const ReportLimits& limits = {}, QWidget* parent = nullptr);
+                                 const ReportLimits& limits = {}, QWidget* parent = nullptr,
+                                 const ShowRunError& showError = {});
 
 }  // namespace tarsell::reports

@@ -10,6 +10,7 @@
 #include "framework/messages.h"
 #include "framework/utilities.h"
 #include "reports/designer/reportdesignerdialog.h"
+#include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 
 #include <QAction>
@@ -65,6 +66,11 @@ ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
 
     if (DataModule* data = dm1()) {
         declarations_ = std::make_unique<DeclarationTableModel>(data->dshacienda());
+        // A report's own queries run on the database the application works on when it runs.
+        reportData_ = std::make_unique<reports::ModelDataSource>(*declarations_, [] {
+            DataModule* current = dm1();
+            return current ? reports::StoreConnection(current->store()) : QSqlDatabase();
+        });
     }
     rdd_ = new reports::ReportDesignerDialog(this);
     reports::DesignerSettings& settings = rdd_->settings();
@@ -72,6 +78,7 @@ ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
     settings.helpFile = Folders().shipped + QStringLiteral("ayuda/generador-informes.html");
     settings.tarsellDatabase = Folders().data + QStringLiteral("/tarsell.sqlite");
     settings.data = declarations_.get();
+    settings.source = reportData_.get();
     connect(rdd_, &reports::ReportDesignerDialog::reportSaved, this,
             &ReportTemplatesBrowser::rddSaveReport);
 

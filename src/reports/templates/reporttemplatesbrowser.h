@@ -11,8 +11,9 @@ class QStandardItemModel;
 namespace tarsell {
 
 namespace reports {
+class ModelDataSource;
 class ReportDesignerDialog;
-}
+}  // namespace reports
 
 // "Generador de informes y plantillas": every report of the report folder with its title,
 // file name and date; new reports and changes in the designer, preview and deletion.
@@ -58,6 +59,7 @@ private:
 
     std::unique_ptr<QStandardItemModel> tabla_;
     std::unique_ptr<QAbstractItemModel> declarations_;
+    std::unique_ptr<reports::ModelDataSource> reportData_;  // what previews read
     reports::ReportDesignerDialog* rdd_ = nullptr;
     QString reportFolder_;
     QString savedReport_;
