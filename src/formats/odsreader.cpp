@@ -66,6 +66,7 @@ class OdsSheetSource : public SheetSource {
 public:
     explicit OdsSheetSource(const QString& fileName)
         : zip_(fileName, QStringLiteral("hoja de cálculo OpenDocument (ods)")) {
+        RefuseOtherOfficeKind(zip_, QStringLiteral("documento OpenDocument (ods)"));
         if (!zip_.contains(kContent))
             damaged(QStringLiteral("le falta su parte %1").arg(kContent));
         listTables();

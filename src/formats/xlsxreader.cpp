@@ -83,6 +83,7 @@ QString ResolveTarget(const QString& target) {
 class XlsxSheetSource : public SheetSource {
 public:
     explicit XlsxSheetSource(const QString& fileName) : zip_(fileName, kWhat) {
+        RefuseOtherOfficeKind(zip_, QStringLiteral("libro de Excel 2007 (xlsx)"));
         readWorkbook();
         readSharedStrings();
         readStyles();

@@ -187,4 +187,23 @@ void ZipWriter::close() {
     archive_ = nullptr;
 }
 
+QString ZipReader::officeKind() const {
+    if (contains(QStringLiteral("xl/workbook.xml")))
+        return QStringLiteral("libro de Excel 2007 (xlsx)");
+    if (contains(QStringLiteral("content.xml")) && contains(QStringLiteral("mimetype")))
+        return QStringLiteral("documento OpenDocument (ods)");
+    if (contains(QStringLiteral("word/document.xml")))
+        return QStringLiteral("documento de Word (docx)");
+    return {};
+}
+
+void RefuseOtherOfficeKind(const ZipReader& zip, const QString& wanted) {
+    const QString kind = zip.officeKind();
+    if (kind.isEmpty() || kind == wanted)
+        return;
+    throw TarsellError(QStringLiteral("El fichero %1 es un %2, no un %3: elija su tipo al "
+                                      "importarlo.")
+                           .arg(QFileInfo(zip.fileName()).fileName(), kind, wanted));
+}
+
 }  // namespace tarsell

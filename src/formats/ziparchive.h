@@ -53,10 +53,19 @@ public:
 
     const QString& fileName() const { return fileName_; }
 
+    // What kind of office file the parts say this is ("libro de Excel 2007 (xlsx)", "hoja de
+    // cálculo OpenDocument (ods)", "documento de Word (docx)"), or empty when none: a file of
+    // another kind than the one asked for is told as such, not as damaged.
+    QString officeKind() const;
+
 private:
     QString fileName_;
     zip* archive_ = nullptr;
 };
+
+// Throws "El fichero X es un K, no un W: elija su tipo al importarlo." when the zip is an
+// office file of another kind than `wanted`; returns when it is of that kind or of none known.
+void RefuseOtherOfficeKind(const ZipReader& zip, const QString& wanted);
 
 // Builds a zip at a path (a PendingFile's temporary path). Nothing is written until close().
 class ZipWriter {

@@ -170,6 +170,17 @@ private Q_SLOTS:
         QTest::newRow("ods: anidado")
             << "ods"
             << "anidado.ods" << QStringList{"anidado.ods", "anida más de 1000 elementos"};
+        // A spreadsheet of the other kind is not damaged: the message says what it is.
+        QTest::newRow("ods pedido, xlsx dado")
+            << "ods"
+            << "../sheets/date.xlsx"
+            << QStringList{"date.xlsx",
+                           "es un libro de Excel 2007 (xlsx), no un documento OpenDocument (ods)"};
+        QTest::newRow("xlsx pedido, ods dado")
+            << "xlsx"
+            << "../sheets/ninos-libreoffice.ods"
+            << QStringList{"ninos-libreoffice.ods",
+                           "es un documento OpenDocument (ods), no un libro de Excel 2007 (xlsx)"};
         QTest::newRow("xml: etiqueta de 17 MB")
             << "xml"
             << "=etiqueta.xml" << QStringList{"etiqueta.xml", "más de 16 MB"};
