@@ -1281,6 +1281,9 @@ void TestCli::aWriteTheSystemRefusesIsAnError_data() {
     QTest::newRow("Paradox") << "ninos.db"
                              << "No se pudo escribir el fichero ninos.db: falló la escritura de "
                                 "la tabla (compruebe que queda espacio).";
+    QTest::newRow("XML") << "ninos.xml"
+                         << "No se pudo escribir el fichero ninos.xml: el fichero supera el "
+                            "tamaño máximo que admiten el disco o el sistema.";
 }
 
 // A disk that fills up half way (here a file size limit of 20 KiB): the export fails with its
