@@ -64,24 +64,8 @@ void TestFailedWrites::aWriteThatFailsSaysWhyAndKeepsTheOldFile_data() {
             continue;
         const QString name = QStringLiteral("niños.") + format.extensions.first();
         QString message = tooLarge(name);
-        // These write through libraries that give no system reason.
-        if (format.key == u"xlsx") {
-            message = QStringLiteral(
-                          "No se puede escribir el fichero %1: no se pudo usar un fichero "
-                          "temporal (compruebe que queda espacio en la carpeta temporal del "
-                          "sistema).")
-                          .arg(name);
-        } else if (format.key == u"paradox") {
-            message = QStringLiteral(
-                          "No se pudo escribir el fichero %1: falló la escritura de la tabla "
-                          "(compruebe que queda espacio).")
-                          .arg(name);
-        } else if (format.key == u"dbase") {
-            message = QStringLiteral(
-                          "No se pudo escribir el fichero %1: falló la escritura de "
-                          "la fila 336.")
-                          .arg(name);
-        } else if (format.key == u"sqlite") {
+        // The engine's own failure, said as for the register's database.
+        if (format.key == u"sqlite") {
             message = QStringLiteral(
                           "No se pudo escribir el fichero %1: falló la lectura o "
                           "escritura del disco (compruebe el disco o la unidad de red).")
