@@ -458,7 +458,15 @@ void DbaseTableWriter::finish() {
     if (row_ == 0) {
         DBFUpdateHeader(handle(dbf_));
     }
+    // shapelib writes the last row on closing and never says whether it could: a table
+    // shorter than its rows was cut short by a full disk.
+    const qint64 whole =
+        qint64(handle(dbf_)->nHeaderLength) + qint64(handle(dbf_)->nRecordLength) * row_;
+    errno = 0;
     dbf_.reset();
+    const int systemError = errno;
+    if (QFileInfo(pending_.path()).size() < whole)
+        fail(WriteProblem(systemError));
     pending_.commit();
 }
 

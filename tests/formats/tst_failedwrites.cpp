@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,10 +28,10 @@ std::vector<TableColumn> Columns() {
 }
 
 // The child's job: writes the table, and says on stdout what the write said.
-int WriteTable(const QString& format, const QString& path) {
+int WriteTable(const QString& format, const QString& path, int rows) {
     try {
         const auto writer = CreateTableWriter(format, path, Columns(), QStringLiteral("Niños"));
-        for (int code = 1; code <= kRows; ++code)
+        for (int code = 1; code <= rows; ++code)
             writer->writeRow({code, QStringLiteral("Alumno número %1").arg(code), code + 0.25});
         writer->finish();
     } catch (const TarsellError& error) {
@@ -38,6 +39,36 @@ int WriteTable(const QString& format, const QString& path) {
         return 1;
     }
     return 0;
+}
+
+// Writes `rows` rows as `format` over an earlier file `name` under the size limit: the write
+// must fail with `message` (on the child's stdout), leave the earlier file as it was and
+// nothing else in the folder.
+void CheckFailedWrite(const QString& format, const QString& name, int rows,
+                      const QString& message) {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(name);
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(kOldContents);
+    }
+    // Past the limit a write answers "file too large" instead of ending the program.
+    const test::ToolRun run = test::RunTool(
+        QStringLiteral("/bin/bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(kSizeLimit),
+         QCoreApplication::applicationFilePath(), kWriteArgument, format, target,
+         QString::number(rows)});
+    QCOMPARE(QString::fromUtf8(run.out), message);
+    QCOMPARE(run.exitCode, 1);
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), kOldContents);
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{name});
 }
 
 }  // namespace
@@ -48,6 +79,7 @@ class TestFailedWrites : public QObject {
 private Q_SLOTS:
     void aWriteThatFailsSaysWhyAndKeepsTheOldFile_data();
     void aWriteThatFailsSaysWhyAndKeepsTheOldFile();
+    void aDbaseTableWhoseLastRowDoesNotFitIsNotWritten();
 };
 
 void TestFailedWrites::aWriteThatFailsSaysWhyAndKeepsTheOldFile_data() {
@@ -81,36 +113,32 @@ void TestFailedWrites::aWriteThatFailsSaysWhyAndKeepsTheOldFile_data() {
 void TestFailedWrites::aWriteThatFailsSaysWhyAndKeepsTheOldFile() {
     QFETCH(QString, format);
     QFETCH(QString, message);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     const QString name = QStringLiteral("niños.") + FindTableFormat(format)->extensions.first();
-    const QString target = folder.filePath(name);
-    {
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(kOldContents);
-    }
-    // Past the limit a write answers "file too large" instead of ending the program.
-    const test::ToolRun run = test::RunTool(
-        QStringLiteral("/bin/bash"),
-        {QStringLiteral("-c"),
-         QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(kSizeLimit),
-         QCoreApplication::applicationFilePath(), kWriteArgument, format, target});
-    QCOMPARE(QString::fromUtf8(run.out), message);
-    QCOMPARE(run.exitCode, 1);
-    QFile old(target);
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), kOldContents);
-    QCOMPARE(QDir(folder.path())
-                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{name});
+    CheckFailedWrite(format, name, kRows, message);
+}
+
+// shapelib writes a table's last row only on closing, and never says whether it could.
+void TestFailedWrites::aDbaseTableWhoseLastRowDoesNotFitIsNotWritten() {
+    QTemporaryDir sizes;
+    QVERIFY(sizes.isValid());
+    const QString one = sizes.filePath(QStringLiteral("una.dbf"));
+    const QString two = sizes.filePath(QStringLiteral("dos.dbf"));
+    QCOMPARE(WriteTable(QStringLiteral("dbase"), one, 1), 0);
+    QCOMPARE(WriteTable(QStringLiteral("dbase"), two, 2), 0);
+    const qint64 row = QFileInfo(two).size() - QFileInfo(one).size();
+    const qint64 header = QFileInfo(one).size() - row;  // with the end-of-file mark
+    // Every row but the last fits under the limit.
+    const int rows = int((kSizeLimit * 1024 - header) / row) + 1;
+    CheckFailedWrite(QStringLiteral("dbase"), QStringLiteral("niños.dbf"), rows,
+                     QStringLiteral("No se pudo escribir el fichero niños.dbf: el fichero supera "
+                                    "el tamaño máximo que admiten el disco o el sistema."));
 }
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);  // the PDF writer draws its pages
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments.at(1) == kWriteArgument)
-        return WriteTable(arguments.at(2), arguments.at(3));
+    if (arguments.size() == 5 && arguments.at(1) == kWriteArgument)
+        return WriteTable(arguments.at(2), arguments.at(3), arguments.at(4).toInt());
     TestFailedWrites test;
     return QTest::qExec(&test, argc, argv);
 }
