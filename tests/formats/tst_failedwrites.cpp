@@ -44,8 +44,8 @@ int WriteTable(const QString& format, const QString& path, int rows) {
 // Writes `rows` rows as `format` over an earlier file `name` under the size limit: the write
 // must fail with `message` (on the child's stdout), leave the earlier file as it was and
 // nothing else in the folder.
-void CheckFailedWrite(const QString& format, const QString& name, int rows,
-                      const QString& message) {
+void CheckFailedWrite(const QString& format, const QString& name, int rows, const QString& message,
+                      qint64 sizeLimit = kSizeLimit) {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString target = folder.filePath(name);
@@ -58,7 +58,7 @@ void CheckFailedWrite(const QString& format, const QString& name, int rows,
     const test::ToolRun run = test::RunTool(
         QStringLiteral("/bin/bash"),
         {QStringLiteral("-c"),
-         QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(kSizeLimit),
+         QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(sizeLimit),
          QCoreApplication::applicationFilePath(), kWriteArgument, format, target,
          QString::number(rows)});
     QCOMPARE(QString::fromUtf8(run.out), message);
@@ -80,6 +80,8 @@ private Q_SLOTS:
     void aWriteThatFailsSaysWhyAndKeepsTheOldFile_data();
     void aWriteThatFailsSaysWhyAndKeepsTheOldFile();
     void aDbaseTableWhoseLastRowDoesNotFitIsNotWritten();
+    void aWriteWhoseLastBytesDoNotFitFails_data();
+    void aWriteWhoseLastBytesDoNotFitFails();
 };
 
 void TestFailedWrites::aWriteThatFailsSaysWhyAndKeepsTheOldFile_data() {
@@ -132,6 +134,22 @@ void TestFailedWrites::aDbaseTableWhoseLastRowDoesNotFitIsNotWritten() {
     CheckFailedWrite(QStringLiteral("dbase"), QStringLiteral("niños.dbf"), rows,
                      QStringLiteral("No se pudo escribir el fichero niños.dbf: el fichero supera "
                                     "el tamaño máximo que admiten el disco o el sistema."));
+}
+
+void TestFailedWrites::aWriteWhoseLastBytesDoNotFitFails_data() {
+    aWriteThatFailsSaysWhyAndKeepsTheOldFile_data();
+}
+
+// The disk fills up with the last kilobyte of the file, which writers put on closing.
+void TestFailedWrites::aWriteWhoseLastBytesDoNotFitFails() {
+    QFETCH(QString, format);
+    QFETCH(QString, message);
+    const QString name = QStringLiteral("niños.") + FindTableFormat(format)->extensions.first();
+    QTemporaryDir sizes;
+    QVERIFY(sizes.isValid());
+    QCOMPARE(WriteTable(format, sizes.filePath(name), kRows), 0);
+    const qint64 size = QFileInfo(sizes.filePath(name)).size();
+    CheckFailedWrite(format, name, kRows, message, (size - 1) / 1024);
 }
 
 int main(int argc, char** argv) {
