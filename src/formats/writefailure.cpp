@@ -32,6 +32,9 @@ QString WriteProblem(int systemError) {
             return QStringLiteral("no tiene permiso para escribir en esa carpeta");
         case EROFS:
             return QStringLiteral("el disco es de solo lectura");
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("no existe la carpeta en la que se guarda");
         case EIO:
             return QStringLiteral(
                 "falló el disco al escribir (compruebe el disco o la unidad de red)");

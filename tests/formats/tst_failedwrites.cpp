@@ -82,6 +82,8 @@ private Q_SLOTS:
     void aDbaseTableWhoseLastRowDoesNotFitIsNotWritten();
     void aWriteWhoseLastBytesDoNotFitFails_data();
     void aWriteWhoseLastBytesDoNotFitFails();
+    void aWriteIntoAMissingFolderSaysSo_data();
+    void aWriteIntoAMissingFolderSaysSo();
 };
 
 void TestFailedWrites::aWriteThatFailsSaysWhyAndKeepsTheOldFile_data() {
@@ -150,6 +152,35 @@ void TestFailedWrites::aWriteWhoseLastBytesDoNotFitFails() {
     QCOMPARE(WriteTable(format, sizes.filePath(name), kRows), 0);
     const qint64 size = QFileInfo(sizes.filePath(name)).size();
     CheckFailedWrite(format, name, kRows, message, (size - 1) / 1024);
+}
+
+void TestFailedWrites::aWriteIntoAMissingFolderSaysSo_data() {
+    QTest::addColumn<QString>("format");
+    for (const TableFormat& format : TableFormats()) {
+        if (format.canWrite)
+            QTest::newRow(qPrintable(format.key)) << format.key;
+    }
+}
+
+// The folder was removed (a USB stick taken out) between choosing it and writing.
+void TestFailedWrites::aWriteIntoAMissingFolderSaysSo() {
+    QFETCH(QString, format);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = QStringLiteral("niños.") + FindTableFormat(format)->extensions.first();
+    const QString missing = folder.filePath(QStringLiteral("falta"));
+    QString message;
+    try {
+        CreateTableWriter(format, missing + u'/' + name, Columns());
+    } catch (const TarsellError& error) {
+        message = error.message();
+    }
+    QCOMPARE(message, QStringLiteral("No se pudo escribir el fichero %1: no existe la carpeta en "
+                                     "la que se guarda.")
+                          .arg(name));
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{});
 }
 
 int main(int argc, char** argv) {
