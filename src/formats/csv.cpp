@@ -2,12 +2,14 @@
 
 #include "data/error.h"
 #include "formats/windows1252.h"
+#include "formats/writefailure.h"
 
 #include <QDir>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cerrno>
 
 namespace tarsell {
 
@@ -61,12 +63,13 @@ qsizetype firstInvalidUtf8Offset(QByteArrayView bytes) {
 }
 
 // A write that failed, naming the file where the device is one. A file fails to take bytes
-// when its disk is full or failing, which the system says in English or as "Unknown error".
-[[noreturn]] void failWriting(const QIODevice& device) {
+// when its disk is full or failing: the cause is the system's error of that write, said as
+// every writer says it; other devices say their own.
+[[noreturn]] void failWriting(const QIODevice& device, int systemError) {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
     const QString reason =
         file || device.errorString().isEmpty() || device.errorString() == u"Unknown error"
-            ? QStringLiteral("falló la escritura (¿disco lleno?)")
+            ? WriteProblem(systemError)
             : device.errorString();
     if (!file || file->fileName().isEmpty())
         throw TarsellError(QStringLiteral("No se pudo escribir el fichero: %1.").arg(reason));
@@ -337,8 +340,9 @@ void CsvWriter::writeRecord(std::span<const QString> fields) {
         appendField(fields[i]);
     }
     record_.append("\r\n");
+    errno = 0;
     if (device_.write(record_) != record_.size()) {
-        failWriting(device_);
+        failWriting(device_, errno);
     }
 }
 

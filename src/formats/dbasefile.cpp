@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -404,6 +405,7 @@ void DbaseTableWriter::cellFail(int column, const QString& problem) const {
 }
 
 void DbaseTableWriter::writeRow(const TableRow& row) {
+    errno = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const int c = static_cast<int>(i);
         const QVariant value = i < row.size() ? row[i] : QVariant();
@@ -443,8 +445,11 @@ void DbaseTableWriter::writeRow(const TableRow& row) {
                                 .arg(widths_[i]));
             ok = DBFWriteStringAttribute(handle(dbf_), row_, c, bytes->constData());
         }
-        if (!ok)
-            fail(QStringLiteral("falló la escritura de la fila %1").arg(row_ + 1));
+        if (!ok) {
+            // shapelib writes the previous row when a new one starts: errno is of that write.
+            fail(errno != 0 ? WriteProblem(errno)
+                            : QStringLiteral("falló la escritura de la fila %1").arg(row_ + 1));
+        }
     }
     ++row_;
 }
@@ -453,7 +458,15 @@ void DbaseTableWriter::finish() {
     if (row_ == 0) {
         DBFUpdateHeader(handle(dbf_));
     }
+    // shapelib writes the last row on closing and never says whether it could: a table
+    // shorter than its rows was cut short by a full disk.
+    const qint64 whole =
+        qint64(handle(dbf_)->nHeaderLength) + qint64(handle(dbf_)->nRecordLength) * row_;
+    errno = 0;
     dbf_.reset();
+    const int systemError = errno;
+    if (QFileInfo(pending_.path()).size() < whole)
+        fail(WriteProblem(systemError));
     pending_.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "formats/docxwriter.h"
 
 #include "data/error.h"
+#include "formats/checkedsavefile.h"
 #include "formats/pendingfile.h"
 #include "formats/ziparchive.h"
 
@@ -53,10 +54,9 @@ public:
     DocxTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                     const QString& title)
         : file_(fileName),
-          document_(file_.scratchPath(QStringLiteral("document.xml"))),
+          document_(file_.scratchPath(QStringLiteral("document.xml")), fileName),
           columns_(columns) {
-        if (!document_.open(QIODevice::WriteOnly))
-            fail(document_.errorString());
+        document_.start();
         xml_.setDevice(&document_);
         xml_.writeStartDocument(QStringLiteral("1.0"), true);
         xml_.writeNamespace(kW, QStringLiteral("w"));
@@ -90,7 +90,7 @@ public:
         }
         xml_.writeEndElement();
         if (xml_.hasError())
-            fail(document_.errorString());
+            document_.fail();
     }
 
     void finish() override {
@@ -105,8 +105,9 @@ public:
             xml_.writeAttribute(kW, QString::fromLatin1(side), QString::number(kMargin));
         xml_.writeEndElement();
         xml_.writeEndDocument();
-        if (xml_.hasError() || !document_.flush())
-            fail(document_.errorString());
+        if (xml_.hasError())
+            document_.fail();
+        document_.save();
         ZipWriter zip(file_.path(), file_.target());
         zip.add(QStringLiteral("[Content_Types].xml"), kContentTypes);
         zip.add(QStringLiteral("_rels/.rels"), kPackageRelationships);
@@ -198,13 +199,8 @@ private:
         xml_.writeEndElement();
     }
 
-    [[noreturn]] void fail(const QString& why) const {
-        throw TarsellError(QStringLiteral("No se puede escribir el fichero %1: %2")
-                               .arg(QFileInfo(file_.target()).fileName(), why));
-    }
-
     PendingFile file_;
-    QFile document_;  // in the pending folder, removed with it
+    CheckedSaveFile document_;  // in the pending folder, removed with it
     QXmlStreamWriter xml_;
     std::vector<TableColumn> columns_;
 };

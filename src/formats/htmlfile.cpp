@@ -1,5 +1,4 @@
 #include "formats/htmlfile.h"
-#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
@@ -10,11 +9,7 @@ namespace tarsell {
 HtmlTableWriter::HtmlTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                                  const QString& title)
     : file_(fileName), columns_(columns) {
-    ClearKilledWrites(fileName);
-    if (!file_.open(QIODevice::WriteOnly)) {
-        throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                               .arg(QFileInfo(fileName).fileName(), file_.errorString()));
-    }
+    file_.start();
     const QString heading = title.toHtmlEscaped();
     QString head = QStringLiteral(
                        "<!DOCTYPE html>\r\n<html lang=\"es\">\r\n<head>\r\n<meta "
@@ -46,19 +41,12 @@ void HtmlTableWriter::writeRow(const TableRow& row) {
 }
 
 void HtmlTableWriter::write(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    if (file_.write(bytes) != bytes.size()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    file_.writeAll(text.toUtf8());
 }
 
 void HtmlTableWriter::finish() {
     write(QStringLiteral("</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n"));
-    if (!file_.commit()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    file_.save();
 }
 
 }  // namespace tarsell

@@ -2,7 +2,7 @@
 
 #include "formats/tablefile.h"
 
-#include <QSaveFile>
+#include "formats/checkedsavefile.h"
 
 namespace tarsell {
 
@@ -20,7 +20,7 @@ public:
 private:
     void write(const QString& text);
 
-    QSaveFile file_;
+    CheckedSaveFile file_;
     std::vector<TableColumn> columns_;
 };
 

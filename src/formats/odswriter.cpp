@@ -1,6 +1,7 @@
 #include "formats/odswriter.h"
 
 #include "data/error.h"
+#include "formats/checkedsavefile.h"
 #include "formats/excelserial.h"
 #include "formats/pendingfile.h"
 #include "formats/ziparchive.h"
@@ -70,10 +71,9 @@ public:
     OdsTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                    const QString& title)
         : file_(fileName),
-          content_(file_.scratchPath(QStringLiteral("content.xml"))),
+          content_(file_.scratchPath(QStringLiteral("content.xml")), fileName),
           columns_(columns) {
-        if (!content_.open(QIODevice::WriteOnly))
-            fail(content_.errorString());
+        content_.start();
         xml_.setDevice(&content_);
         xml_.writeStartDocument();
         xml_.writeNamespace(kOffice, QStringLiteral("office"));
@@ -117,13 +117,14 @@ public:
         }
         xml_.writeEndElement();
         if (xml_.hasError())
-            fail(content_.errorString());
+            content_.fail();
     }
 
     void finish() override {
         xml_.writeEndDocument();
-        if (xml_.hasError() || !content_.flush())
-            fail(content_.errorString());
+        if (xml_.hasError())
+            content_.fail();
+        content_.save();
         ZipWriter zip(file_.path(), file_.target());
         zip.add(QStringLiteral("mimetype"), kMimeType, true);
         zip.add(QStringLiteral("META-INF/manifest.xml"), manifest());
@@ -262,13 +263,8 @@ private:
         return data;
     }
 
-    [[noreturn]] void fail(const QString& why) const {
-        throw TarsellError(QStringLiteral("No se puede escribir el fichero %1: %2")
-                               .arg(QFileInfo(file_.target()).fileName(), why));
-    }
-
     PendingFile file_;
-    QFile content_;  // in the pending folder, removed with it
+    CheckedSaveFile content_;  // in the pending folder, removed with it
     QXmlStreamWriter xml_;
     std::vector<TableColumn> columns_;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,9 @@ extern "C" {
 namespace tarsell {
 
 namespace {
+
+const QString kTableWriteFailed =
+    QStringLiteral("falló la escritura de la tabla (compruebe que queda espacio)");
 
 // Paradox counts days from 1 January of year 1; pxlib's calendar routines from 4714 BC.
 constexpr long kParadoxDayZero = 1721425;
@@ -434,17 +438,26 @@ void ParadoxTableWriter::writeRow(const TableRow& row) {
             }
         }
     }
+    errno = 0;
     if (PX_put_record(px_.get(), record_buffer_.data()) < 0)
         fail(lastPxError());
+    // pxlib never looks at what its writes answer: the stream's error is the only sign, and
+    // errno is still that of the write.
+    if (FILE* file = stream(); file != nullptr && std::ferror(file) != 0)
+        fail(errno != 0 ? WriteProblem(errno) : kTableWriteFailed);
     ++row_;
 }
 
+FILE* ParadoxTableWriter::stream() const {
+    return px_->px_stream != nullptr ? px_->px_stream->s.fp : nullptr;
+}
+
 void ParadoxTableWriter::finish() {
-    // pxlib never looks at what its writes answer: a full disk would give a table cut short
-    // in a file said to be written.
-    FILE* file = px_->px_stream != nullptr ? px_->px_stream->s.fp : nullptr;
+    // A full disk would otherwise give a table cut short in a file said to be written.
+    FILE* file = stream();
+    errno = 0;
     if (file != nullptr && (std::fflush(file) != 0 || std::ferror(file) != 0))
-        fail(QStringLiteral("falló la escritura de la tabla (compruebe que queda espacio)"));
+        fail(errno != 0 ? WriteProblem(errno) : kTableWriteFailed);
     px_.reset();
     pending_.commit();
 }

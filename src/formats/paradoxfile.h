@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QString>
+#include <cstdio>
 #include <memory>
 
 struct px_doc;
@@ -68,6 +69,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& problem) const;
+    // The stdio stream pxlib writes the table through, when it has one.
+    FILE* stream() const;
     [[noreturn]] void cellFail(int column, const QString& problem) const;
 
     QString fileName_;

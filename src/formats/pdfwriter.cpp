@@ -1,5 +1,4 @@
 #include "formats/pdfwriter.h"
-#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
@@ -9,7 +8,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include "formats/checkedsavefile.h"
 
 namespace tarsell {
 
@@ -29,9 +28,7 @@ public:
                 QStringLiteral("los PDF solo se pueden crear desde la aplicación con "
                                "ventanas"));
         }
-        ClearKilledWrites(fileName);
-        if (!file_.open(QIODevice::WriteOnly))
-            fail(file_.errorString());
+        file_.start();
     }
 
     void writeRow(const TableRow& row) override {
@@ -58,8 +55,7 @@ public:
             draw(painter, pdf);
             painter.end();
         }
-        if (!file_.commit())
-            fail(file_.errorString());
+        file_.save();
     }
 
 private:
@@ -187,7 +183,7 @@ private:
                                .arg(QFileInfo(file_.fileName()).fileName(), why));
     }
 
-    QSaveFile file_;
+    CheckedSaveFile file_;
     std::vector<TableColumn> columns_;
     QString title_;
     std::vector<QStringList> rows_;

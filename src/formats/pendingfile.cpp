@@ -1,6 +1,7 @@
 #include "formats/pendingfile.h"
 
 #include "data/error.h"
+#include "formats/writefailure.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <filesystem>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -94,12 +96,11 @@ void ClearKilledWrites(const QString& target) {
 
 PendingFolder::PendingFolder(const QString& parent, const QString& targetName) {
     RemoveStalePendingFolders(parent);
+    errno = 0;
     QTemporaryDir folder(QDir(parent).filePath(kPrefix + QStringLiteral("XXXXXX")));
     folder.setAutoRemove(false);
     if (!folder.isValid()) {
-        throw TarsellError(
-            QStringLiteral("No se puede crear el fichero %1 en la carpeta %2: %3")
-                .arg(targetName, QDir::toNativeSeparators(parent), folder.errorString()));
+        ThrowWriteFailure(targetName, WriteProblem(errno));
     }
     path_ = folder.path();
     lock_ = MakeLock(path_ + kLockSuffix);
@@ -153,11 +154,9 @@ PendingFile::PendingFile(const QString& target, const QString& suffix)
     ClearKilledWrites(target);  // the target's QSaveFile leftovers, of a write in another format
     // Libraries write by path; the file is there from the start, as a reserved name was.
     QFile file(path_);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        throw TarsellError(QStringLiteral("No se puede crear el fichero %1 en la carpeta %2: %3")
-                               .arg(QFileInfo(target).fileName(),
-                                    QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
-                                    file.errorString()));
+        ThrowWriteFailure(target, WriteProblem(errno));
     }
 }
 
@@ -190,9 +189,7 @@ void PendingFile::commit() {
     GiveNewFilePermissions(path_);
     std::error_code error;
     if (!RenameOver(path_, target_, error)) {
-        throw TarsellError(
-            QStringLiteral("No se puede guardar el fichero %1: %2")
-                .arg(QFileInfo(target_).fileName(), QString::fromLocal8Bit(error.message())));
+        ThrowWriteFailure(target_, WriteProblem(error.value()));
     }
     folder_.release();
 }

@@ -1,10 +1,9 @@
 #include "formats/rtfwriter.h"
-#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include "formats/checkedsavefile.h"
 
 namespace tarsell {
 
@@ -20,9 +19,7 @@ public:
     RtfTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                    const QString& title)
         : file_(fileName), columns_(columns) {
-        ClearKilledWrites(fileName);
-        if (!file_.open(QIODevice::WriteOnly))
-            fail(file_.errorString());
+        file_.start();
         write(
             QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
                               "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n"));
@@ -53,8 +50,7 @@ public:
 
     void finish() override {
         write("\\pard\\par}\n");
-        if (!file_.commit())
-            fail(file_.errorString());
+        file_.save();
     }
 
 private:
@@ -72,17 +68,14 @@ private:
         return definition + "\n";
     }
 
-    void write(const QByteArray& data) {
-        if (file_.write(data) != data.size())
-            fail(file_.errorString());
-    }
+    void write(const QByteArray& data) { file_.writeAll(data); }
 
     [[noreturn]] void fail(const QString& why) const {
         throw TarsellError(QStringLiteral("No se puede escribir el fichero %1: %2")
                                .arg(QFileInfo(file_.fileName()).fileName(), why));
     }
 
-    QSaveFile file_;
+    CheckedSaveFile file_;
     std::vector<TableColumn> columns_;
     QByteArray rowStart_;
 };

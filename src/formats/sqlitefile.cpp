@@ -1,6 +1,7 @@
 #include "formats/sqlitefile.h"
 
 #include "data/error.h"
+#include "data/sqlschema.h"
 #include "formats/sqlscriptfile.h"
 #include "formats/writefailure.h"
 
@@ -176,7 +177,7 @@ SqliteTableWriter::SqliteTableWriter(const QString& fileName,
     QSqlDatabase db = connection_->database();
     db.setDatabaseName(pending_.path());
     if (!db.open())
-        fail(db.lastError().text());
+        fail(db.lastError());
     QSqlQuery setup(db);
     setup.exec(QStringLiteral("PRAGMA journal_mode=OFF"));
     setup.exec(QStringLiteral("PRAGMA synchronous=OFF"));
@@ -190,32 +191,33 @@ SqliteTableWriter::SqliteTableWriter(const QString& fileName,
         marks << QStringLiteral("?");
     }
     if (!setup.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(u", "))))
-        fail(setup.lastError().text());
+        fail(setup.lastError());
     if (!db.transaction())
-        fail(db.lastError().text());
+        fail(db.lastError());
     insert_ = std::make_unique<QSqlQuery>(db);
     if (!insert_->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(table, names.join(u", "), marks.join(u", "))))
-        fail(insert_->lastError().text());
+        fail(insert_->lastError());
 }
 
 SqliteTableWriter::~SqliteTableWriter() = default;
 
-void SqliteTableWriter::fail(const QString& problem) const {
-    ThrowWriteFailure(fileName_, problem);
+// The engine's errors in the words used for the register's database (a full or failing disk).
+void SqliteTableWriter::fail(const QSqlError& error) const {
+    ThrowWriteFailure(fileName_, DescribeSqlError(error.nativeErrorCode(), error.text()));
 }
 
 void SqliteTableWriter::writeRow(const TableRow& row) {
     for (std::size_t i = 0; i < columns_.size(); ++i)
         insert_->bindValue(static_cast<int>(i), storedOf(i < row.size() ? row[i] : QVariant()));
     if (!insert_->exec())
-        fail(insert_->lastError().text());
+        fail(insert_->lastError());
 }
 
 void SqliteTableWriter::finish() {
     insert_.reset();
     if (!connection_->database().commit())
-        fail(connection_->database().lastError().text());
+        fail(connection_->database().lastError());
     connection_.reset();
     pending_.commit();
 }

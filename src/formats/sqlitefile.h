@@ -4,6 +4,7 @@
 #include "formats/tablefile.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
 
@@ -60,7 +61,7 @@ public:
     void finish() override;
 
 private:
-    [[noreturn]] void fail(const QString& problem) const;
+    [[noreturn]] void fail(const QSqlError& error) const;
 
     QString fileName_;
     PendingFile pending_;  // the temporary database; before the connection, which goes first

@@ -1,5 +1,4 @@
 #include "formats/sqlscriptfile.h"
-#include "formats/pendingfile.h"
 
 #include "data/error.h"
 
@@ -70,11 +69,7 @@ QString SqlType(const TableColumn& column) {
 
 SqlScriptWriter::SqlScriptWriter(const QString& fileName, const std::vector<TableColumn>& columns)
     : file_(fileName), columns_(columns) {
-    ClearKilledWrites(fileName);
-    if (!file_.open(QIODevice::WriteOnly)) {
-        throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                               .arg(QFileInfo(fileName).fileName(), file_.errorString()));
-    }
+    file_.start();
     const QString table = SqlIdentifier(QFileInfo(fileName).completeBaseName());
     QString create = QStringLiteral("CREATE TABLE %1 (\n").arg(table);
     QStringList names;
@@ -101,18 +96,11 @@ void SqlScriptWriter::writeRow(const TableRow& row) {
 }
 
 void SqlScriptWriter::write(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    if (file_.write(bytes) != bytes.size()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    file_.writeAll(text.toUtf8());
 }
 
 void SqlScriptWriter::finish() {
-    if (!file_.commit()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    file_.save();
 }
 
 }  // namespace tarsell

@@ -1,6 +1,5 @@
 #include "formats/textfile.h"
 #include "formats/decimalvote.h"
-#include "formats/pendingfile.h"
 
 #include "data/error.h"
 #include "formats/windows1252.h"
@@ -222,11 +221,7 @@ bool TextTableReader::readRow(TableRow& row) {
 TextTableWriter::TextTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                                  const QString& title)
     : file_(fileName), columns_(columns) {
-    ClearKilledWrites(fileName);
-    if (!file_.open(QIODevice::WriteOnly)) {
-        throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                               .arg(QFileInfo(fileName).fileName(), file_.errorString()));
-    }
+    file_.start();
     if (!title.isEmpty())
         appendLine({title});
     QStringList names;
@@ -271,17 +266,11 @@ void TextTableWriter::appendLine(const QStringList& cells) {
         }
     }
     line_ += "\r\n";
-    if (file_.write(line_) != line_.size()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    file_.writeAll(line_);
 }
 
 void TextTableWriter::finish() {
-    if (!file_.commit()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    file_.save();
 }
 
 }  // namespace tarsell

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "formats/checkedsavefile.h"
+
 #include "formats/csv.h"
 #include "formats/tablefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <memory>
 
 namespace tarsell {
@@ -66,7 +67,7 @@ public:
 private:
     void appendLine(const QStringList& cells);
 
-    QSaveFile file_;
+    CheckedSaveFile file_;
     std::vector<TableColumn> columns_;
     QByteArray line_;
     int rowNumber_ = 0;  // of the file's lines, for messages

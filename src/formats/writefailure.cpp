@@ -3,6 +3,7 @@
 #include "data/error.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 namespace tarsell {
 
@@ -13,6 +14,33 @@ void ThrowWriteFailure(const QString& fileName, const QString& problem) {
 
 void ThrowCellFailure(int row, const QString& column, const QString& problem) {
     throw TarsellError(QStringLiteral("Fila %1, columna «%2»: %3").arg(row).arg(column, problem));
+}
+
+QString WriteProblem(int systemError) {
+    switch (systemError) {
+        case ENOSPC:
+            return QStringLiteral("no queda espacio libre en el disco");
+#ifdef EDQUOT
+        case EDQUOT:
+            return QStringLiteral("se ha agotado el espacio de disco que tiene asignado");
+#endif
+        case EFBIG:
+            return QStringLiteral(
+                "el fichero supera el tamaño máximo que admiten el disco o el sistema");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("no tiene permiso para escribir en esa carpeta");
+        case EROFS:
+            return QStringLiteral("el disco es de solo lectura");
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("no existe la carpeta en la que se guarda");
+        case EIO:
+            return QStringLiteral(
+                "falló el disco al escribir (compruebe el disco o la unidad de red)");
+        default:
+            return QStringLiteral("falló la escritura (¿disco lleno?)");
+    }
 }
 
 }  // namespace tarsell

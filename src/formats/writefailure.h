@@ -9,4 +9,9 @@ namespace tarsell {
 [[noreturn]] void ThrowWriteFailure(const QString& fileName, const QString& problem);
 [[noreturn]] void ThrowCellFailure(int row, const QString& column, const QString& problem);
 
+// Why a write failed, in the user's words, from the system's error number (errno; 0 when the
+// system gave none): a full disk, a quota, a file too large, no permission, a missing folder,
+// a read-only or failing disk. Never the system's own text, which comes in English or as "Unknown error".
+QString WriteProblem(int systemError);
+
 }  // namespace tarsell

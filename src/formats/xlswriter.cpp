@@ -1,5 +1,4 @@
 #include "formats/xlswriter.h"
-#include "formats/pendingfile.h"
 
 #include "data/error.h"
 #include "formats/compoundfile.h"
@@ -7,9 +6,9 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
+#include "formats/checkedsavefile.h"
 
 namespace tarsell {
 
@@ -232,9 +231,7 @@ public:
                 decimalFormats_.append(column.decimals);
         }
         // Opened now so that a folder that cannot be written to is known before any row.
-        ClearKilledWrites(fileName);
-        if (!file_.open(QIODevice::WriteOnly))
-            fail(file_.errorString());
+        file_.start();
         startSheet();
     }
 
@@ -255,9 +252,9 @@ public:
             qToLittleEndian(quint32(stream.size()), stream.data() + boundSheetOffsets_[i]);
             stream += sheetStream(sheets_[i], i == 0);
         }
-        if (!WriteCompoundFile(file_, QStringLiteral("Workbook"), std::move(stream)) ||
-            !file_.commit())
-            fail(file_.errorString());
+        if (!WriteCompoundFile(file_, QStringLiteral("Workbook"), std::move(stream)))
+            file_.fail();
+        file_.save();
     }
 
 private:
@@ -423,7 +420,7 @@ private:
                                .arg(QFileInfo(file_.fileName()).fileName(), why));
     }
 
-    QSaveFile file_;
+    CheckedSaveFile file_;
     std::vector<TableColumn> columns_;
     QString title_;
     QList<int> decimalFormats_;

@@ -4,10 +4,12 @@
 #include "formats/cnumericlocale.h"
 #include "formats/excelserial.h"
 #include "formats/pendingfile.h"
+#include "formats/writefailure.h"
 
 #include <xlsxwriter.h>
 #include <QFileInfo>
 #include <QHash>
+#include <cerrno>
 #include <cstdio>
 
 namespace tarsell {
@@ -46,11 +48,16 @@ class XlsxTableWriter : public TableWriter {
 public:
     XlsxTableWriter(const QString& fileName, const std::vector<TableColumn>& columns,
                     const QString& title)
-        : file_(fileName), columns_(columns) {
+        : file_(fileName),
+          scratchFolder_(QFile::encodeName(QFileInfo(file_.scratchPath({})).absolutePath())),
+          columns_(columns) {
         const CNumericLocale cNumbers;  // column widths are printed here
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
+        // The rows wait in a temporary file beside the target, on the disk the target goes to,
+        // so that running out of space is said of that disk.
+        options.tmpdir = scratchFolder_.data();
         workbook_ = workbook_new_opt(file_.nativePath().constData(), &options);
         if (workbook_ == nullptr)
             fail(QStringLiteral("no hay memoria suficiente"));
@@ -123,9 +130,13 @@ public:
                              lxw_col_t(columns_.empty() ? 0 : columns_.size() - 1));
         // libxlsxwriter keeps the rows in a temporary file and never looks at what its writes
         // answer: a full disk would give a sheet cut short in a file said to be written.
+        errno = 0;
         if (FILE* rows = sheet_->optimize_tmpfile;
-            rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0))
+            rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0)) {
+            if (errno != 0)
+                ThrowWriteFailure(file_.target(), WriteProblem(errno));
             fail(problemOf(LXW_ERROR_CREATING_TMPFILE));
+        }
         const lxw_error error = workbook_close(workbook_);
         workbook_ = nullptr;  // closed or not, libxlsxwriter has freed it
         if (error != LXW_NO_ERROR)
@@ -185,6 +196,7 @@ private:
     }
 
     PendingFile file_;
+    QByteArray scratchFolder_;  // the pending folder, for libxlsxwriter's temporary files
     std::vector<TableColumn> columns_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;

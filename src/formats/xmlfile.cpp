@@ -1,7 +1,6 @@
 #include "formats/xmlfile.h"
 
 #include "formats/decimalvote.h"
-#include "formats/pendingfile.h"
 
 #include "data/error.h"
 #include "formats/sheetreader.h"
@@ -365,11 +364,7 @@ bool XmlTableReader::readRow(TableRow& row) {
 
 XmlTableWriter::XmlTableWriter(const QString& fileName, const std::vector<TableColumn>& columns)
     : file_(fileName), columns_(columns) {
-    ClearKilledWrites(fileName);
-    if (!file_.open(QIODevice::WriteOnly)) {
-        throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                               .arg(QFileInfo(fileName).fileName(), file_.errorString()));
-    }
+    file_.start();
     for (const TableColumn& column : columns_)
         tags_ << XmlElementName(column.name);
     xml_.setDevice(&file_);
@@ -385,19 +380,16 @@ void XmlTableWriter::writeRow(const TableRow& row) {
         xml_.writeTextElement(tags_[static_cast<qsizetype>(i)], text);
     }
     xml_.writeEndElement();
-    if (xml_.hasError()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    if (xml_.hasError())
+        file_.fail();
 }
 
 void XmlTableWriter::finish() {
     xml_.writeEndElement();
     xml_.writeEndDocument();
-    if (xml_.hasError() || !file_.commit()) {
-        throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                               .arg(QFileInfo(file_.fileName()).fileName(), file_.errorString()));
-    }
+    if (xml_.hasError())
+        file_.fail();
+    file_.save();
 }
 
 }  // namespace tarsell

@@ -6,10 +6,10 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <memory>
+#include "formats/checkedsavefile.h"
 
 namespace tarsell {
 
@@ -71,7 +71,7 @@ public:
     void finish() override;
 
 private:
-    QSaveFile file_;
+    CheckedSaveFile file_;
     QXmlStreamWriter xml_;
     std::vector<TableColumn> columns_;
     QStringList tags_;

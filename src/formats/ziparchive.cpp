@@ -1,6 +1,7 @@
 #include "formats/ziparchive.h"
 
 #include "data/error.h"
+#include "formats/writefailure.h"
 
 #include <zip.h>
 #include <QFile>
@@ -182,8 +183,13 @@ void ZipWriter::addFile(const QString& entry, const QString& path) {
 }
 
 void ZipWriter::close() {
-    if (zip_close(archive_) != 0)
-        fail(QString::fromUtf8(zip_strerror(archive_)));
+    if (zip_close(archive_) != 0) {
+        // Writing fails as any write does (a full disk...); libzip's text of it is English.
+        zip_error_t* error = zip_get_error(archive_);
+        ThrowWriteFailure(targetName_, WriteProblem(zip_error_system_type(error) == ZIP_ET_SYS
+                                                        ? zip_error_code_system(error)
+                                                        : 0));
+    }
     archive_ = nullptr;
 }
 

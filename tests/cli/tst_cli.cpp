@@ -1280,12 +1280,14 @@ void TestCli::aWriteTheSystemRefusesIsAnError_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::newRow("Excel 2007") << "ninos.xlsx"
-                                << "No se puede escribir el fichero ninos.xlsx: no se pudo usar "
-                                   "un fichero temporal (compruebe que queda espacio en la "
-                                   "carpeta temporal del sistema).";
+                                << "No se pudo escribir el fichero ninos.xlsx: el fichero supera "
+                                   "el tamaño máximo que admiten el disco o el sistema.";
     QTest::newRow("Paradox") << "ninos.db"
-                             << "No se pudo escribir el fichero ninos.db: falló la escritura de "
-                                "la tabla (compruebe que queda espacio).";
+                             << "No se pudo escribir el fichero ninos.db: el fichero supera el "
+                                "tamaño máximo que admiten el disco o el sistema.";
+    QTest::newRow("XML") << "ninos.xml"
+                         << "No se pudo escribir el fichero ninos.xml: el fichero supera el "
+                            "tamaño máximo que admiten el disco o el sistema.";
 }
 
 // A disk that fills up half way (here a file size limit of 20 KiB): the export fails with its

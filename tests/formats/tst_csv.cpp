@@ -309,8 +309,8 @@ void TestCsv::aFullDiskIsSaidInSpanishNamingTheFile() {
         message = error.message();
     }
     QCOMPARE(message,
-             QStringLiteral(u"No se pudo escribir el fichero /dev/full: falló la escritura (¿disco "
-                            u"lleno?)."));
+             QStringLiteral(u"No se pudo escribir el fichero /dev/full: no queda espacio libre en "
+                            u"el disco."));
 }
 
 QTEST_GUILESS_MAIN(TestCsv)
