@@ -13,15 +13,14 @@
 #include "declaration/presentationfile.h"
 #include "declaration/yearcheckstore.h"
 #include "declaration/yearchecktexts.h"
+#include "formats/checkedsavefile.h"
 #include "formats/declarationcsv.h"
-#include "formats/pendingfile.h"
 #include "formats/registerexport.h"
 #include "formats/registerimport.h"
 #include "formats/tablefile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -123,19 +122,6 @@ void requireWritablePlace(const QString& path) {
     if (!info.absoluteDir().exists()) {
         throw TarsellError(
             QStringLiteral("No existe la carpeta %1.").arg(nativePath(info.absolutePath())));
-    }
-}
-
-QString writeProblem(const QFileDevice& file) {
-    switch (file.error()) {
-        case QFileDevice::PermissionsError:
-        case QFileDevice::OpenError:
-            return QStringLiteral("no tiene permiso para escribir en esa carpeta");
-        case QFileDevice::ResizeError:
-        case QFileDevice::WriteError:
-            return QStringLiteral("falló la escritura (¿disco lleno?)");
-        default:
-            return file.errorString();
     }
 }
 
@@ -362,17 +348,10 @@ void RunExportar(Context& context, const QStringList& args) {
     const QString suffix = QFileInfo(path).suffix();
     if (!parsed.options.contains(QStringLiteral("formato")) &&
         (suffix.isEmpty() || suffix.compare(u"csv", Qt::CaseInsensitive) == 0)) {
-        ClearKilledWrites(path);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw TarsellError(QStringLiteral("No se pudo crear el fichero %1: %2.")
-                                   .arg(nativePath(file.fileName()), writeProblem(file)));
-        }
+        CheckedSaveFile file(path);
+        file.start();
         count = ExportDeclarationCsv(data->hacienda(), file);
-        if (!file.commit()) {
-            throw TarsellError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                                   .arg(nativePath(file.fileName()), writeProblem(file)));
-        }
+        file.save();
     } else {
         count = ExportRegister(data->hacienda(), format.key, path, QStringLiteral("Modelo 233"));
     }
