@@ -76,6 +76,7 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
     const int fileType = head.size() > 4 ? static_cast<unsigned char>(head[4]) : -1;
     if (head.size() < 0x3A || (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB))
         fail(QStringLiteral("no es una tabla de Paradox."));
+    checkHeader(head, probe.size());
     probe.close();
 
     px_.reset(newDocument());
@@ -94,10 +95,12 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
     codePage_ = std::make_unique<CodePage>(codePage > 0 ? codePage : 437);
 
     const int count = PX_get_num_fields(px_.get());
+    const int recordSize = PX_get_recordsize(px_.get());
     int offset = 0;
     for (int i = 0; i < count; ++i) {
         const pxfield_t* field = PX_get_field(px_.get(), i);
         TableColumn column{codePage_->decode(field->px_fname), CellType::Text, 0, 0};
+        checkField(*field, column.name, offset, recordSize);
         switch (field->px_ftype) {
             case pxfAlpha:
                 column.width = field->px_flen;
@@ -141,6 +144,97 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
 }
 
 ParadoxTableReader::~ParadoxTableReader() = default;
+
+// The header's sizes, checked before pxlib walks the blocks they describe: a header that
+// promises blocks past the end of the file sends pxlib seeking through them for ever.
+void ParadoxTableReader::checkHeader(const QByteArray& head, qint64 fileSize) const {
+    const int recordSize = qFromLittleEndian<quint16>(head.constData());
+    const int headerSize = qFromLittleEndian<quint16>(head.constData() + 2);
+    const int blockSize = static_cast<unsigned char>(head[5]) * 1024;
+    const qint64 records = qFromLittleEndian<qint32>(head.constData() + 6);
+    const qint64 blocks = qFromLittleEndian<quint16>(head.constData() + 0x0C);
+    const qint64 firstBlock = qFromLittleEndian<quint16>(head.constData() + 0x0E);
+    const qint64 lastBlock = qFromLittleEndian<quint16>(head.constData() + 0x10);
+    const int fields = qFromLittleEndian<quint16>(head.constData() + 0x21);
+    const auto damaged = [this](const QString& why) {
+        fail(QStringLiteral("la cabecera de la tabla está dañada (%1).").arg(why));
+    };
+    if (recordSize <= 0 || fields <= 0 || recordSize < fields)
+        damaged(QStringLiteral("registros de %1 bytes con %2 campos").arg(recordSize).arg(fields));
+    if (headerSize < 0x58 || headerSize > fileSize)
+        damaged(QStringLiteral("cabecera de %1 bytes en un fichero de %2")
+                    .arg(headerSize)
+                    .arg(fileSize));
+    if (blockSize <= 0 || blockSize > 32 * 1024 || recordSize > blockSize - 6)
+        damaged(QStringLiteral("bloques de %1 bytes para registros de %2")
+                    .arg(blockSize)
+                    .arg(recordSize));
+    if (headerSize + blocks * blockSize > fileSize || firstBlock > blocks || lastBlock > blocks)
+        damaged(QStringLiteral("%1 bloques de %2 bytes en un fichero de %3")
+                    .arg(blocks)
+                    .arg(blockSize)
+                    .arg(fileSize));
+    if (records < 0 || records > blocks * ((blockSize - 6) / recordSize))
+        damaged(QStringLiteral("%1 registros en %2 bloques").arg(records).arg(blocks));
+}
+
+// Each field's width comes from the file: pxlib copies it into a value of the field's type, so
+// it must be that type's width, and the field must lie inside the record.
+void ParadoxTableReader::checkField(const pxfield_t& field, const QString& name, int offset,
+                                    int recordSize) const {
+    int width = 0;  // 0: any width from `least` to `most`
+    int least = 1;
+    int most = 255;
+    switch (field.px_ftype) {
+        case pxfLogical:
+            width = 1;
+            break;
+        case pxfShort:
+            width = 2;
+            break;
+        case pxfLong:
+        case pxfAutoInc:
+        case pxfDate:
+        case pxfTime:
+            width = 4;
+            break;
+        case pxfNumber:
+        case pxfCurrency:
+        case pxfTimestamp:
+            width = 8;
+            break;
+        case pxfBCD:
+            width = 17;
+            break;
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb:
+        case pxfBLOb:
+        case pxfOLE:
+        case pxfGraphic:
+            least = 10;  // the leader and where the rest is in the .MB
+            most = 250;
+            break;
+        default:
+            break;
+    }
+    if (width > 0 ? field.px_flen != width : field.px_flen < least || field.px_flen > most) {
+        fail(QStringLiteral("el campo «%1» ocupa %2 bytes, que no son los de su tipo: la tabla "
+                            "está dañada.")
+                 .arg(name)
+                 .arg(field.px_flen));
+    }
+    if (field.px_ftype == pxfBCD && (field.px_fdc < 0 || field.px_fdc > 32)) {
+        fail(QStringLiteral("el campo «%1» dice tener %2 decimales: la tabla está dañada.")
+                 .arg(name)
+                 .arg(field.px_fdc));
+    }
+    if (offset > recordSize - field.px_flen) {
+        fail(QStringLiteral("el campo «%1» no cabe en el registro de %2 bytes: la tabla está "
+                            "dañada.")
+                 .arg(name)
+                 .arg(recordSize));
+    }
+}
 
 int ParadoxTableReader::version() const {
     return px_->px_head->px_fileversion;

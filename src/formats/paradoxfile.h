@@ -9,6 +9,7 @@
 #include <memory>
 
 struct px_doc;
+struct px_field;
 
 namespace tarsell {
 
@@ -40,6 +41,8 @@ public:
     int version() const;
 
 private:
+    void checkHeader(const QByteArray& head, qint64 fileSize) const;
+    void checkField(const px_field& field, const QString& name, int offset, int recordSize) const;
     [[noreturn]] void fail(const QString& problem) const;
     QVariant value(int field, char* raw);
     QByteArray memoBytes(int field, const char* raw, int length);
