@@ -49,9 +49,11 @@ run_target() {
         mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
     fi
     echo "== $target: $seconds s${mode:+ (fork)}"
+    # In fork mode the status says whether the library faulted; what matters is whose fault.
     if ! (cd "$build" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
             -timeout=10 -max_len=262144 -artifact_prefix="$artifacts/" "${mode[@]}" \
-            "$corpus" >"$build/$target.log" 2>&1); then
+            "$corpus" >"$build/$target.log" 2>&1) &&
+            ! { [[ ${#mode[@]} -gt 0 ]] && grep -q 'INFO: fuzzed for' "$build/$target.log"; }; then
         echo "   $target: FALLO (véase $build/$target.log)" | tee "$build/$target.verdict"
     elif [[ ${#mode[@]} -gt 0 ]] &&
             ! bash "$root/fuzz/triage.sh" "$build/bin/$target" "$artifacts" >"$build/$target.triage"; then

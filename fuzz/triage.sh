@@ -19,7 +19,7 @@ for artifact in "$folder"/crash-* "$folder"/timeout-* "$folder"/oom-* "$folder"/
     if [[ -z "$place" ]]; then
         place=$(grep -E '^ *#[0-9]+ 0x' <<<"$report" |
             grep -vE ' in (__asan|__ubsan|__sanitizer|__interceptor|__lsan|fuzzer::|__libc_|__GI_|__pthread_kill|raise|abort|malloc|calloc|realloc|free|operator new|operator delete|__fortify_fail|__stack_chk_fail|__chk_fail|LLVMFuzzerTestOneInput|main|_start)' |
-            grep -vE '\((/usr)?/lib/[^ ]*/(libc|libstdc\+\+|libm|libgcc_s|ld-linux[^ ]*)\.so|compiler-rt/|/usr/include/c\+\+/| (\.\./)*(io|libio|stdio-common|sysdeps|string|malloc|iconv|nptl|posix|misc|stdlib|debug|signal)/[a-z0-9_.-]+:[0-9]' |
+            grep -vE '\((/usr)?/lib/[^ ]*/(libc|libstdc\+\+|libm|libgcc_s|ld-linux[^ ]*)\.so|compiler-rt/|/usr/include/c\+\+/| (\.\./)*(io|libio|stdio-common|sysdeps|string|malloc|iconv|nptl|posix|misc|stdlib|debug|signal)/[^ ]*:[0-9]' |
             head -n1)
     fi
     if [[ -z "$place" ]]; then

@@ -77,6 +77,7 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
     if (head.size() < 0x3A || (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB))
         fail(QStringLiteral("no es una tabla de Paradox."));
     checkHeader(head, probe.size());
+    checkBlockChain(probe, head);
     probe.close();
 
     px_.reset(newDocument());
@@ -176,6 +177,35 @@ void ParadoxTableReader::checkHeader(const QByteArray& head, qint64 fileSize) co
                     .arg(fileSize));
     if (records < 0 || records > blocks * ((blockSize - 6) / recordSize))
         damaged(QStringLiteral("%1 registros en %2 bloques").arg(records).arg(blocks));
+}
+
+// The data blocks are a chain, each naming the next: pxlib follows it on opening, for ever when
+// it runs in a circle. It must visit each block once at most. Encrypted tables encrypt their
+// blocks too: they are left to pxlib (and to the reader process's time limit).
+void ParadoxTableReader::checkBlockChain(QFile& file, const QByteArray& head) const {
+    // Versions 3.0 and 3.5 keep the encryption code at 0x25, later ones at 0x5C.
+    const QByteArray header = head + file.read(0x60 - head.size());
+    const int encryptionAt = static_cast<unsigned char>(head[0x39]) >= 5 ? 0x5C : 0x25;
+    if (header.size() < encryptionAt + 4 ||
+        qFromLittleEndian<quint32>(header.constData() + encryptionAt) != 0)
+        return;
+    const qint64 headerSize = qFromLittleEndian<quint16>(head.constData() + 2);
+    const qint64 blockSize = static_cast<unsigned char>(head[5]) * 1024;
+    const int blocks = qFromLittleEndian<quint16>(head.constData() + 0x0C);
+    int block = qFromLittleEndian<quint16>(head.constData() + 0x0E);
+    std::vector<bool> visited(static_cast<std::size_t>(blocks) + 1);
+    while (block != 0) {
+        if (block > blocks || visited[static_cast<std::size_t>(block)])
+            fail(QStringLiteral(
+                     "la cadena de bloques de datos está dañada (el bloque %1 se repite o "
+                     "no existe).")
+                     .arg(block));
+        visited[static_cast<std::size_t>(block)] = true;
+        char next[2];
+        if (!file.seek(headerSize + (block - 1) * blockSize) || file.read(next, 2) != 2)
+            fail(QStringLiteral("el bloque de datos %1 está fuera del fichero.").arg(block));
+        block = qFromLittleEndian<quint16>(next);
+    }
 }
 
 // Each field's width comes from the file: pxlib copies it into a value of the field's type, so

@@ -42,6 +42,7 @@ public:
 
 private:
     void checkHeader(const QByteArray& head, qint64 fileSize) const;
+    void checkBlockChain(QFile& file, const QByteArray& head) const;
     void checkField(const px_field& field, const QString& name, int offset, int recordSize) const;
     [[noreturn]] void fail(const QString& problem) const;
     QVariant value(int field, char* raw);
