@@ -13,7 +13,7 @@ folder=$2
 ours=0
 shopt -s nullglob
 for artifact in "$folder"/crash-* "$folder"/timeout-* "$folder"/oom-* "$folder"/leak-*; do
-    report=$("$binary" -runs=1 -timeout=10 -rss_limit_mb=2048 "$artifact" 2>&1)
+    report=$("$binary" -runs=1 -timeout=3 -rss_limit_mb=2048 "$artifact" 2>&1)
     # UBSan names the place of the fault itself.
     place=$(grep -m1 -o '[^ ]*: runtime error:' <<<"$report" | sed 's/: runtime error://')
     if [[ -z "$place" ]]; then
