@@ -7,6 +7,15 @@
 #include <unistd.h>
 #endif
 
+// AddressSanitizer maps terabytes of shadow memory: under it the address space is left uncapped.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARSELL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARSELL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace tarsell {
 
 namespace {
@@ -29,11 +38,16 @@ rlim_t currentAddressSpace() {
 
 void LimitThisProcess(int memoryMb, int cpuSeconds) {
 #ifdef Q_OS_UNIX
+#ifndef TARSELL_ADDRESS_SANITIZER
     if (memoryMb > 0) {
         const rlim_t bytes = currentAddressSpace() + rlim_t(memoryMb) * 1024 * 1024;
         const rlimit memory{bytes, bytes};
         setrlimit(RLIMIT_AS, &memory);
     }
+#else
+    Q_UNUSED(currentAddressSpace);
+    Q_UNUSED(memoryMb);
+#endif
     if (cpuSeconds > 0) {
         // The soft limit stops the process with SIGXCPU, which the program tells apart.
         const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 5};

@@ -81,6 +81,10 @@ void TestIsolatedReader::libraryFailureNamesTheFile() {
     QFETCH(QString, file);
     QFETCH(QByteArray, limit);
     QFETCH(QString, message);
+#if defined(__SANITIZE_ADDRESS__)
+    if (limit.startsWith("TARSELL_LECTOR_MEMORIA"))
+        QSKIP("AddressSanitizer's shadow memory leaves the reader process's memory uncapped.");
+#endif
     if (!limit.isEmpty()) {
         const QList<QByteArray> parts = limit.split('=');
         qputenv(parts.at(0).constData(), parts.at(1));
