@@ -18,8 +18,8 @@ for artifact in "$folder"/crash-* "$folder"/timeout-* "$folder"/oom-* "$folder"/
     place=$(grep -m1 -o '[^ ]*: runtime error:' <<<"$report" | sed 's/: runtime error://')
     if [[ -z "$place" ]]; then
         place=$(grep -E '^ *#[0-9]+ 0x' <<<"$report" |
-            grep -vE ' in (__asan|__ubsan|__sanitizer|__interceptor|__lsan|fuzzer::|__libc_|__GI_|__pthread_kill|raise|abort|malloc|calloc|realloc|free|operator new|operator delete|__fortify_fail|__stack_chk_fail|__chk_fail|LLVMFuzzerTestOneInput|main|_start)' |
-            grep -vE '\((/usr)?/lib/[^ ]*/(libc|libstdc\+\+|libm|libgcc_s|ld-linux[^ ]*)\.so|compiler-rt/|/usr/include/c\+\+/| (\.\./)*(io|libio|stdio-common|sysdeps|string|malloc|iconv|nptl|posix|misc|stdlib|debug|signal)/[^ ]*:[0-9]' |
+            grep -vE ' in (__asan|__ubsan|__sanitizer|__interceptor|__lsan|fuzzer::|__libc_|__GI_|__pthread_kill|raise|abort|malloc|calloc|realloc|free|posix_memalign|memalign|aligned_alloc|valloc|operator new|operator delete|__fortify_fail|__stack_chk_fail|__chk_fail|LLVMFuzzerTestOneInput|main|_start)' |
+            grep -vE '\((/usr)?/lib/[^ ]*/(libc|libstdc\+\+|libm|libgcc_s|libQt6[A-Za-z]*|ld-linux[^ ]*)\.so|compiler-rt/|/usr/include/c\+\+/| (\.\./)*(io|libio|stdio-common|sysdeps|string|malloc|iconv|nptl|posix|misc|stdlib|debug|signal)/[^ ]*:[0-9]' |
             head -n1)
     fi
     if [[ -z "$place" ]]; then

@@ -107,6 +107,12 @@ void TestIsolatedReader::damagedFieldsNameFileAndColumn_data() {
         << "damaged/short-record.db"
         << "short-record.db: el campo «TIME» no cabe en el registro de 6 bytes: la tabla está "
            "dañada.";
+    // Our own loop would ask freexl for each of the 721 million rows the sheet claims.
+    QTest::newRow("xls sheet taller than Excel's")
+        << "xls"
+        << "damaged/tall-sheet.xls"
+        << "El fichero tall-sheet.xls está dañado: la hoja «example2» dice tener 721420288 filas "
+           "y 0 columnas, y un libro de Excel 97-2003 tiene como mucho 65536 y 256.";
     QTest::newRow("dBase binary field narrower than its type")
         << "dbase"
         << "damaged/short-integer.dbf"
