@@ -10,9 +10,9 @@
 set -uo pipefail
 binary=$1
 folder=$2
-ours=0
-shopt -s nullglob
-for artifact in "$folder"/crash-* "$folder"/timeout-* "$folder"/oom-* "$folder"/leak-*; do
+# One file: "VERDICT<TAB>FILE<TAB>KIND<TAB>FRAME".
+judge() {
+    local artifact=$1 report place verdict kind
     report=$("$binary" -runs=1 -timeout=3 -rss_limit_mb=2048 "$artifact" 2>&1)
     # UBSan names the place of the fault itself.
     place=$(grep -m1 -o '[^ ]*: runtime error:' <<<"$report" | sed 's/: runtime error://')
@@ -26,11 +26,25 @@ for artifact in "$folder"/crash-* "$folder"/timeout-* "$folder"/oom-* "$folder"/
         verdict="sin informe (no se repite)"
     elif grep -qE 'tarsell::|/src/[a-z]+/[a-z0-9_]+\.(cpp|h)|/fuzz/[a-z0-9_]+\.(cpp|h)' <<<"$place"; then
         verdict="NUESTRO"
-        ours=1
     else
         verdict="biblioteca"
     fi
     kind=$(grep -m1 -oE 'ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer): [a-z-]+|runtime error: .{0,60}' <<<"$report")
-    printf '%s\t%s\t%s\t%s\n' "$verdict" "$(basename "$artifact")" "${kind:-?}" "$(sed 's/^ *//' <<<"$place" | cut -c1-160)"
+    printf '%s\t%s\t%s\t%s\n' "$verdict" "$(basename "$artifact")" "${kind:-?}" \
+        "$(sed -E 's/^ *#[0-9]+ 0x[0-9a-f]+ //' <<<"$place" | cut -c1-160)"
+}
+
+# JOBS files at a time (half the processors by default): fork mode leaves thousands.
+jobs=${JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
+shopt -s nullglob
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for artifact in "$folder"/crash-* "$folder"/timeout-* "$folder"/oom-* "$folder"/leak-*; do
+    while [[ $(jobs -rp | wc -l) -ge $jobs ]]; do
+        wait -n || true
+    done
+    judge "$artifact" >>"$results" &
 done
-exit $ours
+wait
+sort "$results"
+! grep -q '^NUESTRO' "$results"

@@ -360,6 +360,13 @@ QVariant ParadoxTableReader::value(int index, char* raw) {
             if (PX_get_data_double(px_.get(), raw, length, &ms) <= 0)
                 return {};
             const double seconds = ms / 1000.0;
+            // Days from year 1 to year 9999, as dates go.
+            if (!std::isfinite(seconds) || seconds < 0 || seconds / 86400.0 > 3652059.0) {
+                fail(QStringLiteral("Registro %1, columna «%2»: la fecha y hora no es válida: "
+                                    "la tabla está dañada.")
+                         .arg(record_ + 1)
+                         .arg(columns_[static_cast<std::size_t>(index)].name));
+            }
             const long days = static_cast<long>(seconds / 86400.0);
             const double inDay = std::fmod(seconds, 86400.0);
             return QDateTime(dateOfDays(days),

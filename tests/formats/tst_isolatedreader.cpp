@@ -107,6 +107,12 @@ void TestIsolatedReader::damagedFieldsNameFileAndColumn_data() {
         << "damaged/short-record.db"
         << "short-record.db: el campo «TIME» no cabe en el registro de 6 bytes: la tabla está "
            "dañada.";
+    // Not a number: turned into whole days, it would be undefined.
+    QTest::newRow("Paradox timestamp that is no time")
+        << "paradox"
+        << "damaged/bad-timestamp.db"
+        << "bad-timestamp.db: Registro 1, columna «Timestamp»: la fecha y hora no es válida: la "
+           "tabla está dañada.";
     // Our own loop would ask freexl for each of the 721 million rows the sheet claims.
     QTest::newRow("xls sheet taller than Excel's")
         << "xls"
