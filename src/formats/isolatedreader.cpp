@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <csignal>
+#include <functional>
 
 namespace tarsell {
 
