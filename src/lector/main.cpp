@@ -8,12 +8,16 @@
 #include "lector/processlimits.h"
 #include "lector/readerserver.h"
 
+#include <fcntl.h>
 #include <QString>
 #include <cstdio>
 #include <cstring>
 #ifdef Q_OS_WIN
-#include <fcntl.h>
 #include <io.h>
+#define NULL_DEVICE "NUL"
+#else
+#include <unistd.h>
+#define NULL_DEVICE "/dev/null"
 #endif
 
 int main(int argc, char** argv) {
@@ -34,7 +38,16 @@ int main(int argc, char** argv) {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
 #endif
+    // The frames get standard input and output of their own: what a library prints (mdbtools
+    // prints its warnings on standard output) goes to the error output instead, and a library
+    // that reads standard input reads nothing.
+    const int requests = dup(0);
+    const int answers = dup(1);
+    dup2(2, 1);
+    const int nothing = open(NULL_DEVICE, O_RDONLY);
+    if (requests < 0 || answers < 0 || nothing < 0 || dup2(nothing, 0) < 0)
+        return 2;
     tarsell::LimitThisProcess(memoryMb, cpuSeconds);
-    tarsell::ReaderServer server(0, 1);
+    tarsell::ReaderServer server(requests, answers);
     return server.run(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
 }

@@ -69,6 +69,13 @@ void TestIsolatedReader::libraryFailureNamesTheFile_data() {
                           << "damaged/wrong-key.db" << QByteArray("TARSELL_LECTOR_ESPERA=0.5")
                           << "El fichero wrong-key.db está dañado o no se puede leer (la lectura "
                              "no avanzó en 0,5 segundos).";
+    // mdbtools prints dumps of the damaged pages on standard output, then goes round for ever:
+    // what it prints must not be taken for the reader's answer.
+    QTest::newRow("printing hang")
+        << "access"
+        << "damaged/prints-and-hangs.mdb" << QByteArray("TARSELL_LECTOR_ESPERA=0.5")
+        << "El fichero prints-and-hangs.mdb está dañado o no se puede "
+           "leer (la lectura no avanzó en 0,5 segundos).";
     // A whole database, with less memory than mdbtools takes to read it.
     QTest::newRow("memory") << "access"
                             << "tablefiles/testV1997.mdb" << QByteArray("TARSELL_LECTOR_MEMORIA=4")
