@@ -1,11 +1,13 @@
-// Writes or reads N declaration-shaped rows as an Excel 2007 workbook through the formats
-// layer, for bench/sheet_bench.sh. The rows come from the same generator as the script's
-// Python peers, so both sides handle the same values.
+// Writes or reads N declaration-shaped rows as a table file (Excel 2007 and others, by the
+// file's extension) through the formats layer, for bench/sheet_bench.sh. The rows come from the
+// same generator as the script's Python peers, so both sides handle the same values.
 //
-//   sheet_bench escribir N FICHERO.xlsx
-//   sheet_bench leer FICHERO.xlsx        (prints rows and non-empty cells read)
+//   sheet_bench escribir N FICHERO
+//   sheet_bench leer FICHERO             (prints rows and non-empty cells read)
+//   sheet_bench leer-en-proceso FICHERO  (the same, formats of the reader process read here)
 
 #include "data/error.h"
+#include "formats/isolatedreader.h"
 #include "formats/tablefile.h"
 
 #include <QCoreApplication>
@@ -86,6 +88,13 @@ TableRow Row(Generator& random, int code) {
     return row;
 }
 
+QString FormatOf(const QString& fileName) {
+    const auto format = FindTableFormat({}, fileName);
+    if (!format)
+        throw TarsellError(QStringLiteral("Formato desconocido: %1").arg(fileName));
+    return format->key;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +103,7 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 4 && args.at(1) == u"escribir") {
             const int count = args.at(2).toInt();
-            const auto writer = CreateTableWriter(QStringLiteral("xlsx"), args.at(3), Columns(),
+            const auto writer = CreateTableWriter(FormatOf(args.at(3)), args.at(3), Columns(),
                                                   QStringLiteral("Declaraciones"));
             Generator random;
             for (int code = 1; code <= count; ++code)
@@ -102,8 +111,13 @@ int main(int argc, char** argv) {
             writer->finish();
             return 0;
         }
-        if (args.size() == 3 && args.at(1) == u"leer") {
-            const auto reader = OpenTableReader(QStringLiteral("xlsx"), args.at(2));
+        if (args.size() == 3 && (args.at(1) == u"leer" || args.at(1) == u"leer-en-proceso")) {
+            const QString format = FormatOf(args.at(2));
+            std::unique_ptr<TableReader> reader;
+            if (args.at(1) == u"leer-en-proceso")
+                reader = OpenLibraryTableReader(format, args.at(2));
+            if (!reader)
+                reader = OpenTableReader(format, args.at(2));
             long long rows = 0;
             long long cells = 0;
             TableRow row;
@@ -119,7 +133,8 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << error.message() << Qt::endl;
         return 1;
     }
-    QTextStream(stderr) << "uso: sheet_bench escribir N FICHERO.xlsx | leer FICHERO.xlsx"
+    QTextStream(stderr) << "uso: sheet_bench escribir N FICHERO | leer FICHERO | "
+                           "leer-en-proceso FICHERO"
                         << Qt::endl;
     return 2;
 }

@@ -3,6 +3,9 @@
 # peers: python3-xlsxwriter (constant-memory mode) writing the same rows, and python3-openpyxl
 # (read-only mode) reading the same file. The export's peak memory is measured at N and N/4:
 # it should not grow with N.
+# Then what the reader process costs: the same rows (at most 50000) as xls and dBase, read in
+# this process and through tarsell-lector, and imported by tarsell-cli; TARSELL_CLI_ANTES names
+# a tarsell-cli that read those formats in its own process, to compare the import with it.
 # Usage: bash bench/sheet_bench.sh [N]      (default N=100000)
 set -euo pipefail
 
@@ -85,3 +88,39 @@ echo "export time ratio  $write_ratio (target <= 0.3)  $(verdict "$write_ratio" 
 echo "export peak N vs N/4  $memory_ratio (flat: <= 1.2)  $(verdict "$memory_ratio" 1.2)"
 echo "import time ratio  $read_ratio (target <= 0.3)  $(verdict "$read_ratio" 0.3)"
 [ "$ours_counts" = "$peer_counts" ] || { echo "FAIL: the readers disagree on what the file holds"; exit 1; }
+
+# --- the reader process ---------------------------------------------------------
+
+CLI="$ROOT/build/bin/tarsell-cli"
+[ -x "$CLI" ] || (cd "$ROOT" && cmake --build build --target tarsell-cli)
+ROWS=$(( N < 50000 ? N : 50000 ))
+RUNS=$(( RUNS > 3 ? RUNS : 3 ))
+echo
+echo "reader process (tarsell-lector), $ROWS rows; best of $RUNS runs"
+printf '%-34s %10s %12s\n' "" "seconds" "peak KB"
+
+failed=0
+for ext in xls dbf; do
+    "$BENCH" escribir "$ROWS" "$WORK/rows.$ext"
+    read -r in_s in_kb <<<"$(timed "leer en proceso $ext" "$BENCH" leer-en-proceso "$WORK/rows.$ext")"
+    in_counts="$(cat "$WORK/out")"
+    read -r out_s out_kb <<<"$(timed "leer $ext" "$BENCH" leer "$WORK/rows.$ext")"
+    [ "$(cat "$WORK/out")" = "$in_counts" ] || { echo "FAIL: $ext read differently"; exit 1; }
+    printf '%-34s %10s %12s\n' "$ext read, in process" "$in_s" "$in_kb"
+    printf '%-34s %10s %12s\n' "$ext read, reader process" "$out_s" "$out_kb"
+    read_cost="$(ratio "$out_s" "$in_s")"
+    echo "  $ext read: reader process / in process  $read_cost (target <= 1.10)  $(verdict "$read_cost" 1.10)"
+    [ "$(verdict "$read_cost" 1.10)" = PASS ] || failed=1
+    import_run() { rm -rf "$WORK/app" && mkdir "$WORK/app" && "$1" --carpeta "$WORK/app" importar "$WORK/rows.$ext"; }
+    read -r imp_s imp_kb <<<"$(timed "importar $ext" bash -c "$(declare -f import_run); WORK='$WORK' ext=$ext import_run '$CLI'")"
+    printf '%-34s %10s %12s\n' "$ext import (tarsell-cli)" "$imp_s" "$imp_kb"
+    if [ -n "${TARSELL_CLI_ANTES:-}" ]; then
+        read -r old_s old_kb <<<"$(timed "importar antes $ext" bash -c "$(declare -f import_run); WORK='$WORK' ext=$ext import_run '$TARSELL_CLI_ANTES'")"
+        printf '%-34s %10s %12s\n' "$ext import, in process (before)" "$old_s" "$old_kb"
+        import_cost="$(ratio "$imp_s" "$old_s")"
+        echo "  $ext import: reader process / in process  $import_cost (target <= 1.10)  $(verdict "$import_cost" 1.10)"
+        [ "$(verdict "$import_cost" 1.10)" = PASS ] || failed=1
+    fi
+    rm -f "$WORK/rows.$ext"
+done
+exit $failed

@@ -101,6 +101,6 @@ install(FILES ${TARSELL_DEBIAN_DIR}/lintian-overrides
 
 # The shipped programs resolve every symbol when they start and keep their relocations
 # read-only afterwards, as Debian builds its own (lintian: hardening-no-bindnow).
-foreach(program tarsell tarsell-cli)
+foreach(program tarsell tarsell-cli tarsell-lector)
     target_link_options(${program} PRIVATE LINKER:-z,relro LINKER:-z,now)
 endforeach()

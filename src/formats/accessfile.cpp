@@ -11,13 +11,19 @@ namespace tarsell {
 
 namespace {
 
-MdbHandle* handle(void* p) {
-    return static_cast<MdbHandle*>(p);
+template <typename Owner>
+MdbHandle* handle(const Owner& p) {
+    return static_cast<MdbHandle*>(p.get());
 }
 
-MdbTableDef* tableDef(void* p) {
-    return static_cast<MdbTableDef*>(p);
+template <typename Owner>
+MdbTableDef* tableDef(const Owner& p) {
+    return static_cast<MdbTableDef*>(p.get());
 }
+
+// Access tables have at most 255 columns; a damaged one may claim thousands, each bound to a
+// buffer of the bind size.
+constexpr unsigned int kMaxColumns = 255;
 
 // The bound texts of mdbtools: numbers with "." (printed under the C numeric rules).
 QVariant numberOf(const QByteArray& text) {
@@ -46,7 +52,7 @@ AccessTableReader::AccessTableReader(const QString& fileName)
         fail(QStringLiteral("no es una base de datos de Access."));
     probe.close();
 
-    mdb_ = mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);
+    mdb_.reset(mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS));
     if (!mdb_)
         fail(QStringLiteral("no es una base de datos de Access válida o está dañada."));
     mdb_set_date_fmt(handle(mdb_), "%Y-%m-%d %H:%M:%S");
@@ -63,17 +69,14 @@ AccessTableReader::AccessTableReader(const QString& fileName)
         selectTable(tables_.first());
 }
 
-AccessTableReader::~AccessTableReader() {
-    closeTable();
-    if (mdb_)
-        mdb_close(handle(mdb_));
+AccessTableReader::~AccessTableReader() = default;
+
+void AccessTableReader::MdbCloser::operator()(void* mdb) const {
+    mdb_close(static_cast<MdbHandle*>(mdb));
 }
 
-void AccessTableReader::closeTable() {
-    if (table_) {
-        mdb_free_tabledef(tableDef(table_));
-        table_ = nullptr;
-    }
+void AccessTableReader::TableFreer::operator()(void* table) const {
+    mdb_free_tabledef(static_cast<MdbTableDef*>(table));
 }
 
 void AccessTableReader::fail(const QString& problem) const {
@@ -83,7 +86,7 @@ void AccessTableReader::fail(const QString& problem) const {
 void AccessTableReader::selectTable(const QString& name) {
     if (!tables_.contains(name))
         fail(QStringLiteral("no tiene ninguna tabla «%1».").arg(name));
-    closeTable();
+    table_.reset();
     columns_.clear();
     types_.clear();
     rowNumber_ = 0;
@@ -93,10 +96,16 @@ void AccessTableReader::selectTable(const QString& name) {
         if (entry->object_type == MDB_TABLE && QString::fromUtf8(entry->object_name) == name)
             found = entry;
     }
-    if (!found || !(table_ = mdb_read_table(found)) || !mdb_read_columns(tableDef(table_)))
-        fail(QStringLiteral("no se pudo leer la tabla «%1».").arg(name));
+    if (found)
+        table_.reset(mdb_read_table(found));
+    if (!table_ || tableDef(table_)->num_cols > kMaxColumns ||
+        !mdb_read_columns(tableDef(table_))) {
+        table_.reset();
+        fail(QStringLiteral("no se pudo leer la tabla «%1»: la base de datos está dañada.")
+                 .arg(name));
+    }
     MdbTableDef* table = tableDef(table_);
-    const unsigned int count = table->num_cols;
+    const unsigned int count = std::min(table->num_cols, table->columns->len);
     buffers_.assign(count, QByteArray(static_cast<qsizetype>(handle(mdb_)->bind_size), '\0'));
     lengths_.assign(count, 0);
     for (unsigned int i = 0; i < count; ++i) {

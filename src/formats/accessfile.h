@@ -3,6 +3,7 @@
 #include "formats/tablefile.h"
 
 #include <QByteArray>
+#include <memory>
 #include <vector>
 
 namespace tarsell {
@@ -21,12 +22,20 @@ public:
     int rowNumber() const override { return rowNumber_; }
 
 private:
+    // mdbtools' database handle and table definition, freed when they go: also when the
+    // constructor throws, and the table before the database it belongs to.
+    struct MdbCloser {
+        void operator()(void* mdb) const;
+    };
+    struct TableFreer {
+        void operator()(void* table) const;
+    };
+
     [[noreturn]] void fail(const QString& problem) const;
-    void closeTable();
 
     QString displayName_;
-    void* mdb_ = nullptr;    // MdbHandle
-    void* table_ = nullptr;  // MdbTableDef
+    std::unique_ptr<void, MdbCloser> mdb_;     // MdbHandle
+    std::unique_ptr<void, TableFreer> table_;  // MdbTableDef
     QStringList tables_;
     std::vector<TableColumn> columns_;
     std::vector<int> types_;

@@ -148,12 +148,19 @@ DbaseTableReader::DbaseTableReader(const QString& fileName)
         if (type == '0' || QByteArray(name) == "_NullFlags")
             continue;  // Visual FoxPro's hidden null bitmap
         TableColumn column{codePage_->decode(name).trimmed(), CellType::Text, width, decimals};
+        checkField(i, column.name, type);
         switch (type) {
             case 'N':
             case 'F':
+            case 'B':
+                if (width == 10) {
+                    column.width = 0;  // dBase IV's binary memo: no text to show
+                    break;
+                }
+                column.type = CellType::Number;  // FoxPro's double
+                break;
             case 'I':
             case 'Y':
-            case 'B':
                 column.type = CellType::Number;
                 break;
             case 'D':
@@ -205,6 +212,32 @@ DbaseTableReader::DbaseTableReader(const QString& fileName)
 }
 
 DbaseTableReader::~DbaseTableReader() = default;
+
+// The field's place and width come from the file: they must fit the record, and a binary
+// field must be as wide as its type.
+void DbaseTableReader::checkField(int field, const QString& name, char type) const {
+    const int offset = handle(dbf_)->panFieldOffset[field];
+    const int width = handle(dbf_)->panFieldSize[field];
+    if (width <= 0 || offset < 0 || offset > handle(dbf_)->nRecordLength - width) {
+        fail(QStringLiteral("la columna «%1» no cabe en el registro (empieza en el byte %2, "
+                            "ocupa %3 y el registro tiene %4): la tabla está dañada.")
+                 .arg(name)
+                 .arg(offset)
+                 .arg(width)
+                 .arg(handle(dbf_)->nRecordLength));
+    }
+    const int binaryWidth = type == 'I'                  ? 4
+                            : type == 'Y' || type == 'T' ? 8
+                            : type == 'B' && width != 10 ? 8  // 10: a binary memo
+                                                         : 0;
+    if (binaryWidth > 0 && width != binaryWidth) {
+        fail(QStringLiteral("la columna «%1», de tipo %2, ocupa %3 bytes y ese tipo ocupa %4: la "
+                            "tabla está dañada.")
+                 .arg(name, QChar::fromLatin1(type))
+                 .arg(width)
+                 .arg(binaryWidth));
+    }
+}
 
 void DbaseTableReader::fail(const QString& problem) const {
     throw TarsellError(QStringLiteral("%1: %2").arg(displayName_, problem));
@@ -261,6 +294,8 @@ QVariant DbaseTableReader::value(int column, const char* record) {
         case 'Y':
             return static_cast<double>(readLe(raw, 8)) / 10000.0;
         case 'B': {
+            if (width != 8)
+                return {};
             double number = 0;
             std::memcpy(&number, raw, sizeof number);
             return number;

@@ -34,6 +34,7 @@ public:
     int codePage() const { return codePage_->number(); }
 
 private:
+    void checkField(int field, const QString& name, char type) const;
     [[noreturn]] void fail(const QString& problem) const;
     QVariant value(int field, const char* raw);
     QString memoText(const char* raw, int width);

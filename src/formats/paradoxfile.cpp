@@ -80,6 +80,8 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
     const int fileType = head.size() > 4 ? static_cast<unsigned char>(head[4]) : -1;
     if (head.size() < 0x3A || (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB))
         fail(QStringLiteral("no es una tabla de Paradox."));
+    checkHeader(head, probe.size());
+    checkBlockChain(probe, head);
     probe.close();
 
     px_.reset(newDocument());
@@ -98,10 +100,12 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
     codePage_ = std::make_unique<CodePage>(codePage > 0 ? codePage : 437);
 
     const int count = PX_get_num_fields(px_.get());
+    const int recordSize = PX_get_recordsize(px_.get());
     int offset = 0;
     for (int i = 0; i < count; ++i) {
         const pxfield_t* field = PX_get_field(px_.get(), i);
         TableColumn column{codePage_->decode(field->px_fname), CellType::Text, 0, 0};
+        checkField(*field, column.name, offset, recordSize);
         switch (field->px_ftype) {
             case pxfAlpha:
                 column.width = field->px_flen;
@@ -145,6 +149,126 @@ ParadoxTableReader::ParadoxTableReader(const QString& fileName)
 }
 
 ParadoxTableReader::~ParadoxTableReader() = default;
+
+// The header's sizes, checked before pxlib walks the blocks they describe: a header that
+// promises blocks past the end of the file sends pxlib seeking through them for ever.
+void ParadoxTableReader::checkHeader(const QByteArray& head, qint64 fileSize) const {
+    const int recordSize = qFromLittleEndian<quint16>(head.constData());
+    const int headerSize = qFromLittleEndian<quint16>(head.constData() + 2);
+    const int blockSize = static_cast<unsigned char>(head[5]) * 1024;
+    const qint64 records = qFromLittleEndian<qint32>(head.constData() + 6);
+    const qint64 blocks = qFromLittleEndian<quint16>(head.constData() + 0x0C);
+    const qint64 firstBlock = qFromLittleEndian<quint16>(head.constData() + 0x0E);
+    const qint64 lastBlock = qFromLittleEndian<quint16>(head.constData() + 0x10);
+    const int fields = qFromLittleEndian<quint16>(head.constData() + 0x21);
+    const auto damaged = [this](const QString& why) {
+        fail(QStringLiteral("la cabecera de la tabla está dañada (%1).").arg(why));
+    };
+    if (recordSize <= 0 || fields <= 0 || recordSize < fields)
+        damaged(QStringLiteral("registros de %1 bytes con %2 campos").arg(recordSize).arg(fields));
+    if (headerSize < 0x58 || headerSize > fileSize)
+        damaged(QStringLiteral("cabecera de %1 bytes en un fichero de %2")
+                    .arg(headerSize)
+                    .arg(fileSize));
+    if (blockSize <= 0 || blockSize > 32 * 1024 || recordSize > blockSize - 6)
+        damaged(QStringLiteral("bloques de %1 bytes para registros de %2")
+                    .arg(blockSize)
+                    .arg(recordSize));
+    if (headerSize + blocks * blockSize > fileSize || firstBlock > blocks || lastBlock > blocks)
+        damaged(QStringLiteral("%1 bloques de %2 bytes en un fichero de %3")
+                    .arg(blocks)
+                    .arg(blockSize)
+                    .arg(fileSize));
+    if (records < 0 || records > blocks * ((blockSize - 6) / recordSize))
+        damaged(QStringLiteral("%1 registros en %2 bloques").arg(records).arg(blocks));
+}
+
+// The data blocks are a chain, each naming the next: pxlib follows it on opening, for ever when
+// it runs in a circle. It must visit each block once at most. Encrypted tables encrypt their
+// blocks too: they are left to pxlib (and to the reader process's time limit).
+void ParadoxTableReader::checkBlockChain(QFile& file, const QByteArray& head) const {
+    // Versions 3.0 and 3.5 keep the encryption code at 0x25, later ones at 0x5C.
+    const QByteArray header = head + file.read(0x60 - head.size());
+    const int encryptionAt = static_cast<unsigned char>(head[0x39]) >= 5 ? 0x5C : 0x25;
+    if (header.size() < encryptionAt + 4 ||
+        qFromLittleEndian<quint32>(header.constData() + encryptionAt) != 0)
+        return;
+    const qint64 headerSize = qFromLittleEndian<quint16>(head.constData() + 2);
+    const qint64 blockSize = static_cast<unsigned char>(head[5]) * 1024;
+    const int blocks = qFromLittleEndian<quint16>(head.constData() + 0x0C);
+    int block = qFromLittleEndian<quint16>(head.constData() + 0x0E);
+    std::vector<bool> visited(static_cast<std::size_t>(blocks) + 1);
+    while (block != 0) {
+        if (block > blocks || visited[static_cast<std::size_t>(block)])
+            fail(QStringLiteral(
+                     "la cadena de bloques de datos está dañada (el bloque %1 se repite o "
+                     "no existe).")
+                     .arg(block));
+        visited[static_cast<std::size_t>(block)] = true;
+        char next[2];
+        if (!file.seek(headerSize + (block - 1) * blockSize) || file.read(next, 2) != 2)
+            fail(QStringLiteral("el bloque de datos %1 está fuera del fichero.").arg(block));
+        block = qFromLittleEndian<quint16>(next);
+    }
+}
+
+// Each field's width comes from the file: pxlib copies it into a value of the field's type, so
+// it must be that type's width, and the field must lie inside the record.
+void ParadoxTableReader::checkField(const pxfield_t& field, const QString& name, int offset,
+                                    int recordSize) const {
+    int width = 0;  // 0: any width from `least` to `most`
+    int least = 1;
+    int most = 255;
+    switch (field.px_ftype) {
+        case pxfLogical:
+            width = 1;
+            break;
+        case pxfShort:
+            width = 2;
+            break;
+        case pxfLong:
+        case pxfAutoInc:
+        case pxfDate:
+        case pxfTime:
+            width = 4;
+            break;
+        case pxfNumber:
+        case pxfCurrency:
+        case pxfTimestamp:
+            width = 8;
+            break;
+        case pxfBCD:
+            width = 17;
+            break;
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb:
+        case pxfBLOb:
+        case pxfOLE:
+        case pxfGraphic:
+            least = 10;  // the leader and where the rest is in the .MB
+            most = 250;
+            break;
+        default:
+            break;
+    }
+    if (width > 0 ? field.px_flen != width : field.px_flen < least || field.px_flen > most) {
+        fail(QStringLiteral("el campo «%1» ocupa %2 bytes, que no son los de su tipo: la tabla "
+                            "está dañada.")
+                 .arg(name)
+                 .arg(field.px_flen));
+    }
+    if (field.px_ftype == pxfBCD && (field.px_fdc < 0 || field.px_fdc > 32)) {
+        fail(QStringLiteral("el campo «%1» dice tener %2 decimales: la tabla está dañada.")
+                 .arg(name)
+                 .arg(field.px_fdc));
+    }
+    if (offset > recordSize - field.px_flen) {
+        fail(QStringLiteral("el campo «%1» no cabe en el registro de %2 bytes: la tabla está "
+                            "dañada.")
+                 .arg(name)
+                 .arg(recordSize));
+    }
+}
 
 int ParadoxTableReader::version() const {
     return px_->px_head->px_fileversion;
@@ -240,6 +364,13 @@ QVariant ParadoxTableReader::value(int index, char* raw) {
             if (PX_get_data_double(px_.get(), raw, length, &ms) <= 0)
                 return {};
             const double seconds = ms / 1000.0;
+            // Days from year 1 to year 9999, as dates go.
+            if (!std::isfinite(seconds) || seconds < 0 || seconds / 86400.0 > 3652059.0) {
+                fail(QStringLiteral("Registro %1, columna «%2»: la fecha y hora no es válida: "
+                                    "la tabla está dañada.")
+                         .arg(record_ + 1)
+                         .arg(columns_[static_cast<std::size_t>(index)].name));
+            }
             const long days = static_cast<long>(seconds / 86400.0);
             const double inDay = std::fmod(seconds, 86400.0);
             return QDateTime(dateOfDays(days),

@@ -10,6 +10,7 @@
 #include <memory>
 
 struct px_doc;
+struct px_field;
 
 namespace tarsell {
 
@@ -41,6 +42,9 @@ public:
     int version() const;
 
 private:
+    void checkHeader(const QByteArray& head, qint64 fileSize) const;
+    void checkBlockChain(QFile& file, const QByteArray& head) const;
+    void checkField(const px_field& field, const QString& name, int offset, int recordSize) const;
     [[noreturn]] void fail(const QString& problem) const;
     QVariant value(int field, char* raw);
     QByteArray memoBytes(int field, const char* raw, int length);

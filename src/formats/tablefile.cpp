@@ -1,11 +1,11 @@
 #include "formats/tablefile.h"
 
 #include "data/error.h"
-#include "formats/accessfile.h"
 #include "formats/cellvalues.h"
 #include "formats/dbasefile.h"
 #include "formats/docxwriter.h"
 #include "formats/htmlfile.h"
+#include "formats/isolatedreader.h"
 #include "formats/odsreader.h"
 #include "formats/odswriter.h"
 #include "formats/paradoxfile.h"
@@ -14,7 +14,6 @@
 #include "formats/sqlitefile.h"
 #include "formats/sqlscriptfile.h"
 #include "formats/textfile.h"
-#include "formats/xlsreader.h"
 #include "formats/xlswriter.h"
 #include "formats/xlsxreader.h"
 #include "formats/xlsxwriter.h"
@@ -169,14 +168,9 @@ std::unique_ptr<TableReader> OpenTableReader(const QString& format, const QStrin
         return std::make_unique<XmlTableReader>(fileName);
     if (format == u"sqlite")
         return std::make_unique<SqliteTableReader>(fileName);
-    if (format == u"dbase")
-        return std::make_unique<DbaseTableReader>(fileName);
-    if (format == u"paradox")
-        return std::make_unique<ParadoxTableReader>(fileName);
-    if (format == u"access")
-        return std::make_unique<AccessTableReader>(fileName);
-    if (format == u"xls")
-        return OpenXlsReader(fileName);
+    // The formats of C libraries that trust their input are read apart, in the reader process.
+    if (IsIsolatedFormat(format))
+        return std::make_unique<IsolatedTableReader>(format, fileName);
     if (format == u"xlsx")
         return OpenXlsxReader(fileName);
     if (format == u"ods")

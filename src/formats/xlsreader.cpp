@@ -40,6 +40,10 @@ bool IsEncrypted(const QString& fileName) {
     return at >= 0 && data.mid(at + 20, 2) == QByteArray("\x2F\x00", 2);
 }
 
+// The most rows and columns a BIFF8 sheet has.
+constexpr unsigned int kMaxRows = 65536;
+constexpr unsigned short kMaxColumns = 256;
+
 class XlsSheetSource : public SheetSource {
 public:
     explicit XlsSheetSource(const QString& fileName) : fileName_(fileName) {
@@ -107,6 +111,20 @@ public:
                                               "puede leer.")
                                    .arg(QFileInfo(fileName_).fileName(), names_.value(index)));
         }
+        // freexl takes the size from the sheet's DIMENSIONS record: a damaged one may claim
+        // millions of rows, each of which would be asked for.
+        if (rows_ > kMaxRows || columns_ > kMaxColumns) {
+            throw TarsellError(QStringLiteral("El fichero %1 está dañado: la hoja «%2» dice tener "
+                                              "%3 filas y %4 columnas, y un libro de Excel 97-2003 "
+                                              "tiene como mucho %5 y %6.")
+                                   .arg(QFileInfo(fileName_).fileName(), names_.value(index))
+                                   .arg(rows_)
+                                   .arg(columns_)
+                                   .arg(kMaxRows)
+                                   .arg(kMaxColumns));
+        }
+        if (columns_ == 0)
+            rows_ = 0;
         sheet_ = index;
         nextRow_ = 0;
     }

@@ -3,6 +3,7 @@
 
 #include "data/error.h"
 #include "formats/dbasefile.h"
+#include "formats/isolatedreader.h"
 #include "formats/paradoxfile.h"
 #include "formats/tablefile.h"
 #include "formats/textfile.h"
@@ -458,7 +459,7 @@ void TestTableFiles::dbaseReaderReadsRealFiles() {
 void TestTableFiles::dbaseReaderDecodesCodePages() {
     const auto russian =
         OpenTableReader(QStringLiteral("dbase"), dataFile(QStringLiteral("cp1251.dbf")));
-    QCOMPARE(static_cast<DbaseTableReader&>(*russian).codePage(), 1251);
+    QCOMPARE(static_cast<IsolatedTableReader&>(*russian).codePage(), 1251);
     const Table table = readAll(*russian);
     QCOMPARE(table.rows.size(), std::size_t(4));
     bool cyrillic = false;
@@ -499,7 +500,7 @@ void TestTableFiles::dbaseWriterReadsBack() {
     writeSample(QStringLiteral("dbase"), path);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ninos.dbf"});
     const auto reader = OpenTableReader(QStringLiteral("dbase"), path);
-    QCOMPARE(static_cast<DbaseTableReader&>(*reader).codePage(), 1252);
+    QCOMPARE(static_cast<IsolatedTableReader&>(*reader).codePage(), 1252);
     const Table table = readAll(*reader);
     QCOMPARE(table.names, (QStringList{"Codnin", "nombren", "Mens", "fecnac", "Pagado"}));
     const std::vector<TableRow> expected = sampleRows();
@@ -553,7 +554,7 @@ void TestTableFiles::paradoxReaderReadsEveryVersion() {
     QFETCH(int, version);
     QFETCH(int, records);
     const auto reader = OpenTableReader(QStringLiteral("paradox"), dataFile(file));
-    QCOMPARE(static_cast<ParadoxTableReader&>(*reader).version(), version);
+    QCOMPARE(static_cast<IsolatedTableReader&>(*reader).version(), version);
     const Table table = readAll(*reader);
     QCOMPARE(table.rows.size(), std::size_t(records));
 }
@@ -618,13 +619,13 @@ void TestTableFiles::paradoxReaderReadsEveryFieldType() {
 void TestTableFiles::paradoxReaderDecodesCodePages() {
     const auto chinese =
         OpenTableReader(QStringLiteral("paradox"), dataFile(QStringLiteral("GENERAL.DB")));
-    QCOMPARE(static_cast<ParadoxTableReader&>(*chinese).codePage(), 936);
+    QCOMPARE(static_cast<IsolatedTableReader&>(*chinese).codePage(), 936);
     QCOMPARE(readAll(*chinese).rows.size(), std::size_t(3));
 
     // A French table in DOS 437; its memo file is missing, which only memo values notice.
     const auto french =
         OpenTableReader(QStringLiteral("paradox"), dataFile(QStringLiteral("MEMBRE.DB")));
-    QCOMPARE(static_cast<ParadoxTableReader&>(*french).codePage(), 437);
+    QCOMPARE(static_cast<IsolatedTableReader&>(*french).codePage(), 437);
     QStringList names;
     for (const TableColumn& column : french->columns())
         names << column.name;
@@ -664,7 +665,7 @@ void TestTableFiles::paradoxWriterReadsBack() {
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ninos.db"});
     const auto reader = OpenTableReader(QStringLiteral("paradox"), path);
-    QCOMPARE(static_cast<ParadoxTableReader&>(*reader).codePage(), 1252);
+    QCOMPARE(static_cast<IsolatedTableReader&>(*reader).codePage(), 1252);
     const Table table = readAll(*reader);
     QCOMPARE(table.names,
              (QStringList{"Codnin", "nombren", "Mens", "fecnac", "Pagado", "Hora", "Momento"}));
