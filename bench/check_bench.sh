@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `tarsell-cli comprobar` against `tarsell-cli modelo233` on the same N records.
 # Usage: bash bench/check_bench.sh [N]      (default N=100000)
 set -euo pipefail

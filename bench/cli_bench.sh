@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times tarsell-cli on N synthetic declaration records against the sqlite3 shell.
 # Usage: bash bench/cli_bench.sh [N]      (default N=100000)
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmarks: what they share to set up, make records and time.
 # After sourcing: ROOT (the repository), CLI (tarsell-cli of build/).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the CSV import of tarsell-cli on N synthetic records against the sqlite3 shell's .import.
 # Usage: bash bench/csv_import_bench.sh [N]      (default N=100000)
 set -euo pipefail

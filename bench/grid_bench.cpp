@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the data grid over the real declaration table against a plain QTableView over a
 // QSqlQueryModel of the same table: first paint, sorting by a text column, grouping by Ano,
 // filtering, and the peak memory of each. Each side runs in a process of its own so that the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the grid benchmark and runs it on N synthetic declaration records (100000 by default)
 # under a virtual display (Xvfb when available, Qt's offscreen platform otherwise).
 # Usage: bash bench/grid_bench.sh [N]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times tarsell-cli importar and modelo233 on N synthetic records in PostgreSQL, beside the same
 # commands on SQLite and beside psql (\copy for the import, a SELECT written as CSV for the
 # presentation file). One run each, on a throw-away cluster (scripts/pgcluster.sh).

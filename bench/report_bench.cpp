@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C001-like certificate (one page per child: school, child, parents, the twelve months,
 // the concepts and the signature) over N synthetic declaration records to PDF, either through
 // the report engine or through the peer: the same pages as one HTML document with a page

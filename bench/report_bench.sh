@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The C001 certificate over 1 000 and 10 000 synthetic records to PDF, through the report
 # engine and through the peer (the same pages as one HTML document printed by QTextDocument):
 # seconds, pages per second and peak resident memory of each, one process per run.

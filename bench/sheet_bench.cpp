@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes or reads N declaration-shaped rows as a table file (Excel 2007 and others, by the
 // file's extension) through the formats layer, for bench/sheet_bench.sh. The rows come from the
 // same generator as the script's Python peers, so both sides handle the same values.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the Excel 2007 export and import of N declaration-shaped rows against Debian's Python
 # peers: python3-xlsxwriter (constant-memory mode) writing the same rows, and python3-openpyxl
 # (read-only mode) reading the same file. The export's peak memory is measured at N and N/4:

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Python peers of bench/sheet_bench: the same rows written with xlsxwriter in constant-memory
 mode, and a workbook read with openpyxl in read-only mode.
 

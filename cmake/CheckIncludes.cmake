@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 cmake_minimum_required(VERSION 3.25)
 # Run at build time by tarsell_layer(): fails when a source includes a header of a folder its
 # library may not see. Arguments: TARGET, SEES (folders, ;-separated), FILES, STAMP.

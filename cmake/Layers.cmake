@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tarsell_layer(target SEES folder...): the library's sources may include headers of these
 # folders of src/ only (its own and the layers below it). Checked at every build.
 function(tarsell_layer target)

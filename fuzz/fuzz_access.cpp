@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Access reader (mdbtools and the table and column code around it) on any bytes.
 
 #include "libraryreaderfuzz.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV reader on any bytes: it either reads records or fails with a TarsellError, never
 // crashes or grows without bound; what it reads, the writer writes so that it reads back the same.
 

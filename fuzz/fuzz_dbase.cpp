@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dBase reader (shapelib and our field and memo decoding) on any bytes: the table, then
 // after "\nMEMO\n" its memo file (.fpt for FoxPro tables, .dbt for the others).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The declaration table's CSV import on any bytes, into a store kept in memory that applies
 // the same record checks as the real one: the import either takes the file or fails with a
 // TarsellError, and a failed import leaves the store as it was.

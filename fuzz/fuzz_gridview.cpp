@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A saved grid view (ini/<window>_vistas.ini) on any bytes: restoring it on a grid never
 // crashes nor hangs, whatever positions, indexes, widths and filters it holds.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ods reader on any bytes: it reads the sheets or fails with a TarsellError; it never
 // crashes, hangs or grows without bound, whatever repetitions, sizes and counts the file holds.
 // An input that is not a zip is the content.xml of one.

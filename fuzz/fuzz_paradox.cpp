@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Paradox reader (pxlib and our field and memo decoding) on any bytes: the table, then
 // after "\nMEMO\n" its .MB memo file.
 

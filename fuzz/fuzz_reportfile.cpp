@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report file (.QR2) loader on any bytes: it either reads a report or fails with a message,
 // never crashes or grows without bound. What it reads, the writer writes so that it reads back
 // the same, and every rich text is measured and laid out as a run would.

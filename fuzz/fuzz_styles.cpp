@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid style file (ini/estilos.ini) on any bytes: reading it never fails nor crashes, and
 // what is read writes back into the same text and reads again as the same style sheets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Excel 97-2003 reader (freexl and the sheet-to-table code around it) on any bytes.
 
 #include "libraryreaderfuzz.h"

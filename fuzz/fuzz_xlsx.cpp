@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The xlsx reader on any bytes: it reads the sheets or fails with a TarsellError; it never
 // crashes, hangs or grows without bound, whatever sizes, counts and references the file holds.
 // An input that is not a zip is a sheet, then its shared texts, styles and workbook, each

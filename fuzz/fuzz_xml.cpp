@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XML reader (records, and Excel 2003 workbooks) on any bytes: it reads the table or fails
 // with a TarsellError; it never crashes, hangs or grows without bound.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers) in
 # build-fuzz/ and runs each for SECONDS seconds (60 by default), every target or only the targets
 # named after it, JOBS of them at a time (all by default). Targets marked FORK in

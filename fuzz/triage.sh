@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sorts what a fuzz target found (the crash-, timeout-, oom- and leak- files libFuzzer left in a
 # folder) by whose code faulted: each file is run again through the target and the first frame
 # of its report outside the sanitizers' runtime and the C and C++ libraries decides. A frame in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds the project in build/ (Release with debug info).
 # ccache is used when installed (it makes rebuilds in several work trees cheap).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes again the pictures of the help documents (src/app/ayuda/img) from the real windows,
 # under a virtual display. Run it after changing a window the help shows.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build and the tests need, only those missing, and generates
 # the es_ES.UTF-8 locale the tests run in (the one a Spanish desktop has) when it is missing.
 # Safe to run again: with everything present it does nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A throw-away PostgreSQL cluster on 127.0.0.1 for the tests.
 #
 #   eval "$(bash scripts/pgcluster.sh start)"   # sets TARSELL_TEST_PG and TARSELL_TEST_PG_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer (float-cast-overflow
 # included) in build-asan/ and runs every test there; the first report, leaks included, fails
 # the run. It runs in the C.UTF-8 locale; test.sh runs the suite in es_ES.UTF-8.

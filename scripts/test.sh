@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test. When the PostgreSQL server programs are
 # installed, a throw-away cluster on 127.0.0.1 serves the PostgreSQL half of the tests
 # (TARSELL_TEST_PG); without them that half is skipped and says so. The tests run in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pictures of every window as it opens on a screen of 1366x768 and of 1600x1000 (under Xvfb,
 # with openbox when installed so that windows maximise as on a desktop), to check that no text
 # is cut and no window opens outside. They go to build/ventanas/<size>/.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows: the program's icon, Qt and the other libraries beside the executables, and the
 # installer (NSIS by default, WiX with `cpack -G WIX`). See packaging/windows/README.md.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the Windows icon file of the program from its PNG pictures: one icon file with every
 // size, each picture stored as PNG (as Windows reads them since Vista).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's database commands: where the program's data lives, and copying it.
 
 #include "app/databasedialog.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/commandhelp.h"
 
 namespace tarsell::cli {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The one description of tarsell-cli's orders and options: the tool's --help, `ayuda ORDEN`,

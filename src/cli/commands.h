@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "cli/commandhelp.h"  // Usage, for the errors that show it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarsell-cli informe: a report file printed to PDF, whole or one file per declaration record.
 
 #include "cli/commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import wizard's columns: the sheet row that names them and which column goes to which
 // field, with the fields that recognise an existing record.
 #include "declaration/importwizard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import wizard's pages: their widgets, laid out, and what each widget sets off.
 #include "declaration/importwizard.h"
 

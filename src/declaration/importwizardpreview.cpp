@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import wizard's look before importing: the first rows as they will be stored, and the
 // summary of what the import will do.
 #include "declaration/importwizard.h"

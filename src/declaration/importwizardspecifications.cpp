@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import wizard's specifications: the choices of an import kept under a name, to save,
 // apply and delete from the mapping page.
 #include "declaration/importwizard.h"

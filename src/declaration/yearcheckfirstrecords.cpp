@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The year check's table of the first record of each child: open addressing over two 64-bit
 // digests of the key, as it runs for every record of the register.
 #include "declaration/yearcheck.h"

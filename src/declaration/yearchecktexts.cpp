@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words the year check shows about its problems, the records they are on and their count.
 #include "declaration/yearchecktexts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarsell-lector: reads one table file of a format whose C library trusts its input (xls,
 // dBase, Paradox, Access) for the program, apart from it, under limits of memory and processor
 // time. Started by IsolatedTableReader (formats/isolatedreader.h), never by a user:

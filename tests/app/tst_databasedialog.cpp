@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/databasedialog.h"
 #include "app/engineconfig.h"
 #include "data/error.h"

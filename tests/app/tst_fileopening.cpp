@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/commandline.h"
 #include "app/fileopener.h"
 #include "app/instancechannel.h"

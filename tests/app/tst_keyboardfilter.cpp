@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/keyboardfilter.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application started from an installation: bin/ beside share/tarsell/, as the package
 // lays it out. Its data goes to the user's folder, its shipped files are only read.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end checks of tarsell-cli: each test runs the built tool in its own application folder
 // and looks only at what a script would see (standard output bytes, standard error text, exit
 // status and the files left behind).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `tarsell-cli comprobar` as a script sees it: the lines on standard output and the exit
 // status (0 nothing found, 2 only warnings, 1 errors or a failure).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tarsell-cli says about itself: its help, the help of each order, its version, and the
 // manual page the package installs, which must list the same orders and options as the help.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarsell-cli informe: a report file to one PDF or to one PDF per declaration record, with
 // nothing left behind when the report cannot run.
 

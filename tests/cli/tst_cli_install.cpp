@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where tarsell-cli keeps its data: a copy of the built tool is placed in an installation's
 // layout (bin/ beside share/tarsell/), in a portable folder, or given --carpeta, and each run
 // shows where the database went.

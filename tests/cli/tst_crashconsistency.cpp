@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash consistency of tarsell-cli without timing: the fault-test build of the tool ends its
 // process at a named point (as a kill there would), then the test looks at what is left: the
 // database must be sound and hold all or none of the change, and no half file may remain.

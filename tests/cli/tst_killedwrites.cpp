@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A write of tarsell-cli killed half way (SIGKILL, as a crash or a power cut ends it) leaves the
 // earlier file as it was, or nothing, and the next write in that folder removes what the
 // killed one left: its pending folder and its lock.

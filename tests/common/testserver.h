@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The PostgreSQL half of the tests: scripts/test.sh starts a throw-away cluster and names it in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export wizard of the record browsers, driven as a user would: what it offers and
 // proposes, what it writes from the grid's view, the overwrite question, a missing folder and
 // the clipboard.

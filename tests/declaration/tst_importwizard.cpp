@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import wizard of the declaration browser, driven as a user would: what it offers and
 // proposes, imports of several formats with a mapping and key fields, the column-name row,
 // a cancel, a bad value and a bad file that leave the table as it was, and the import

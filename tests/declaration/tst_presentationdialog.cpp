@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/sqlstore.h"

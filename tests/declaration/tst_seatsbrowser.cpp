@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The declaration browser of one seat while another seat works on the same PostgreSQL
 // register, and the browser when the program moves to another database.
 

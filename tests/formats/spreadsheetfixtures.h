@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Texts of the spreadsheet tests' fixtures (kept out of the test source, whose raw strings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spreadsheets and XML files whose sizes, counts, references or repetitions lie: each is read
 // within bounds or refused with a Spanish message naming the file and, where it can, the sheet,
 // row and column; the padding spreadsheet programs write costs nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table files of the formats read through C libraries (xls, dBase, Paradox, Access) are read by
 // the reader process: what crashes, hangs or exhausts the library ends in a Spanish message
 // naming the file, and the program goes on; our own checks of what the file says name the file

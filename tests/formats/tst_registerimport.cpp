@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing table files into the declaration table: names matched without a mapping, explicit
 // mappings, key fields, and a failed import that leaves the table as it was.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reader on files written by other programs, every writer read back by our readers (and
 // the dBase one by dbfread when it is installed), and the Spanish messages of bad files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exporting a grid view: its columns under their captions, its rows in the view's order,
 // stored values, cancelling, the shared cursor, and the clipboard texts.
 

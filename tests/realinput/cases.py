@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The cases: each gets a fresh application folder (App) on the shared display. Every wait polls
 its condition (a window mapped and focused, a row in the register, a file written)."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A real X display for the application: Xvfb, a window manager, xdotool's key and mouse events
 through the X server, and a fresh portable application folder for each case."""
 

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Real-input tests: the application under Xvfb, driven by xdotool with real key and mouse
 events through the X server, each case from a fresh portable application folder, the results
 read from the register's SQLite file and the files written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's scripting, band options and data sets: expressions and aggregates, print-when,
 // band scripts, growing and shrinking bands, page breaks, check marks, rich text, the
 // read-only queries and the declaration records as a data set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile report files: whatever a .QR2 holds (queries that try to write or open other files,
 // queries and scripts without end or without bound, rich text nested without end), its run
 // ends with a message naming the file, the element and the limit, and nothing is changed.

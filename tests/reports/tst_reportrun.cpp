@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "reportfixtures.h"
 #include "reports/engine/reportformat.h"
 #include "reports/engine/reportoutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the pictures of the help documents from the real windows: starts the application over
 // a folder of its own with a few sample records, opens the windows a user meets and saves each
 // one as a PNG file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the main window's background picture, bmp/fondo.bmp of the application folder: the
 // program's illustration, faded, on a soft light halo over white, so that the frame's white
 // area shows it centred without competing with the windows opened over it.

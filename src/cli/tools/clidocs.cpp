@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes what the package carries about tarsell-cli from the table of orders, the same table
 // its --help is written from:
 //   tarsell_cli_docs man PLANTILLA SALIDA         the manual page ({{SINOPSIS}}, {{OPCIONES}},

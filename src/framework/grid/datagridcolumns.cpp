@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's columns: names, visibility, widths, order and alignment.
 
 #include "framework/grid/datagrid.h"

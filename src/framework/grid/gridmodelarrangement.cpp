@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid model's arrangement of rows: sorting, grouping (with the groups' expansion and
 // footers) and filtering, each handed to the RowLayout and laid out anew.
 #include "framework/grid/gridmodel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid model's summaries: the footer's and the groups' values, as texts in the column's
 // own number format, and the texts the group rows show.
 #include "framework/grid/gridmodel.h"

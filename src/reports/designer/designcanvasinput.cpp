@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas under the mouse and the keyboard: picking, dragging, resizing, band heights,
 // the rubber band, arrow keys, and fields dropped from the field list.
 #include "reports/designer/designcanvas.h"

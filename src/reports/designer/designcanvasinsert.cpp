@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making new elements: their default size and contents, the palette's names for their kinds,
 // and placing one on a band where the user clicked.
 #include "reports/designer/designcanvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer's menus, its file bar and its palette of elements. Every menu command is an
 // action of the window itself with an object name, so it is found by that name.
 #include "reports/designer/reportdesigner.h"

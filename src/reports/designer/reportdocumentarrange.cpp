@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arranging elements: lining them up with the first one, giving them its size, spacing them
 // evenly, and moving them to the front or the back of their band's painting order.
 #include "reports/designer/reportdocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How one placement of a band shows: the texts of its elements, what print-when and the
 // band's script change, and the room growing text takes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting a laid-out page: each placed band's elements, as their instance shows them.
 
 #include "reports/engine/bandinstance.h"
