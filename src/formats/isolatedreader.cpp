@@ -328,9 +328,11 @@ void IsolatedTableReader::fill() {
         }
         process_->kill();
         process_->waitForFinished(5000);
-        unreadable(QStringLiteral("la lectura no avanzó en %1 segundos")
-                       .arg(QLocale(QLocale::Spanish, QLocale::Spain)
-                                .toString(limits_.silenceMs / 1000.0, 'g', 3)));
+        const double seconds = limits_.silenceMs / 1000.0;
+        unreadable(
+            QStringLiteral("la lectura no avanzó en %1 %2")
+                .arg(QLocale(QLocale::Spanish, QLocale::Spain).toString(seconds, 'g', 3),
+                     seconds == 1.0 ? QStringLiteral("segundo") : QStringLiteral("segundos")));
     }
     input_ += process_->readAllStandardOutput();
     keepErrorOutput();
@@ -352,8 +354,10 @@ void IsolatedTableReader::stopped() {
         unreadable(QStringLiteral("necesita más de %1 MB de memoria").arg(limits_.memoryMb));
 #ifdef SIGXCPU
     if (crashed && process_->exitCode() == SIGXCPU) {
-        unreadable(
-            QStringLiteral("la lectura pasó de %1 segundos de procesador").arg(limits_.cpuSeconds));
+        unreadable(QStringLiteral("la lectura pasó de %1 %2 de procesador")
+                       .arg(limits_.cpuSeconds)
+                       .arg(limits_.cpuSeconds == 1 ? QStringLiteral("segundo")
+                                                    : QStringLiteral("segundos")));
     }
 #endif
     Q_UNUSED(crashed);

@@ -70,6 +70,11 @@ void TestIsolatedReader::libraryFailureNamesTheFile_data() {
                           << "damaged/wrong-key.db" << QByteArray("TARSELL_LECTOR_ESPERA=0.5")
                           << "El fichero wrong-key.db está dañado o no se puede leer (la lectura "
                              "no avanzó en 0,5 segundos).";
+    QTest::newRow("hang, one second")
+        << "paradox"
+        << "damaged/wrong-key.db" << QByteArray("TARSELL_LECTOR_ESPERA=1")
+        << "El fichero wrong-key.db está dañado o no se puede leer (la lectura "
+           "no avanzó en 1 segundo).";
     // mdbtools prints dumps of the damaged pages on standard output, then goes round for ever:
     // what it prints must not be taken for the reader's answer.
     QTest::newRow("printing hang")

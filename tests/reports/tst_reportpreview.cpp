@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "data/appfolders.h"
 #include "data/sqlstore.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
@@ -8,6 +9,7 @@
 #include "reports/preview/reportpreview.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +92,39 @@ private Q_SLOTS:
         for (const char* name : {"Ana", "Eva", "Pau", "Luis", "Marta"}) {
             model_.appendRow(new QStandardItem(QString::fromUtf8(name)));
         }
+    }
+
+    // "Exportar a PDF" proposes the documents folder, or the application's export folder on a
+    // desktop without one, or the home folder.
+    void proposedPdfFolder_data() {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<bool>("exports");
+        QTest::addColumn<QString>("proposed");  // under the temporary home
+        QTest::newRow("documents folder") << true << true << "home/Documents";
+        QTest::newRow("no documents folder") << false << true << "app/exportar";
+        QTest::newRow("neither") << false << false << "home";
+    }
+    void proposedPdfFolder() {
+        QFETCH(bool, documents);
+        QFETCH(bool, exports);
+        QFETCH(QString, proposed);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("home/.config")));
+        if (documents)
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("home/Documents")));
+        if (exports)
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("app/exportar")));
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", dir.filePath(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("home/.config")).toLocal8Bit());
+        const AppFolders saved = Folders();
+        SetFolders(AppFolders::forApplication(dir.filePath(QStringLiteral("app/"))));
+        const QString folder = ProposedPdfFolder();
+        SetFolders(saved);
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+        QCOMPARE(QDir::cleanPath(folder), dir.filePath(proposed));
     }
 
     void opensMaximisedAndNotModal() {

@@ -2,6 +2,7 @@
 
 #include "reports/preview/reportpreview.h"
 
+#include "data/appfolders.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/preview/pagethumbnails.h"
@@ -9,8 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -301,8 +304,20 @@ void ReportPreview::print() {
     }
 }
 
+QString ProposedPdfFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    if (!Folders().application.isEmpty()) {
+        const QString exports = Folders().application + QStringLiteral("exportar");
+        if (QFileInfo(exports).isDir())
+            return exports;
+    }
+    return QDir::homePath();
+}
+
 void ReportPreview::exportPdf() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = ProposedPdfFolder();
     const QString name = report_.title.isEmpty() ? QStringLiteral("informe") : report_.title;
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar a PDF"),
                                                 folder + '/' + name + ".pdf",

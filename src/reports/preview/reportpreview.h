@@ -78,6 +78,10 @@ private:
     QListView* thumbnailList_ = nullptr;
 };
 
+// The folder "Exportar a PDF" proposes: the user's documents folder, or where exports go in the
+// application folder ("exportar") when the desktop has none, or the user's home.
+QString ProposedPdfFolder();
+
 // Loads a report file and opens its preview, maximised. A file that cannot be loaded shows
 // nothing and reports nothing; an error while the report runs is shown in a message (naming
 // the element and the cause) and no preview stays open; a run the user cancels ends without
