@@ -112,9 +112,9 @@ private:
 
     MainWindowEnvironment environment_;
     MdiBackground* fondo_ = nullptr;
-    QToolBar* accesos_ = nullptr;
+    QToolBar* shortcuts_ = nullptr;
     QAction* shortcutsEnd_ = nullptr;
-    QMenu* utilidades_ = nullptr;
+    QMenu* utilities_ = nullptr;
     QTimer* Timer1 = nullptr;
     LockIndicators* locks_ = nullptr;
     DocumentOpener* documents_ = nullptr;

@@ -18,12 +18,12 @@ void MainWindow::BaseDatosClick() {
     try {
         EngineConfiguration& engine = Engine();
         const AliasParams current = engine.aliasParams(kAliasName);
-        TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::Alias, TdlgBaseDatos::aliasLocation(current),
-                             this);
+        DatabaseDialog dialog(DatabaseDialog::Purpose::Alias,
+                              DatabaseDialog::aliasLocation(current), this);
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
-        const AliasParams chosen = TdlgBaseDatos::aliasParams(current, dialog.location());
+        const AliasParams chosen = DatabaseDialog::aliasParams(current, dialog.location());
         if (chosen == current) {
             return;
         }
@@ -60,7 +60,7 @@ void MainWindow::CopiarDatosClick() {
     if (!data) {
         return;
     }
-    TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::CopyTarget, StoreLocation(), this);
+    DatabaseDialog dialog(DatabaseDialog::Purpose::CopyTarget, StoreLocation(), this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

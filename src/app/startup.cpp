@@ -446,7 +446,7 @@ std::unique_ptr<DeclarationStore> Startup::openDeclarationStore() {
             return OpenAliasStore(*engine_, kAliasName, password);
         } catch (const TarsellError& error) {
             const StoreLocation location =
-                TdlgBaseDatos::aliasLocation(engine_->aliasParams(kAliasName));
+                DatabaseDialog::aliasLocation(engine_->aliasParams(kAliasName));
             if (location.kind != StoreLocation::Kind::Postgres) {
                 throw;
             }

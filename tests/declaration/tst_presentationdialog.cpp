@@ -46,7 +46,7 @@ enum class DateInput { Empty, SetInCode, Typed, Calendar };
 
 Q_DECLARE_METATYPE(DateInput)
 
-class TestDlgm2331 : public QObject {
+class TestPresentationDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -534,5 +534,5 @@ private:
     std::unique_ptr<DataModule> module_;
 };
 
-QTEST_MAIN(TestDlgm2331)
+QTEST_MAIN(TestPresentationDialog)
 #include "tst_presentationdialog.moc"

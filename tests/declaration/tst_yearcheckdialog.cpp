@@ -99,7 +99,7 @@ QStringList column(const YearCheckDialog& window, int column) {
 
 }  // namespace
 
-class TestDlgcomprobar : public QObject {
+class TestYearCheckDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -603,5 +603,5 @@ private:
     std::unique_ptr<DataModule> module_;
 };
 
-QTEST_MAIN(TestDlgcomprobar)
+QTEST_MAIN(TestYearCheckDialog)
 #include "tst_yearcheckdialog.moc"
