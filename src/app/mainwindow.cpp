@@ -170,11 +170,11 @@ void MainWindow::createMenus() {
     utilities_ = bar->addMenu(QStringLiteral("&Utilidades"));
     auto* database = new QAction(QStringLiteral("Base de datos..."), this);
     database->setObjectName(QStringLiteral("acbasedatos"));
-    connect(database, &QAction::triggered, this, &MainWindow::BaseDatosClick);
+    connect(database, &QAction::triggered, this, &MainWindow::chooseDatabase);
     utilities_->addAction(database);
     auto* copy = new QAction(QStringLiteral("Copiar datos a..."), this);
     copy->setObjectName(QStringLiteral("accopiardatos"));
-    connect(copy, &QAction::triggered, this, &MainWindow::CopiarDatosClick);
+    connect(copy, &QAction::triggered, this, &MainWindow::copyDataTo);
     utilities_->addAction(copy);
     utilities_->addSeparator();
     QAction* about = command(QStringLiteral("dxBarLargeButton47"), QStringLiteral("Acerca de..."),

@@ -83,9 +83,9 @@ public Q_SLOTS:
     void btncloseClick();
     void dxBarLargeButton47Click();
     // "Base de datos...": where the alias "tarsell" points, for the next start.
-    void BaseDatosClick();
+    void chooseDatabase();
     // "Copiar datos a...": every record of the open database into another one.
-    void CopiarDatosClick();
+    void copyDataTo();
     void Timer1Timer();
     void lwebClick();
     void lmailClick();

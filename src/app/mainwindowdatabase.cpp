@@ -14,7 +14,7 @@
 
 namespace tarsell {
 
-void MainWindow::BaseDatosClick() {
+void MainWindow::chooseDatabase() {
     try {
         EngineConfiguration& engine = Engine();
         const AliasParams current = engine.aliasParams(kAliasName);
@@ -55,7 +55,7 @@ void MainWindow::BaseDatosClick() {
     }
 }
 
-void MainWindow::CopiarDatosClick() {
+void MainWindow::copyDataTo() {
     DataModule* data = dm1();
     if (!data) {
         return;
