@@ -340,7 +340,7 @@ void Startup::destroyWindows() {
     opener_.reset();
     splash_.reset();
     delete mainWindow_.data();
-    estilo_.reset();
+    styleRepository_.reset();
 }
 
 int Startup::run() {
@@ -421,7 +421,7 @@ void Startup::runSteps() {
     QCoreApplication::setApplicationName(QStringLiteral("Tarsell"));
     mainWindow_ = CreateMainWindow().release();
     dataModule_ = std::make_unique<DataModule>(openDeclarationStore());
-    estilo_ = CreateStyleRepository();
+    styleRepository_ = CreateStyleRepository();
     splash_.reset();
     // Sized to the screen first, so it fills it also where no window manager maximises it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -493,7 +493,7 @@ private Q_SLOTS:
         auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         QVERIFY(QTest::qWaitForWindowExposed(browser));
         module_->hacienda().first();
-        QCOMPARE(yearTheCheckOpensOn([browser] { browser->comprobarExecute(); }),
+        QCOMPARE(yearTheCheckOpensOn([browser] { browser->openYearCheck(); }),
                  QString::number(proposed));
         SetBrowserHost(nullptr);
     }
