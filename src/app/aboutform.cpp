@@ -97,18 +97,18 @@ void ActiveLabel::leaveEvent(QEvent* event) {
     Q_EMIT hovered(false);
 }
 
-// TSecretPanel
+// SecretPanel
 
-TSecretPanel::TSecretPanel(QWidget* parent)
+SecretPanel::SecretPanel(QWidget* parent)
     : QWidget(parent), font_(QStringLiteral("Times New Roman")), scroll_(new QTimer(this)) {
     font_.setStyleHint(QFont::Serif);
     font_.setPixelSize(12);
     font_.setBold(true);
     scroll_->setInterval(kScrollIntervalMs);
-    connect(scroll_, &QTimer::timeout, this, &TSecretPanel::step);
+    connect(scroll_, &QTimer::timeout, this, &SecretPanel::step);
 }
 
-void TSecretPanel::setActive(bool active) {
+void SecretPanel::setActive(bool active) {
     if (active == active_) {
         return;
     }
@@ -126,7 +126,7 @@ void TSecretPanel::setActive(bool active) {
     update();
 }
 
-void TSecretPanel::paintEvent(QPaintEvent* /*event*/) {
+void SecretPanel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     Q_EMIT paintClient(&painter, rect());
     if (!active_) {
@@ -141,12 +141,12 @@ void TSecretPanel::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
-void TSecretPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+void SecretPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     Q_EMIT doubleClicked();
 }
 
-void TSecretPanel::step() {
+void SecretPanel::step() {
     const int lineHeight = QFontMetrics(font_).height();
     --offset_;
     // Once the last line has left the top, the text starts again from the bottom edge.
@@ -156,9 +156,9 @@ void TSecretPanel::step() {
     update();
 }
 
-// TAboutForm
+// AboutForm
 
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
+AboutForm::AboutForm(QWidget* parent) : QDialog(parent) {
     initMainWindowResources();
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("Acerca de Tarsell"));
@@ -167,7 +167,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     setWindowIcon(applicationIcon());
     setFixedSize(395, 528);
 
-    SecretPanel1 = new TSecretPanel(this);
+    SecretPanel1 = new SecretPanel(this);
     SecretPanel1->setObjectName(QStringLiteral("SecretPanel1"));
     SecretPanel1->setGeometry(rect());
     SecretPanel1->setLines({QStringLiteral("Tarsell.")});
@@ -229,12 +229,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     OkBtn->setGeometry(159, 490, 77, 25);
     OkBtn->setDefault(true);
 
-    connect(AppIcon, &ActiveLabel::doubleClicked, this, &TAboutForm::AppIconDblClick);
-    connect(SecretPanel1, &TSecretPanel::doubleClicked, this, &TAboutForm::SecretPanel1DblClick);
-    connect(SecretPanel1, &TSecretPanel::paintClient, this, &TAboutForm::SecretPanel1PaintClient);
-    connect(WebLabel, &ActiveLabel::clicked, this, &TAboutForm::LabelClick);
-    connect(WebLabel, &ActiveLabel::hovered, this, &TAboutForm::LabelMouseEnter);
-    connect(lweb, &ActiveLabel::clicked, this, &TAboutForm::lwebClick);
+    connect(AppIcon, &ActiveLabel::doubleClicked, this, &AboutForm::AppIconDblClick);
+    connect(SecretPanel1, &SecretPanel::doubleClicked, this, &AboutForm::SecretPanel1DblClick);
+    connect(SecretPanel1, &SecretPanel::paintClient, this, &AboutForm::SecretPanel1PaintClient);
+    connect(WebLabel, &ActiveLabel::clicked, this, &AboutForm::LabelClick);
+    connect(WebLabel, &ActiveLabel::hovered, this, &AboutForm::LabelMouseEnter);
+    connect(lweb, &ActiveLabel::clicked, this, &AboutForm::lwebClick);
     connect(lweb, &ActiveLabel::hovered, this, [this](bool over) {
         setTextColour(lweb, over ? QColor(Qt::blue) : QColor(Qt::black));
     });
@@ -243,7 +243,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-void TAboutForm::FormCreate() {
+void AboutForm::FormCreate() {
     AppIcon->setCursor(Qt::PointingHandCursor);
     WebLabel->setCursor(Qt::PointingHandCursor);
     Label1->setText(GetVersionText());
@@ -252,7 +252,7 @@ void TAboutForm::FormCreate() {
     Label7->adjustSize();
 }
 
-QString TAboutForm::GetVersionText() {
+QString AboutForm::GetVersionText() {
 #ifdef TARSELL_VERSION
     return VersionText(QStringLiteral(TARSELL_VERSION));
 #else
@@ -260,22 +260,22 @@ QString TAboutForm::GetVersionText() {
 #endif
 }
 
-QString TAboutForm::ExecutableDateText(const QString& executable) {
+QString AboutForm::ExecutableDateText(const QString& executable) {
     // Day, month and four-digit year: the short date of the Spanish locale on the original
     // platform, and the form in which the system shows every date.
     return QStringLiteral("Fecha del ejecutable:  ") +
            QFileInfo(executable).lastModified().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-void TAboutForm::AppIconDblClick() {
+void AboutForm::AppIconDblClick() {
     SecretPanel1->setActive(true);
 }
 
-void TAboutForm::SecretPanel1DblClick() {
+void AboutForm::SecretPanel1DblClick() {
     SecretPanel1->setActive(false);
 }
 
-void TAboutForm::SecretPanel1PaintClient(QPainter* canvas, const QRect& rect) {
+void AboutForm::SecretPanel1PaintClient(QPainter* canvas, const QRect& rect) {
     if (!SecretPanel1->isActive()) {
         canvas->fillRect(rect, SecretPanel1->palette().window());
         return;
@@ -290,19 +290,19 @@ void TAboutForm::SecretPanel1PaintClient(QPainter* canvas, const QRect& rect) {
     }
 }
 
-void TAboutForm::LabelClick() {
+void AboutForm::LabelClick() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProjectWebAddress)));
 }
 
-void TAboutForm::LabelMouseEnter(bool over) {
+void AboutForm::LabelMouseEnter(bool over) {
     setTextColour(WebLabel, palette().color(over ? QPalette::Highlight : QPalette::WindowText));
 }
 
-void TAboutForm::lwebClick() {
+void AboutForm::lwebClick() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProjectWebAddress)));
 }
 
-void TAboutForm::keyPressEvent(QKeyEvent* event) {
+void AboutForm::keyPressEvent(QKeyEvent* event) {
     // The OK button is also the cancel button: Escape closes with OK, as Enter does.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         OkBtn->click();

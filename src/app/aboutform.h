@@ -50,11 +50,11 @@ protected:
 // A panel with two states: inactive it shows its child widgets; active it hides them and
 // scrolls its text lines upwards over and over. Its background is painted by whoever
 // handles paintClient.
-class TSecretPanel : public QWidget {
+class SecretPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TSecretPanel(QWidget* parent = nullptr);
+    explicit SecretPanel(QWidget* parent = nullptr);
 
     bool isActive() const { return active_; }
     void setActive(bool active);
@@ -81,18 +81,18 @@ private:
 
 // The modal About window: name, version and date of the program, an illustration, the
 // project's web address and a hidden scrolling panel.
-class TAboutForm : public QDialog {
+class AboutForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAboutForm(QWidget* parent = nullptr);
+    explicit AboutForm(QWidget* parent = nullptr);
 
     // " Versión " and the program's version, or empty when it has none.
     static QString GetVersionText();
     // "Fecha del ejecutable:  " and the last-modification date of the given file.
     static QString ExecutableDateText(const QString& executable);
 
-    TSecretPanel* SecretPanel1 = nullptr;
+    SecretPanel* SecretPanel1 = nullptr;
     ActiveLabel* AppIcon = nullptr;
     ActiveLabel* WebLabel = nullptr;
     QLabel* Label1 = nullptr;

@@ -54,7 +54,7 @@ QString sslModeCaption(const QString& mode) {
 
 }  // namespace
 
-TdlgBaseDatos::TdlgBaseDatos(Purpose purpose, const StoreLocation& initial, QWidget* parent)
+DatabaseDialog::DatabaseDialog(Purpose purpose, const StoreLocation& initial, QWidget* parent)
     : QDialog(parent), purpose_(purpose) {
     setObjectName(purpose == Purpose::Alias ? QStringLiteral("dlgbasedatos")
                                             : QStringLiteral("dlgcopiardatos"));
@@ -161,9 +161,9 @@ TdlgBaseDatos::TdlgBaseDatos(Purpose purpose, const StoreLocation& initial, QWid
     password_->setText(settings.password);
     (initial.kind == StoreLocation::Kind::Postgres ? server_ : local_)->setChecked(true);
 
-    connect(local_, &QRadioButton::toggled, this, &TdlgBaseDatos::updateEnabled);
-    connect(browse_, &QPushButton::clicked, this, &TdlgBaseDatos::chooseFolder);
-    connect(probeButton, &QPushButton::clicked, this, &TdlgBaseDatos::probar);
+    connect(local_, &QRadioButton::toggled, this, &DatabaseDialog::updateEnabled);
+    connect(browse_, &QPushButton::clicked, this, &DatabaseDialog::chooseFolder);
+    connect(probeButton, &QPushButton::clicked, this, &DatabaseDialog::probeEntered);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         try {
             const StoreLocation chosen = location();
@@ -185,7 +185,7 @@ TdlgBaseDatos::TdlgBaseDatos(Purpose purpose, const StoreLocation& initial, QWid
     setMinimumWidth(480);
 }
 
-void TdlgBaseDatos::updateEnabled() {
+void DatabaseDialog::updateEnabled() {
     const bool server = server_->isChecked();
     for (QWidget* field : serverFields_) {
         field->setEnabled(server);
@@ -195,7 +195,7 @@ void TdlgBaseDatos::updateEnabled() {
     answer_->clear();
 }
 
-void TdlgBaseDatos::chooseFolder() {
+void DatabaseDialog::chooseFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Carpeta de destino"), QDir::fromNativeSeparators(folder_->text()));
     if (!folder.isEmpty()) {
@@ -203,7 +203,7 @@ void TdlgBaseDatos::chooseFolder() {
     }
 }
 
-StoreLocation TdlgBaseDatos::location() const {
+StoreLocation DatabaseDialog::location() const {
     if (local_->isChecked()) {
         return StoreLocation::sqliteFolder(QDir::fromNativeSeparators(folder_->text().trimmed()));
     }
@@ -217,7 +217,7 @@ StoreLocation TdlgBaseDatos::location() const {
     return StoreLocation::server(settings);
 }
 
-bool TdlgBaseDatos::probe(const StoreLocation& location, QString& answer) {
+bool DatabaseDialog::probe(const StoreLocation& location, QString& answer) {
     try {
         const auto store = OpenStore(location);
         const std::size_t count = store->loadOrder().size();
@@ -234,7 +234,7 @@ bool TdlgBaseDatos::probe(const StoreLocation& location, QString& answer) {
     }
 }
 
-void TdlgBaseDatos::probar() {
+void DatabaseDialog::probeEntered() {
     answer_->setText(QStringLiteral("Probando la conexión..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString answer;
@@ -243,7 +243,7 @@ void TdlgBaseDatos::probar() {
     answer_->setText(answer);
 }
 
-AliasParams TdlgBaseDatos::aliasParams(const AliasParams& current, const StoreLocation& location) {
+AliasParams DatabaseDialog::aliasParams(const AliasParams& current, const StoreLocation& location) {
     AliasParams params = current;
     if (location.kind == StoreLocation::Kind::SqliteFolder) {
         params.setValue(kDriverKey, kDriverSqlite);
@@ -262,7 +262,7 @@ AliasParams TdlgBaseDatos::aliasParams(const AliasParams& current, const StoreLo
     return params;
 }
 
-StoreLocation TdlgBaseDatos::aliasLocation(const AliasParams& params) {
+StoreLocation DatabaseDialog::aliasLocation(const AliasParams& params) {
     if (params.value(kDriverKey).trimmed().toUpper() != kDriverPostgres) {
         return StoreLocation::sqliteFolder(params.value(kPathKey));
     }

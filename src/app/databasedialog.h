@@ -21,13 +21,13 @@ namespace tarsell {
 // database, user, SSL mode), with "Probar conexión" giving the server's answer. It serves
 // "Base de datos..." (where the alias "tarsell" points) and "Copiar datos a..." (the target).
 // A password typed here lives in memory only.
-class TdlgBaseDatos : public QDialog {
+class DatabaseDialog : public QDialog {
     Q_OBJECT
 
 public:
     enum class Purpose { Alias, CopyTarget };
 
-    TdlgBaseDatos(Purpose purpose, const StoreLocation& initial, QWidget* parent = nullptr);
+    DatabaseDialog(Purpose purpose, const StoreLocation& initial, QWidget* parent = nullptr);
 
     StoreLocation location() const;
 
@@ -42,7 +42,7 @@ public:
 private:
     void updateEnabled();
     void chooseFolder();
-    void probar();
+    void probeEntered();
 
     Purpose purpose_;
     QRadioButton* local_ = nullptr;

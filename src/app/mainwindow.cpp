@@ -167,20 +167,20 @@ void MainWindow::createMenus() {
     bar->setObjectName(QStringLiteral("Principal"));
 
     // Every menu of the bar opens with Alt and its underlined letter.
-    utilidades_ = bar->addMenu(QStringLiteral("&Utilidades"));
+    utilities_ = bar->addMenu(QStringLiteral("&Utilidades"));
     auto* database = new QAction(QStringLiteral("Base de datos..."), this);
     database->setObjectName(QStringLiteral("acbasedatos"));
-    connect(database, &QAction::triggered, this, &MainWindow::BaseDatosClick);
-    utilidades_->addAction(database);
+    connect(database, &QAction::triggered, this, &MainWindow::chooseDatabase);
+    utilities_->addAction(database);
     auto* copy = new QAction(QStringLiteral("Copiar datos a..."), this);
     copy->setObjectName(QStringLiteral("accopiardatos"));
-    connect(copy, &QAction::triggered, this, &MainWindow::CopiarDatosClick);
-    utilidades_->addAction(copy);
-    utilidades_->addSeparator();
+    connect(copy, &QAction::triggered, this, &MainWindow::copyDataTo);
+    utilities_->addAction(copy);
+    utilities_->addSeparator();
     QAction* about = command(QStringLiteral("dxBarLargeButton47"), QStringLiteral("Acerca de..."),
                              QStringLiteral("acercade"));
     connect(about, &QAction::triggered, this, &MainWindow::dxBarLargeButton47Click);
-    utilidades_->addAction(about);
+    utilities_->addAction(about);
 
     QMenu* ventana = bar->addMenu(QStringLiteral("&Ventana"));
     const struct {
@@ -250,14 +250,14 @@ void MainWindow::createMenus() {
         }
     });
 
-    accesos_ = new QToolBar(QStringLiteral("Accesos directos"), this);
-    accesos_->setObjectName(QStringLiteral("Accesos directos"));
-    accesos_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    accesos_->setIconSize(QSize(32, 32));
-    addToolBar(Qt::TopToolBarArea, accesos_);
-    shortcutsEnd_ = accesos_->addSeparator();
+    shortcuts_ = new QToolBar(QStringLiteral("Accesos directos"), this);
+    shortcuts_->setObjectName(QStringLiteral("Accesos directos"));
+    shortcuts_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    shortcuts_->setIconSize(QSize(32, 32));
+    addToolBar(Qt::TopToolBarArea, shortcuts_);
+    shortcutsEnd_ = shortcuts_->addSeparator();
     shortcutsEnd_->setVisible(false);
-    accesos_->addAction(about);
+    shortcuts_->addAction(about);
 }
 
 QAction* MainWindow::command(const QString& name, const QString& text, const QString& icon) {
@@ -293,7 +293,7 @@ QMenu* MainWindow::menu(const QString& title) {
         }
     }
     auto* created = new QMenu(withAccessKey(title, menuBar()), menuBar());
-    menuBar()->insertMenu(utilidades_->menuAction(), created);
+    menuBar()->insertMenu(utilities_->menuAction(), created);
     return created;
 }
 
@@ -302,9 +302,9 @@ QWidget* MainWindow::commandOwner() {
 }
 
 void MainWindow::addShortcut(QAction* action, bool newGroup) {
-    accesos_->insertAction(shortcutsEnd_, action);
-    if (newGroup && accesos_->actions().indexOf(action) > 0) {
-        accesos_->insertSeparator(action);
+    shortcuts_->insertAction(shortcutsEnd_, action);
+    if (newGroup && shortcuts_->actions().indexOf(action) > 0) {
+        shortcuts_->insertSeparator(action);
     }
     shortcutsEnd_->setVisible(true);
 }
@@ -518,7 +518,7 @@ void MainWindow::btncloseClick() {
 }
 
 void MainWindow::dxBarLargeButton47Click() {
-    ShowModalForm<TAboutForm>();
+    ShowModalForm<AboutForm>();
 }
 
 void MainWindow::Timer1Timer() {

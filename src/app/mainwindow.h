@@ -83,9 +83,9 @@ public Q_SLOTS:
     void btncloseClick();
     void dxBarLargeButton47Click();
     // "Base de datos...": where the alias "tarsell" points, for the next start.
-    void BaseDatosClick();
+    void chooseDatabase();
     // "Copiar datos a...": every record of the open database into another one.
-    void CopiarDatosClick();
+    void copyDataTo();
     void Timer1Timer();
     void lwebClick();
     void lmailClick();
@@ -112,9 +112,9 @@ private:
 
     MainWindowEnvironment environment_;
     MdiBackground* fondo_ = nullptr;
-    QToolBar* accesos_ = nullptr;
+    QToolBar* shortcuts_ = nullptr;
     QAction* shortcutsEnd_ = nullptr;
-    QMenu* utilidades_ = nullptr;
+    QMenu* utilities_ = nullptr;
     QTimer* Timer1 = nullptr;
     LockIndicators* locks_ = nullptr;
     DocumentOpener* documents_ = nullptr;

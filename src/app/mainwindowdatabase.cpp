@@ -14,16 +14,16 @@
 
 namespace tarsell {
 
-void MainWindow::BaseDatosClick() {
+void MainWindow::chooseDatabase() {
     try {
         EngineConfiguration& engine = Engine();
         const AliasParams current = engine.aliasParams(kAliasName);
-        TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::Alias, TdlgBaseDatos::aliasLocation(current),
-                             this);
+        DatabaseDialog dialog(DatabaseDialog::Purpose::Alias,
+                              DatabaseDialog::aliasLocation(current), this);
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
-        const AliasParams chosen = TdlgBaseDatos::aliasParams(current, dialog.location());
+        const AliasParams chosen = DatabaseDialog::aliasParams(current, dialog.location());
         if (chosen == current) {
             return;
         }
@@ -55,12 +55,12 @@ void MainWindow::BaseDatosClick() {
     }
 }
 
-void MainWindow::CopiarDatosClick() {
+void MainWindow::copyDataTo() {
     DataModule* data = dm1();
     if (!data) {
         return;
     }
-    TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::CopyTarget, StoreLocation(), this);
+    DatabaseDialog dialog(DatabaseDialog::Purpose::CopyTarget, StoreLocation(), this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

@@ -340,7 +340,7 @@ void Startup::destroyWindows() {
     opener_.reset();
     splash_.reset();
     delete mainWindow_.data();
-    estilo_.reset();
+    styleRepository_.reset();
 }
 
 int Startup::run() {
@@ -421,7 +421,7 @@ void Startup::runSteps() {
     QCoreApplication::setApplicationName(QStringLiteral("Tarsell"));
     mainWindow_ = CreateMainWindow().release();
     dataModule_ = std::make_unique<DataModule>(openDeclarationStore());
-    estilo_ = CreateStyleRepository();
+    styleRepository_ = CreateStyleRepository();
     splash_.reset();
     // Sized to the screen first, so it fills it also where no window manager maximises it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -446,7 +446,7 @@ std::unique_ptr<DeclarationStore> Startup::openDeclarationStore() {
             return OpenAliasStore(*engine_, kAliasName, password);
         } catch (const TarsellError& error) {
             const StoreLocation location =
-                TdlgBaseDatos::aliasLocation(engine_->aliasParams(kAliasName));
+                DatabaseDialog::aliasLocation(engine_->aliasParams(kAliasName));
             if (location.kind != StoreLocation::Kind::Postgres) {
                 throw;
             }

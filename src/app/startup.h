@@ -128,7 +128,7 @@ public:
     EngineConfiguration& engine() { return *engine_; }
     QMainWindow* mainWindow() const { return mainWindow_.data(); }
     DataModule* dataModule() const { return dataModule_.get(); }
-    QWidget* estilo() const { return estilo_.get(); }
+    QWidget* styleRepository() const { return styleRepository_.get(); }
 
 private:
     void runSteps();
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<SplashWindow> splash_;
     std::unique_ptr<EngineConfiguration> engine_;
     std::unique_ptr<DataModule> dataModule_;
-    std::unique_ptr<QWidget> estilo_;
+    std::unique_ptr<QWidget> styleRepository_;
     // Owned here; a window that deletes itself on close is simply gone when the run ends.
     QPointer<QMainWindow> mainWindow_;
     int exitCode_ = 0;

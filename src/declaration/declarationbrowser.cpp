@@ -103,7 +103,7 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
                &DeclarationBrowser::generar233Execute);
     addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
-               &DeclarationBrowser::comprobarExecute);
+               &DeclarationBrowser::openYearCheck);
     addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"),
                &DeclarationBrowser::VaciarExecute);
     connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &DeclarationBrowser::ModificarExecute);
@@ -249,7 +249,7 @@ void DeclarationBrowser::generar233Execute() {
     ShowDataDialog<PresentationDialog>();
 }
 
-void DeclarationBrowser::comprobarExecute() {
+void DeclarationBrowser::openYearCheck() {
     // The year most records carry is the one being filed; an empty table, this calendar year.
     try {
         const int recordsYear = MostCommonYear(dm1()->store());

@@ -32,7 +32,7 @@ public Q_SLOTS:
     void imprimirExecute();
     void generar233Execute();
     // "Comprobar datos": the check of a fiscal year before filing.
-    void comprobarExecute();
+    void openYearCheck();
     void VaciarExecute();
 
 protected:

@@ -306,29 +306,29 @@ void PresentationDialog::buildLayout() {
     bgenerar_->setGeometry(8, cancelar()->y(), std::max(bgenerar_->sizeHint().width() + 12, 230),
                            cancelar()->height());
     connect(bgenerar_, &QPushButton::clicked, this, &PresentationDialog::bgenerarClick);
-    bcomprobar_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
-                                  QStringLiteral("Com&probar datos"), Panel1());
-    bcomprobar_->setObjectName(QStringLiteral("bcomprobar"));
-    bcomprobar_->setAutoDefault(false);
-    bcomprobar_->setGeometry(bgenerar_->geometry().right() + 6, cancelar()->y(),
-                             bcomprobar_->sizeHint().width() + 12, cancelar()->height());
-    connect(bcomprobar_, &QPushButton::clicked, this, &PresentationDialog::bcomprobarClick);
+    checkButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                   QStringLiteral("Com&probar datos"), Panel1());
+    checkButton_->setObjectName(QStringLiteral("bcomprobar"));
+    checkButton_->setAutoDefault(false);
+    checkButton_->setGeometry(bgenerar_->geometry().right() + 6, cancelar()->y(),
+                              checkButton_->sizeHint().width() + 12, cancelar()->height());
+    connect(checkButton_, &QPushButton::clicked, this, &PresentationDialog::runCheck);
 
     // What generating did, under the grid across the whole dialog: a path as long as the
     // user's folders make it is read whole, and what the check found has its own line.
-    resultado_ = new QLabel(this);
-    resultado_->setObjectName(QStringLiteral("resultado"));
-    resultado_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    resultado_->setMinimumHeight(resultado_->fontMetrics().height());
-    resultado_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    comprobacion_ = new QLabel(this);
-    comprobacion_->setObjectName(QStringLiteral("comprobacion"));
-    comprobacion_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    comprobacion_->setMinimumHeight(comprobacion_->fontMetrics().height());
-    comprobacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    resultLabel_ = new QLabel(this);
+    resultLabel_->setObjectName(QStringLiteral("resultado"));
+    resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    resultLabel_->setMinimumHeight(resultLabel_->fontMetrics().height());
+    resultLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    checkLabel_ = new QLabel(this);
+    checkLabel_->setObjectName(QStringLiteral("comprobacion"));
+    checkLabel_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    checkLabel_->setMinimumHeight(checkLabel_->fontMetrics().height());
+    checkLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     page->addSpacing(2);
-    page->addWidget(resultado_);
-    page->addWidget(comprobacion_);
+    page->addWidget(resultLabel_);
+    page->addWidget(checkLabel_);
 
     // A user who typed a wrong date can still leave through "&Cerrar".
     ffa_->exemptFromLeaveCheck(cancelar());
@@ -339,8 +339,8 @@ void PresentationDialog::buildLayout() {
     setTabOrder(ffa_, ccaa_);
     setTabOrder(ccaa_, dbgrid1_);
     setTabOrder(dbgrid1_, bgenerar_);
-    setTabOrder(bgenerar_, bcomprobar_);
-    setTabOrder(bcomprobar_, cancelar());
+    setTabOrder(bgenerar_, checkButton_);
+    setTabOrder(checkButton_, cancelar());
 }
 
 void PresentationDialog::buildGrid() {
@@ -427,7 +427,7 @@ QString PresentationDialog::checkSummary(const QString& yearText) {
     }
 }
 
-void PresentationDialog::bcomprobarClick() {
+void PresentationDialog::runCheck() {
     const int year = ParseFiscalYear(ano_->text());
     if (year == 0) {
         Messages::inform(QStringLiteral("Escriba las cuatro cifras del ejercicio que quiere "
@@ -484,15 +484,15 @@ void PresentationDialog::bgenerarClick() {
             result.lines == 1
                 ? QStringLiteral("Generado %1 con 1 línea.").arg(result.path)
                 : QStringLiteral("Generado %1 con %2 líneas.").arg(result.path).arg(result.lines);
-        resultado_->setText(text);
-        resultado_->setToolTip(text);
-        comprobacion_->setText(checkSummary(inputs.yearText));
+        resultLabel_->setText(text);
+        resultLabel_->setToolTip(text);
+        checkLabel_->setText(checkSummary(inputs.yearText));
     } catch (const TarsellError& error) {
         // A failed write leaves the previous file as it was; the band no longer vouches for it.
         followCurrentRecord();
-        resultado_->clear();
-        resultado_->setToolTip(QString());
-        comprobacion_->clear();
+        resultLabel_->clear();
+        resultLabel_->setToolTip(QString());
+        checkLabel_->clear();
         Messages::showError(error.message(), this);
     }
     // The button carries the OK result; the close rule keeps the dialog open for another run.

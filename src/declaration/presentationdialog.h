@@ -40,17 +40,17 @@ public:
     RecordGrid* DBGrid1() const { return dbgrid1_; }
     QPushButton* bgenerar() const { return bgenerar_; }
     // "Comprobar datos": checks the records of the year typed in `ano`.
-    QPushButton* bcomprobar() const { return bcomprobar_; }
+    QPushButton* checkButton() const { return checkButton_; }
     // The status band's text: what the last generation wrote.
-    QLabel* resultado() const { return resultado_; }
+    QLabel* resultLabel() const { return resultLabel_; }
     // Beside it: what the check of the year finds after a generation, empty when nothing.
-    QLabel* comprobacion() const { return comprobacion_; }
+    QLabel* checkLabel() const { return checkLabel_; }
 
 public Q_SLOTS:
     // Writes the presentation file, then attempts to close with OK, as the button carries
     // that result; a write error is shown and the dialog stays open.
     void bgenerarClick();
-    void bcomprobarClick();
+    void runCheck();
 
 protected:
     bool FormCloseQuery(int result) override;
@@ -81,9 +81,9 @@ private:
     QComboBox* ccaa_ = nullptr;
     RecordGrid* dbgrid1_ = nullptr;
     QPushButton* bgenerar_ = nullptr;
-    QPushButton* bcomprobar_ = nullptr;
-    QLabel* resultado_ = nullptr;
-    QLabel* comprobacion_ = nullptr;
+    QPushButton* checkButton_ = nullptr;
+    QLabel* resultLabel_ = nullptr;
+    QLabel* checkLabel_ = nullptr;
     bool followingDataset_ = false;
     bool generating_ = false;
 };

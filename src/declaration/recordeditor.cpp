@@ -156,10 +156,10 @@ DeclarationDataset& RecordEditor::hacienda() const {
 }
 
 void RecordEditor::build() {
-    contenido_ = new QWidget(this);
-    contenido_->setObjectName(QStringLiteral("contenido"));
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("contenido"));
 
-    auto* image = new QLabel(contenido_);
+    auto* image = new QLabel(content_);
     image->setObjectName(QStringLiteral("Image1"));
     image->setFixedSize(kImageWidth, kImageHeight);
     image->setPixmap(taxAgencyPicture(font()));
@@ -176,7 +176,7 @@ void RecordEditor::build() {
     left->addWidget(buildTopLine());
     left->addWidget(buildPage(), 1);
 
-    auto* root = new QHBoxLayout(contenido_);
+    auto* root = new QHBoxLayout(content_);
     root->setContentsMargins(10, 8, 10, 8);
     root->setSpacing(12);
     root->addLayout(left, 1);
@@ -184,11 +184,11 @@ void RecordEditor::build() {
 
     const int contentHeight = root->sizeHint().height();
     setDialogSize(kWidth, contentHeight + kBandHeight);
-    contenido_->setGeometry(0, 0, width(), height() - kBandHeight);
+    content_->setGeometry(0, 0, width(), height() - kBandHeight);
 }
 
 QWidget* RecordEditor::buildTopLine() {
-    auto* line = new QWidget(contenido_);
+    auto* line = new QWidget(content_);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -206,7 +206,7 @@ QWidget* RecordEditor::buildTopLine() {
 }
 
 QTabWidget* RecordEditor::buildPage() {
-    auto* pc = new QTabWidget(contenido_);
+    auto* pc = new QTabWidget(content_);
     pc->setObjectName(QStringLiteral("pc"));
     // A single page: its tab only names it, so it takes no part in the keyboard order.
     pc->tabBar()->setFocusPolicy(Qt::NoFocus);
@@ -335,7 +335,7 @@ QGroupBox* RecordEditor::buildYearlyAmounts(QWidget* parent) {
 
 QGroupBox* RecordEditor::buildMonths() {
     // The access key leads straight in; Enter reaches the group after the yearly amounts.
-    auto* group = new AccessKeyGroupBox(QStringLiteral(" &Meses completos "), contenido_);
+    auto* group = new AccessKeyGroupBox(QStringLiteral(" &Meses completos "), content_);
     group->setObjectName(QStringLiteral("gmeses"));
     connect(group, &AccessKeyGroupBox::accessKeyPressed, this,
             [this] { watcher_->jumpTo(*editFor(kMonths.front().flag)); });
@@ -375,7 +375,7 @@ QGroupBox* RecordEditor::buildMonths() {
 
 QGroupBox* RecordEditor::buildSubsidies() {
     auto* group = new AccessKeyGroupBox(
-        QStringLiteral(" &Subvenciones (Autonomicas, municipales, etc.) "), contenido_);
+        QStringLiteral(" &Subvenciones (Autonomicas, municipales, etc.) "), content_);
     group->setObjectName(QStringLiteral("GroupBox1"));
     connect(group, &AccessKeyGroupBox::accessKeyPressed, this,
             [this] { watcher_->jumpTo(*editFor(FieldId::Subv)); });
@@ -441,8 +441,8 @@ bool RecordEditor::event(QEvent* event) {
 
 void RecordEditor::resizeEvent(QResizeEvent* event) {
     DataDialog::resizeEvent(event);
-    if (contenido_ != nullptr) {
-        contenido_->setGeometry(0, 0, width(), height() - kBandHeight);
+    if (content_ != nullptr) {
+        content_->setGeometry(0, 0, width(), height() - kBandHeight);
     }
 }
 

@@ -76,7 +76,7 @@ private:
 
     DataSource& source_;
     FieldExitWatcher* watcher_ = nullptr;
-    QWidget* contenido_ = nullptr;
+    QWidget* content_ = nullptr;
     std::map<FieldId, BoundEdit*> edits_;
     bool activated_ = false;
 };

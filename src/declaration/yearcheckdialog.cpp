@@ -174,9 +174,9 @@ YearCheckDialog::YearCheckDialog(int year, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgcomprobar"));
     setWindowTitle(QStringLiteral("Comprobar datos"));
     buildLayout();
-    ejercicio_->setText(QString::number(year));
+    yearEdit_->setText(QString::number(year));
     resize(1100, 560);
-    bcomprobarClick();
+    runCheck();
 }
 
 YearCheckDialog::~YearCheckDialog() = default;
@@ -192,114 +192,114 @@ DeclarationStore& YearCheckDialog::store() const {
 void YearCheckDialog::buildLayout() {
     label1_ = new QLabel(QStringLiteral("&Ejercicio"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
-    ejercicio_ = new QLineEdit(this);
-    ejercicio_->setObjectName(QStringLiteral("ejercicio"));
-    ejercicio_->setMaxLength(4);
-    ejercicio_->setValidator(
+    yearEdit_ = new QLineEdit(this);
+    yearEdit_->setObjectName(QStringLiteral("ejercicio"));
+    yearEdit_->setMaxLength(4);
+    yearEdit_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), this));
-    ejercicio_->setFixedWidth(ejercicio_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
-                              16);
-    label1_->setBuddy(ejercicio_);
-    bcomprobar_ = new QPushButton(QStringLiteral("&Comprobar"), this);
-    bcomprobar_->setObjectName(QStringLiteral("bcomprobar"));
-    connect(bcomprobar_, &QPushButton::clicked, this, &YearCheckDialog::bcomprobarClick);
-    connect(ejercicio_, &QLineEdit::returnPressed, this, &YearCheckDialog::bcomprobarClick);
+    yearEdit_->setFixedWidth(yearEdit_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
+                             16);
+    label1_->setBuddy(yearEdit_);
+    checkButton_ = new QPushButton(QStringLiteral("&Comprobar"), this);
+    checkButton_->setObjectName(QStringLiteral("bcomprobar"));
+    connect(checkButton_, &QPushButton::clicked, this, &YearCheckDialog::runCheck);
+    connect(yearEdit_, &QLineEdit::returnPressed, this, &YearCheckDialog::runCheck);
 
     label2_ = new QLabel(QStringLiteral("&Ordenar por"), this);
     label2_->setObjectName(QStringLiteral("Label2"));
-    orden_ = new QComboBox(this);
-    orden_->setObjectName(QStringLiteral("orden"));
-    orden_->addItems({QStringLiteral("Registro"), QStringLiteral("Tipo de problema")});
-    label2_->setBuddy(orden_);
+    orderBox_ = new QComboBox(this);
+    orderBox_->setObjectName(QStringLiteral("orden"));
+    orderBox_->addItems({QStringLiteral("Registro"), QStringLiteral("Tipo de problema")});
+    label2_->setBuddy(orderBox_);
 
     model_ = new ProblemListModel(this);
-    problemas_ = new QTableView(this);
-    problemas_->setObjectName(QStringLiteral("problemas"));
-    problemas_->setModel(model_);
-    problemas_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    problemas_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    problemas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    problemas_->setAlternatingRowColors(true);
-    problemas_->setWordWrap(false);
-    problemas_->verticalHeader()->hide();
-    problemas_->verticalHeader()->setDefaultSectionSize(problemas_->fontMetrics().height() + 8);
-    problemas_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    problemas_->horizontalHeader()->setHighlightSections(false);
-    problemas_->horizontalHeader()->setStretchLastSection(true);
-    const QFontMetrics metrics = problemas_->fontMetrics();
+    problemView_ = new QTableView(this);
+    problemView_->setObjectName(QStringLiteral("problemas"));
+    problemView_->setModel(model_);
+    problemView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    problemView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    problemView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    problemView_->setAlternatingRowColors(true);
+    problemView_->setWordWrap(false);
+    problemView_->verticalHeader()->hide();
+    problemView_->verticalHeader()->setDefaultSectionSize(problemView_->fontMetrics().height() + 8);
+    problemView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    problemView_->horizontalHeader()->setHighlightSections(false);
+    problemView_->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics metrics = problemView_->fontMetrics();
     const auto width = [&](const char* sample) {
         return metrics.horizontalAdvance(QString::fromUtf8(sample)) + 24;
     };
-    problemas_->setColumnWidth(ProblemListModel::Level, width("Aviso") + 20);
-    problemas_->setColumnWidth(ProblemListModel::Kind, width("Fecha de nacimiento imposible"));
-    problemas_->setColumnWidth(ProblemListModel::Code, width("Código"));
-    problemas_->setColumnWidth(ProblemListModel::Child, width("MARTINA GONZALEZ FERNANDEZ"));
-    problemas_->setColumnWidth(ProblemListModel::FieldCaption, width("1º apellido de la madre"));
-    problemas_->setColumnWidth(ProblemListModel::Message,
-                               width("El NIF de la madre «1234567-l» es válido pero no está"));
-    problemas_->setColumnWidth(ProblemListModel::Advice,
-                               width("Use «Corregir identificadores» para escribirlo"));
+    problemView_->setColumnWidth(ProblemListModel::Level, width("Aviso") + 20);
+    problemView_->setColumnWidth(ProblemListModel::Kind, width("Fecha de nacimiento imposible"));
+    problemView_->setColumnWidth(ProblemListModel::Code, width("Código"));
+    problemView_->setColumnWidth(ProblemListModel::Child, width("MARTINA GONZALEZ FERNANDEZ"));
+    problemView_->setColumnWidth(ProblemListModel::FieldCaption, width("1º apellido de la madre"));
+    problemView_->setColumnWidth(ProblemListModel::Message,
+                                 width("El NIF de la madre «1234567-l» es válido pero no está"));
+    problemView_->setColumnWidth(ProblemListModel::Advice,
+                                 width("Use «Corregir identificadores» para escribirlo"));
 
-    connect(orden_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(orderBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         model_->setOrder(index == 1 ? ProblemListModel::Order::ByKind
                                     : ProblemListModel::Order::ByRecord);
         updateButtons();
     });
-    connect(problemas_, &QTableView::doubleClicked, this,
+    connect(problemView_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { openRow(index.row()); });
-    problemas_->installEventFilter(this);
-    connect(problemas_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    problemView_->installEventFilter(this);
+    connect(problemView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &YearCheckDialog::updateButtons);
     connect(model_, &QAbstractItemModel::modelReset, this, &YearCheckDialog::updateButtons);
     connect(model_, &QAbstractItemModel::modelReset, this, &YearCheckDialog::showDetail);
-    connect(problemas_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(problemView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &YearCheckDialog::showDetail);
 
-    resumen_ = new QLabel(this);
-    resumen_->setObjectName(QStringLiteral("resumen"));
-    resumen_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    detalle_ = new QLabel(this);
-    detalle_->setObjectName(QStringLiteral("detalle"));
-    detalle_->setWordWrap(true);
-    detalle_->setTextFormat(Qt::RichText);
-    detalle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    detalle_->setFrameShape(QFrame::StyledPanel);
-    detalle_->setMargin(6);
-    detalle_->setMinimumHeight(3 * detalle_->fontMetrics().lineSpacing() + 14);
-    detalle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    summaryLabel_ = new QLabel(this);
+    summaryLabel_->setObjectName(QStringLiteral("resumen"));
+    summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detailLabel_ = new QLabel(this);
+    detailLabel_->setObjectName(QStringLiteral("detalle"));
+    detailLabel_->setWordWrap(true);
+    detailLabel_->setTextFormat(Qt::RichText);
+    detailLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detailLabel_->setFrameShape(QFrame::StyledPanel);
+    detailLabel_->setMargin(6);
+    detailLabel_->setMinimumHeight(3 * detailLabel_->fontMetrics().lineSpacing() + 14);
+    detailLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    bcorregir_ = new QPushButton(QStringLiteral("Corregir &identificadores"), this);
-    bcorregir_->setObjectName(QStringLiteral("bcorregir"));
-    bcorregir_->setToolTip(
+    correctButton_ = new QPushButton(QStringLiteral("Corregir &identificadores"), this);
+    correctButton_->setObjectName(QStringLiteral("bcorregir"));
+    correctButton_->setToolTip(
         QStringLiteral("Escribe los NIF seleccionados en la forma de la Agencia Tributaria."));
-    bnumerar_ = new QPushButton(QStringLiteral("&Numerar registros"), this);
-    bnumerar_->setObjectName(QStringLiteral("bnumerar"));
-    bnumerar_->setToolTip(
+    numberButton_ = new QPushButton(QStringLiteral("&Numerar registros"), this);
+    numberButton_->setObjectName(QStringLiteral("bnumerar"));
+    numberButton_->setToolTip(
         QStringLiteral("Da a los registros sin código los siguientes códigos "
                        "libres, en el orden en que se añadieron."));
-    bimprimir_ = new QPushButton(QStringLiteral("Im&primir..."), this);
-    bimprimir_->setObjectName(QStringLiteral("bimprimir"));
-    bexportar_ = new QPushButton(QStringLiteral("E&xportar..."), this);
-    bexportar_->setObjectName(QStringLiteral("bexportar"));
-    cerrar_ = new QPushButton(QStringLiteral("Ce&rrar"), this);
-    cerrar_->setObjectName(QStringLiteral("cerrar"));
+    printButton_ = new QPushButton(QStringLiteral("Im&primir..."), this);
+    printButton_->setObjectName(QStringLiteral("bimprimir"));
+    exportButton_ = new QPushButton(QStringLiteral("E&xportar..."), this);
+    exportButton_->setObjectName(QStringLiteral("bexportar"));
+    closeButton_ = new QPushButton(QStringLiteral("Ce&rrar"), this);
+    closeButton_->setObjectName(QStringLiteral("cerrar"));
     for (QPushButton* button :
-         {bcomprobar_, bcorregir_, bnumerar_, bimprimir_, bexportar_, cerrar_}) {
+         {checkButton_, correctButton_, numberButton_, printButton_, exportButton_, closeButton_}) {
         button->setAutoDefault(false);
     }
-    connect(bcorregir_, &QPushButton::clicked, this, &YearCheckDialog::bcorregirClick);
-    connect(bnumerar_, &QPushButton::clicked, this, &YearCheckDialog::bnumerarClick);
-    connect(bimprimir_, &QPushButton::clicked, this, &YearCheckDialog::bimprimirClick);
-    connect(bexportar_, &QPushButton::clicked, this, &YearCheckDialog::bexportarClick);
-    connect(cerrar_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(correctButton_, &QPushButton::clicked, this, &YearCheckDialog::correctSelected);
+    connect(numberButton_, &QPushButton::clicked, this, &YearCheckDialog::numberUncoded);
+    connect(printButton_, &QPushButton::clicked, this, &YearCheckDialog::printList);
+    connect(exportButton_, &QPushButton::clicked, this, &YearCheckDialog::exportList);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* top = new QHBoxLayout;
     top->addWidget(label1_);
-    top->addWidget(ejercicio_);
-    top->addWidget(bcomprobar_);
+    top->addWidget(yearEdit_);
+    top->addWidget(checkButton_);
     top->addSpacing(24);
     top->addWidget(label2_);
-    top->addWidget(orden_);
+    top->addWidget(orderBox_);
     top->addStretch(1);
 
     auto* hint = new QLabel(
@@ -308,29 +308,29 @@ void YearCheckDialog::buildLayout() {
     hint->setObjectName(QStringLiteral("Label3"));
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bcorregir_);
-    buttons->addWidget(bnumerar_);
-    buttons->addWidget(bimprimir_);
-    buttons->addWidget(bexportar_);
+    buttons->addWidget(correctButton_);
+    buttons->addWidget(numberButton_);
+    buttons->addWidget(printButton_);
+    buttons->addWidget(exportButton_);
     buttons->addStretch(1);
-    buttons->addWidget(cerrar_);
+    buttons->addWidget(closeButton_);
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
-    page->addWidget(problemas_, 1);
-    page->addWidget(detalle_);
-    page->addWidget(resumen_);
+    page->addWidget(problemView_, 1);
+    page->addWidget(detailLabel_);
+    page->addWidget(summaryLabel_);
     page->addWidget(hint);
     page->addLayout(buttons);
 }
 
-void YearCheckDialog::bcomprobarClick() {
-    const int year = ParseFiscalYear(ejercicio_->text());
+void YearCheckDialog::runCheck() {
+    const int year = ParseFiscalYear(yearEdit_->text());
     if (year == 0) {
         Messages::inform(QStringLiteral("Escriba las cuatro cifras del ejercicio que quiere "
                                         "comprobar."),
                          QStringLiteral("Atención"), MessageIcon::Warning, this);
-        ejercicio_->setFocus(Qt::OtherFocusReason);
+        yearEdit_->setFocus(Qt::OtherFocusReason);
         return;
     }
     try {
@@ -349,30 +349,30 @@ void YearCheckDialog::showResult() {
     const QString records = result_.recordsChecked == 1
                                 ? QStringLiteral("1 registro")
                                 : QStringLiteral("%1 registros").arg(result_.recordsChecked);
-    resumen_->setText(counts.isEmpty()
-                          ? QStringLiteral("Ejercicio %1: %2 comprobados, sin problemas.")
-                                .arg(result_.year)
-                                .arg(records)
-                          : QStringLiteral("Ejercicio %1: %2 comprobados; %3.")
-                                .arg(result_.year)
-                                .arg(records, counts));
+    summaryLabel_->setText(counts.isEmpty()
+                               ? QStringLiteral("Ejercicio %1: %2 comprobados, sin problemas.")
+                                     .arg(result_.year)
+                                     .arg(records)
+                               : QStringLiteral("Ejercicio %1: %2 comprobados; %3.")
+                                     .arg(result_.year)
+                                     .arg(records, counts));
     setWindowTitle(QStringLiteral("Comprobar datos - Ejercicio %1").arg(result_.year));
     updateButtons();
 }
 
 void YearCheckDialog::updateButtons() {
-    bcorregir_->setEnabled(!selectedCorrections().empty());
-    bnumerar_->setEnabled(!uncodedRecords().empty());
-    bimprimir_->setEnabled(model_->rowCount() > 0);
-    bexportar_->setEnabled(model_->rowCount() > 0);
+    correctButton_->setEnabled(!selectedCorrections().empty());
+    numberButton_->setEnabled(!uncodedRecords().empty());
+    printButton_->setEnabled(model_->rowCount() > 0);
+    exportButton_->setEnabled(model_->rowCount() > 0);
 }
 
 void YearCheckDialog::showDetail() {
-    const QModelIndex current = problemas_->currentIndex();
+    const QModelIndex current = problemView_->currentIndex();
     if (!current.isValid() || current.row() >= model_->rowCount()) {
-        detalle_->setText(model_->rowCount() > 0
-                              ? QStringLiteral("Seleccione un problema para ver el detalle.")
-                              : QString());
+        detailLabel_->setText(model_->rowCount() > 0
+                                  ? QStringLiteral("Seleccione un problema para ver el detalle.")
+                                  : QString());
         return;
     }
     const YearProblem& problem = model_->problemAt(current.row());
@@ -381,15 +381,16 @@ void YearCheckDialog::showDetail() {
         problem.code.isEmpty() || problem.childName.isEmpty()
             ? RecordName(problem)
             : RecordName(problem) + QStringLiteral(" (%1)").arg(problem.childName);
-    detalle_->setText(QStringLiteral("<b>%1 en el %2, %3:</b> %4<br><b>Qué hacer:</b> %5")
-                          .arg(LevelText(problem.level), record.toHtmlEscaped(),
-                               problem.fieldCaption.toHtmlEscaped(),
-                               problem.message.toHtmlEscaped(), problem.advice.toHtmlEscaped()));
+    detailLabel_->setText(QStringLiteral("<b>%1 en el %2, %3:</b> %4<br><b>Qué hacer:</b> %5")
+                              .arg(LevelText(problem.level), record.toHtmlEscaped(),
+                                   problem.fieldCaption.toHtmlEscaped(),
+                                   problem.message.toHtmlEscaped(),
+                                   problem.advice.toHtmlEscaped()));
 }
 
 std::vector<YearProblem> YearCheckDialog::selectedCorrections() const {
     std::set<int> rows;
-    for (const QModelIndex& index : problemas_->selectionModel()->selectedRows()) {
+    for (const QModelIndex& index : problemView_->selectionModel()->selectedRows()) {
         rows.insert(index.row());
     }
     std::vector<YearProblem> corrections;
@@ -403,11 +404,11 @@ std::vector<YearProblem> YearCheckDialog::selectedCorrections() const {
 }
 
 bool YearCheckDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == problemas_ && event->type() == QEvent::KeyPress) {
+    if (watched == problemView_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            problemas_->currentIndex().isValid()) {
-            openRow(problemas_->currentIndex().row());
+            problemView_->currentIndex().isValid()) {
+            openRow(problemView_->currentIndex().row());
             return true;  // the key is used: no default button takes it after the editor
         }
     }
@@ -428,18 +429,18 @@ void YearCheckDialog::openRow(int row) {
     if (!data.locate(problem.autoId)) {
         Messages::inform(QStringLiteral("El %1 ya no existe.").arg(RecordName(problem)),
                          QStringLiteral("Atención"), MessageIcon::Warning, this);
-        bcomprobarClick();
+        runCheck();
         return;
     }
     EditCurrentRecord(data, this);
     // What the user corrected leaves the list; the row stays near where it was.
-    bcomprobarClick();
+    runCheck();
     if (model_->rowCount() > 0) {
-        problemas_->selectRow(std::min(row, model_->rowCount() - 1));
+        problemView_->selectRow(std::min(row, model_->rowCount() - 1));
     }
 }
 
-void YearCheckDialog::bcorregirClick() {
+void YearCheckDialog::correctSelected() {
     const std::vector<YearProblem> corrections = selectedCorrections();
     if (corrections.empty()) {
         return;
@@ -476,13 +477,14 @@ void YearCheckDialog::bcorregirClick() {
     try {
         const int rewritten = CorrectTaxIds(store(), corrections);
         data.refresh();
-        bcomprobarClick();
-        resumen_->setText(resumen_->text() + u' ' +
-                          (rewritten == 1 ? QStringLiteral("Corregido 1 NIF.")
-                                          : QStringLiteral("Corregidos %1 NIF.").arg(rewritten)));
+        runCheck();
+        summaryLabel_->setText(summaryLabel_->text() + u' ' +
+                               (rewritten == 1
+                                    ? QStringLiteral("Corregido 1 NIF.")
+                                    : QStringLiteral("Corregidos %1 NIF.").arg(rewritten)));
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
-        bcomprobarClick();
+        runCheck();
     }
 }
 
@@ -524,7 +526,7 @@ bool YearCheckDialog::askToNumber(const std::vector<YearProblem>& uncoded) {
     return Messages::show(request) == MessageButton::Yes;
 }
 
-void YearCheckDialog::bnumerarClick() {
+void YearCheckDialog::numberUncoded() {
     const std::vector<YearProblem> uncoded = uncodedRecords();
     if (uncoded.empty()) {
         return;
@@ -543,17 +545,18 @@ void YearCheckDialog::bnumerarClick() {
         const CodeNumbering done = NumberUncodedRecords(store(), uncoded);
         // The grid takes the new order: the numbered records move to the end.
         data.refresh();
-        bcomprobarClick();
+        runCheck();
         if (!done.codes.empty()) {
             const std::int64_t first = done.codes.front();
             const std::int64_t last = done.codes.back();
-            resumen_->setText(resumen_->text() + u' ' +
-                              (done.codes.size() == 1
-                                   ? QStringLiteral("Numerado 1 registro (código %1).").arg(first)
-                                   : QStringLiteral("Numerados %1 registros (códigos %2 a %3).")
-                                         .arg(done.codes.size())
-                                         .arg(first)
-                                         .arg(last)));
+            summaryLabel_->setText(
+                summaryLabel_->text() + u' ' +
+                (done.codes.size() == 1
+                     ? QStringLiteral("Numerado 1 registro (código %1).").arg(first)
+                     : QStringLiteral("Numerados %1 registros (códigos %2 a %3).")
+                           .arg(done.codes.size())
+                           .arg(first)
+                           .arg(last)));
         }
         if (!done.left.isEmpty()) {
             Messages::inform(
@@ -567,14 +570,14 @@ void YearCheckDialog::bnumerarClick() {
         }
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
-        bcomprobarClick();
+        runCheck();
     }
 }
 
 std::unique_ptr<QTextDocument> YearCheckDialog::reportDocument() const {
     QString html;
     html += QStringLiteral("<h2>Comprobación de datos del ejercicio %1</h2>").arg(result_.year);
-    html += QStringLiteral("<p>%1</p>").arg(resumen_->text().toHtmlEscaped());
+    html += QStringLiteral("<p>%1</p>").arg(summaryLabel_->text().toHtmlEscaped());
     html += QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>");
     for (int column = 0; column < ProblemListModel::ColumnCount; ++column) {
@@ -598,7 +601,7 @@ std::unique_ptr<QTextDocument> YearCheckDialog::reportDocument() const {
     return document;
 }
 
-void YearCheckDialog::bimprimirClick() {
+void YearCheckDialog::printList() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("Comprobación %1").arg(result_.year));
@@ -645,7 +648,7 @@ bool YearCheckDialog::exportTo(const QString& path) {
     return true;
 }
 
-void YearCheckDialog::bexportarClick() {
+void YearCheckDialog::exportList() {
     const QString folder = QDir(Folders().application).filePath(QStringLiteral("exportar"));
     const QString proposed = QDir(QDir(folder).exists() ? folder : Folders().application)
                                  .filePath(QStringLiteral("comprobacion_%1.csv").arg(result_.year));

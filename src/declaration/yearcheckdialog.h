@@ -76,16 +76,16 @@ public:
     explicit YearCheckDialog(int year, QWidget* parent = nullptr);
     ~YearCheckDialog() override;
 
-    QLineEdit* ejercicio() const { return ejercicio_; }
-    QPushButton* bcomprobar() const { return bcomprobar_; }
-    QComboBox* orden() const { return orden_; }
-    QTableView* problemas() const { return problemas_; }
-    QLabel* resumen() const { return resumen_; }
+    QLineEdit* yearEdit() const { return yearEdit_; }
+    QPushButton* checkButton() const { return checkButton_; }
+    QComboBox* orderBox() const { return orderBox_; }
+    QTableView* problemView() const { return problemView_; }
+    QLabel* summaryLabel() const { return summaryLabel_; }
     // The whole message and advice of the current row, which the columns may cut.
-    QLabel* detalle() const { return detalle_; }
-    QPushButton* bcorregir() const { return bcorregir_; }
-    QPushButton* bnumerar() const { return bnumerar_; }
-    QPushButton* cerrar() const { return cerrar_; }
+    QLabel* detailLabel() const { return detailLabel_; }
+    QPushButton* correctButton() const { return correctButton_; }
+    QPushButton* numberButton() const { return numberButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
     ProblemListModel& model() const { return *model_; }
     const YearCheckResult& result() const { return result_; }
 
@@ -95,13 +95,13 @@ public:
     bool exportTo(const QString& path);
 
 public Q_SLOTS:
-    void bcomprobarClick();
+    void runCheck();
     // Opens the record of the row in the editor, as "Modificar" does, then checks again.
     void openRow(int row);
-    void bcorregirClick();
-    void bnumerarClick();
-    void bimprimirClick();
-    void bexportarClick();
+    void correctSelected();
+    void numberUncoded();
+    void printList();
+    void exportList();
 
 protected:
     // Enter on a line of the list opens its record, as a double click does.
@@ -120,18 +120,18 @@ private:
     DeclarationStore& store() const;
 
     QLabel* label1_ = nullptr;
-    QLineEdit* ejercicio_ = nullptr;
-    QPushButton* bcomprobar_ = nullptr;
+    QLineEdit* yearEdit_ = nullptr;
+    QPushButton* checkButton_ = nullptr;
     QLabel* label2_ = nullptr;
-    QComboBox* orden_ = nullptr;
-    QTableView* problemas_ = nullptr;
-    QLabel* resumen_ = nullptr;
-    QLabel* detalle_ = nullptr;
-    QPushButton* bcorregir_ = nullptr;
-    QPushButton* bnumerar_ = nullptr;
-    QPushButton* bimprimir_ = nullptr;
-    QPushButton* bexportar_ = nullptr;
-    QPushButton* cerrar_ = nullptr;
+    QComboBox* orderBox_ = nullptr;
+    QTableView* problemView_ = nullptr;
+    QLabel* summaryLabel_ = nullptr;
+    QLabel* detailLabel_ = nullptr;
+    QPushButton* correctButton_ = nullptr;
+    QPushButton* numberButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     ProblemListModel* model_ = nullptr;
     YearCheckResult result_;
 };

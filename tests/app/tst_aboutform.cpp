@@ -10,7 +10,7 @@
 
 using namespace tarsell;
 
-class TstAboutForm : public QObject {
+class TestAboutForm : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -23,7 +23,7 @@ private Q_SLOTS:
     void keysCloseWithOk();
 };
 
-void TstAboutForm::versionText_data() {
+void TestAboutForm::versionText_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
     QTest::newRow("project version") << "0.1.0"
@@ -40,14 +40,14 @@ void TstAboutForm::versionText_data() {
                                   << "";
 }
 
-void TstAboutForm::versionText() {
+void TestAboutForm::versionText() {
     QFETCH(QString, version);
     QFETCH(QString, expected);
     QCOMPARE(VersionText(version), expected);
 }
 
-void TstAboutForm::showsProgramVersionAndDate() {
-    TAboutForm form;
+void TestAboutForm::showsProgramVersionAndDate() {
+    AboutForm form;
     QCOMPARE(form.objectName(), QStringLiteral("AboutForm"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Acerca de Tarsell"));
     QCOMPARE(form.size(), QSize(395, 528));
@@ -58,7 +58,7 @@ void TstAboutForm::showsProgramVersionAndDate() {
     QVERIFY(!form.AppIcon->pixmap().isNull());
 }
 
-void TstAboutForm::executableDateOfAFile() {
+void TestAboutForm::executableDateOfAFile() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("programa"));
     QFile file(path);
@@ -68,12 +68,12 @@ void TstAboutForm::executableDateOfAFile() {
     QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 9), QTime(10, 0)),
                              QFileDevice::FileModificationTime));
     file.close();
-    QCOMPARE(TAboutForm::ExecutableDateText(path),
+    QCOMPARE(AboutForm::ExecutableDateText(path),
              QStringLiteral("Fecha del ejecutable:  09/03/2024"));
 }
 
-void TstAboutForm::doubleClicksToggleTheScrollingPanel() {
-    TAboutForm form;
+void TestAboutForm::doubleClicksToggleTheScrollingPanel() {
+    AboutForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!form.SecretPanel1->isActive());
@@ -93,15 +93,15 @@ void TstAboutForm::doubleClicksToggleTheScrollingPanel() {
     QVERIFY(!form.AppIcon->isHidden());
 }
 
-void TstAboutForm::keysCloseWithOk_data() {
+void TestAboutForm::keysCloseWithOk_data() {
     QTest::addColumn<int>("key");
     QTest::newRow("Escape") << int(Qt::Key_Escape);
     QTest::newRow("Enter") << int(Qt::Key_Return);
 }
 
-void TstAboutForm::keysCloseWithOk() {
+void TestAboutForm::keysCloseWithOk() {
     QFETCH(int, key);
-    TAboutForm form;
+    AboutForm form;
     QSignalSpy finished(&form, &QDialog::finished);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -111,5 +111,5 @@ void TstAboutForm::keysCloseWithOk() {
     QVERIFY(!form.isVisible());
 }
 
-QTEST_MAIN(TstAboutForm)
+QTEST_MAIN(TestAboutForm)
 #include "tst_aboutform.moc"

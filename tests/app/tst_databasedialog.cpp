@@ -56,7 +56,7 @@ private Q_SLOTS:
 
         const AliasParams current = engine.aliasParams(kAliasName);
         const AliasParams chosen =
-            TdlgBaseDatos::aliasParams(current, StoreLocation::server(schoolServer()));
+            DatabaseDialog::aliasParams(current, StoreLocation::server(schoolServer()));
         engine.modifyAlias(kAliasName, chosen);
         engine.save();
 
@@ -71,7 +71,8 @@ private Q_SLOTS:
         // Read back, the alias names the same server; the password is not there to come back.
         EngineConfiguration reread(file);
         reread.load();
-        const StoreLocation location = TdlgBaseDatos::aliasLocation(reread.aliasParams(kAliasName));
+        const StoreLocation location =
+            DatabaseDialog::aliasLocation(reread.aliasParams(kAliasName));
         QCOMPARE(location.kind, StoreLocation::Kind::Postgres);
         QCOMPARE(location.postgres.url(),
                  QStringLiteral("postgresql://secretaria@servidor.escuela:5433/"
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(location.folder, dir.path());
 
         // And back to the local file: the server's keys go, the data folder stays.
-        const AliasParams local = TdlgBaseDatos::aliasParams(
+        const AliasParams local = DatabaseDialog::aliasParams(
             reread.aliasParams(kAliasName), StoreLocation::sqliteFolder(dir.path()));
         QCOMPARE(local.value(QStringLiteral("DRIVER")), kDriverSqlite);
         QCOMPARE(local.value(QStringLiteral("PATH")), dir.path());
@@ -88,7 +89,8 @@ private Q_SLOTS:
     }
 
     void dialogShowsAndReturnsTheServer() {
-        TdlgBaseDatos dialog(TdlgBaseDatos::Purpose::Alias, StoreLocation::server(schoolServer()));
+        DatabaseDialog dialog(DatabaseDialog::Purpose::Alias,
+                              StoreLocation::server(schoolServer()));
         QVERIFY(child<QRadioButton>(dialog, "rbservidor")->isChecked());
         QCOMPARE(child<QLineEdit>(dialog, "edservidor")->text(),
                  QStringLiteral("servidor.escuela"));
@@ -111,19 +113,19 @@ private Q_SLOTS:
         nobody.database = QStringLiteral("tarsell");
         nobody.user = QStringLiteral("postgres");
         QString answer;
-        QVERIFY(!TdlgBaseDatos::probe(StoreLocation::server(nobody), answer));
+        QVERIFY(!DatabaseDialog::probe(StoreLocation::server(nobody), answer));
         QVERIFY2(answer.contains(QStringLiteral("el servidor no responde")), qPrintable(answer));
 
         if (!test::HaveTestServer()) {
             QSKIP(test::kNoServerMessage);
         }
-        QVERIFY2(TdlgBaseDatos::probe(StoreLocation::server(test::EmptyTestDatabase()), answer),
+        QVERIFY2(DatabaseDialog::probe(StoreLocation::server(test::EmptyTestDatabase()), answer),
                  qPrintable(answer));
         QVERIFY2(answer.startsWith(QStringLiteral("Conexión correcta con ")), qPrintable(answer));
 
         PostgresSettings missing = test::TestDatabase();
         missing.database = QStringLiteral("no_existe");
-        QVERIFY(!TdlgBaseDatos::probe(StoreLocation::server(missing), answer));
+        QVERIFY(!DatabaseDialog::probe(StoreLocation::server(missing), answer));
         QVERIFY2(answer.contains(QStringLiteral("la base de datos no existe")), qPrintable(answer));
     }
 };

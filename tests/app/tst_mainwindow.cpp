@@ -46,7 +46,7 @@ QByteArray readFile(const QString& path) {
 
 }  // namespace
 
-class TstMainWindow : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -105,11 +105,11 @@ private:
     QString store_;
 };
 
-void TstMainWindow::initTestCase() {
+void TestMainWindow::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void TstMainWindow::init() {
+void TestMainWindow::init() {
     home_ = std::make_unique<QTemporaryDir>();
     QVERIFY(home_->isValid());
     application_ = home_->filePath(QStringLiteral("app/"));
@@ -124,7 +124,7 @@ void TstMainWindow::init() {
     ResetApplicationEndRequest();
 }
 
-void TstMainWindow::cleanup() {
+void TestMainWindow::cleanup() {
     // An end asked for by a test waits for an event loop; one short loop takes it here.
     QEventLoop loop;
     QTimer::singleShot(0, &loop, &QEventLoop::quit);
@@ -132,8 +132,8 @@ void TstMainWindow::cleanup() {
     ResetApplicationEndRequest();
 }
 
-std::unique_ptr<MainWindow> TstMainWindow::makeWindow(int screenWidth,
-                                                      std::function<void(std::int16_t)> pause) {
+std::unique_ptr<MainWindow> TestMainWindow::makeWindow(int screenWidth,
+                                                       std::function<void(std::int16_t)> pause) {
     MainWindowEnvironment environment;
     environment.layoutStore = store_;
     environment.screenWidth = [screenWidth] { return screenWidth; };
@@ -141,7 +141,7 @@ std::unique_ptr<MainWindow> TstMainWindow::makeWindow(int screenWidth,
     return std::make_unique<MainWindow>(std::move(environment));
 }
 
-void TstMainWindow::addChildren(MainWindow& window, int count) {
+void TestMainWindow::addChildren(MainWindow& window, int count) {
     for (int i = 0; i < count; ++i) {
         auto* child = window.mdiArea()->addSubWindow(new QWidget);
         child->setWindowTitle(QStringLiteral("Hija %1").arg(i + 1));
@@ -150,7 +150,7 @@ void TstMainWindow::addChildren(MainWindow& window, int count) {
     }
 }
 
-void TstMainWindow::captionBarsAndPanels() {
+void TestMainWindow::captionBarsAndPanels() {
     const auto window = makeWindow();
     QCOMPARE(window->objectName(), QStringLiteral("wndprincipal"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarsell"));
@@ -178,7 +178,7 @@ void TstMainWindow::captionBarsAndPanels() {
     QCOMPARE(lweb->cursor().shape(), Qt::PointingHandCursor);
 }
 
-void TstMainWindow::commands_data() {
+void TestMainWindow::commands_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("menu");
@@ -226,7 +226,7 @@ void TstMainWindow::commands_data() {
                                            << "&Ficheros";
 }
 
-void TstMainWindow::commands() {
+void TestMainWindow::commands() {
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(QString, menu);
@@ -237,7 +237,7 @@ void TstMainWindow::commands() {
     QVERIFY(window->menu(menu)->actions().contains(action));
 }
 
-void TstMainWindow::laterWindowsAddTheirCommands() {
+void TestMainWindow::laterWindowsAddTheirCommands() {
     const auto window = makeWindow();
     QMenu* informes = window->menu(QStringLiteral("Informes"));
     QCOMPARE(window->menu(QStringLiteral("Informes")), informes);
@@ -254,7 +254,7 @@ void TstMainWindow::laterWindowsAddTheirCommands() {
     QCOMPARE(bar->actions().last(), about);
 }
 
-void TstMainWindow::aboutCommandShowsTheAboutBox() {
+void TestMainWindow::aboutCommandShowsTheAboutBox() {
     const auto window = makeWindow();
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -267,7 +267,7 @@ void TstMainWindow::aboutCommandShowsTheAboutBox() {
     QCOMPARE(shown, QStringLiteral("AboutForm"));
 }
 
-void TstMainWindow::helpDocumentsAreOfferedWhenDelivered() {
+void TestMainWindow::helpDocumentsAreOfferedWhenDelivered() {
     const auto window = makeWindow();
     QMenu* help = window->menu(QStringLiteral("Ayuda "));
     auto* manual = window->findChild<QAction*>(QStringLiteral("dxBarLargeButton48"));
@@ -283,7 +283,7 @@ void TstMainWindow::helpDocumentsAreOfferedWhenDelivered() {
     QVERIFY(manual->isEnabled());
 }
 
-void TstMainWindow::shippedHelpDocumentsAreOffered() {
+void TestMainWindow::shippedHelpDocumentsAreOffered() {
     // The build folder, where the help is delivered beside the program.
     AppFolders folders = Folders();
     folders.shipped = QStringLiteral(TARSELL_BIN_DIR "/");
@@ -311,7 +311,7 @@ void TstMainWindow::shippedHelpDocumentsAreOffered() {
     }
 }
 
-void TstMainWindow::helpThatCannotBeOpenedIsReported_data() {
+void TestMainWindow::helpThatCannotBeOpenedIsReported_data() {
     QTest::addColumn<int>("opener");  // what xdg-open answers
     QTest::addColumn<bool>("delivered");
     QTest::addColumn<bool>("reported");
@@ -323,7 +323,7 @@ void TstMainWindow::helpThatCannotBeOpenedIsReported_data() {
         << int(testing::DesktopOpener::kNoOpener) << true << true;
 }
 
-void TstMainWindow::helpThatCannotBeOpenedIsReported() {
+void TestMainWindow::helpThatCannotBeOpenedIsReported() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     QFETCH(int, opener);
     QFETCH(bool, delivered);
@@ -355,7 +355,7 @@ void TstMainWindow::helpThatCannotBeOpenedIsReported() {
 #endif
 }
 
-void TstMainWindow::backgroundPictureShipsAndShows() {
+void TestMainWindow::backgroundPictureShipsAndShows() {
     AppFolders folders = Folders();
     folders.shipped = QStringLiteral(TARSELL_BIN_DIR "/");
     SetFolders(folders);
@@ -370,7 +370,7 @@ void TstMainWindow::backgroundPictureShipsAndShows() {
     QCOMPARE(area.pixelColor(2, 2), QColor(Qt::white));
 }
 
-void TstMainWindow::shortcutButtonsHaveTheirOwnPictures() {
+void TestMainWindow::shortcutButtonsHaveTheirOwnPictures() {
     const auto window = makeWindow();
     const auto picture = [&window](const char* name) {
         return window->findChild<QAction*>(QString::fromLatin1(name))
@@ -390,13 +390,13 @@ void TstMainWindow::shortcutButtonsHaveTheirOwnPictures() {
     QVERIFY(certificates != document);
 }
 
-void TstMainWindow::closeAsksForConfirmation_data() {
+void TestMainWindow::closeAsksForConfirmation_data() {
     QTest::addColumn<bool>("yes");
     QTest::newRow("Sí") << true;
     QTest::newRow("No") << false;
 }
 
-void TstMainWindow::closeAsksForConfirmation() {
+void TestMainWindow::closeAsksForConfirmation() {
     QFETCH(bool, yes);
     QList<int> pauses;
     const auto window = makeWindow(1280, [&pauses](std::int16_t seconds) { pauses << seconds; });
@@ -419,7 +419,7 @@ void TstMainWindow::closeAsksForConfirmation() {
     }
 }
 
-void TstMainWindow::firstShowCopiesTmpFiles() {
+void TestMainWindow::firstShowCopiesTmpFiles() {
     const QString db = application_ + QStringLiteral("db/");
     writeFile(db + QStringLiteral("tmpaeat.db"), "nuevo");
     writeFile(db + QStringLiteral("TMPVISTA"), "sin extension");
@@ -445,7 +445,7 @@ void TstMainWindow::firstShowCopiesTmpFiles() {
     QCOMPARE(readFile(temporary + QStringLiteral("/tmpaeat.db")), QByteArray("nuevo"));
 }
 
-void TstMainWindow::firstShowWithoutTmpFilesReportsNothing() {
+void TestMainWindow::firstShowWithoutTmpFilesReportsNothing() {
     ScopedMessageResponder responder;
     const auto window = makeWindow();
     window->show();
@@ -456,7 +456,7 @@ void TstMainWindow::firstShowWithoutTmpFilesReportsNothing() {
     QVERIFY(QDir(Folders().temporary).isEmpty());
 }
 
-void TstMainWindow::temporaryFolderThatCannotBeMadeEndsTheApplication() {
+void TestMainWindow::temporaryFolderThatCannotBeMadeEndsTheApplication() {
     AppFolders folders = Folders();
     folders.temporary = home_->filePath(QStringLiteral("missing/tmp_nidora"));
     SetFolders(folders);
@@ -473,7 +473,7 @@ void TstMainWindow::temporaryFolderThatCannotBeMadeEndsTheApplication() {
     QVERIFY(!QFileInfo::exists(folders.temporary));
 }
 
-void TstMainWindow::screenWidthRule_data() {
+void TestMainWindow::screenWidthRule_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("refused");
     QTest::newRow("1024") << 1024 << false;
@@ -481,7 +481,7 @@ void TstMainWindow::screenWidthRule_data() {
     QTest::newRow("800") << 800 << true;
 }
 
-void TstMainWindow::screenWidthRule() {
+void TestMainWindow::screenWidthRule() {
     QFETCH(int, width);
     QFETCH(bool, refused);
     writeFile(application_ + QStringLiteral("db/tmpaeat.db"), "nuevo");
@@ -497,7 +497,7 @@ void TstMainWindow::screenWidthRule() {
     QVERIFY(QFileInfo::exists(Folders().temporary + QStringLiteral("/tmpaeat.db")));
 }
 
-void TstMainWindow::minimiseAllLeavesEveryChildMinimised() {
+void TestMainWindow::minimiseAllLeavesEveryChildMinimised() {
     const auto window = makeWindow();
     window->resize(1200, 900);
     window->show();
@@ -510,7 +510,7 @@ void TstMainWindow::minimiseAllLeavesEveryChildMinimised() {
     }
 }
 
-void TstMainWindow::maximiseAllLeavesEveryChildNormal() {
+void TestMainWindow::maximiseAllLeavesEveryChildNormal() {
     const auto window = makeWindow();
     window->resize(1200, 900);
     window->show();
@@ -525,7 +525,7 @@ void TstMainWindow::maximiseAllLeavesEveryChildNormal() {
     }
 }
 
-void TstMainWindow::closeAllClosesEveryChild() {
+void TestMainWindow::closeAllClosesEveryChild() {
     const auto window = makeWindow();
     window->show();
     addChildren(*window, 3);
@@ -533,7 +533,7 @@ void TstMainWindow::closeAllClosesEveryChild() {
     QTRY_VERIFY(window->mdiArea()->subWindowList().isEmpty());
 }
 
-void TstMainWindow::tilingGivesNonOverlappingChildren_data() {
+void TestMainWindow::tilingGivesNonOverlappingChildren_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("sideBySide");
@@ -543,7 +543,7 @@ void TstMainWindow::tilingGivesNonOverlappingChildren_data() {
     QTest::newRow("horizontal, five") << "btnhoriz" << 5 << false;
 }
 
-void TstMainWindow::tilingGivesNonOverlappingChildren() {
+void TestMainWindow::tilingGivesNonOverlappingChildren() {
     QFETCH(QString, command);
     QFETCH(int, count);
     QFETCH(bool, sideBySide);
@@ -578,14 +578,14 @@ void TstMainWindow::tilingGivesNonOverlappingChildren() {
     }
 }
 
-void TstMainWindow::cascadeKeepsChildrenLargeEnoughToRead_data() {
+void TestMainWindow::cascadeKeepsChildrenLargeEnoughToRead_data() {
     QTest::addColumn<int>("count");
     QTest::newRow("two") << 2;
     QTest::newRow("four") << 4;
     QTest::newRow("forty") << 40;
 }
 
-void TstMainWindow::cascadeKeepsChildrenLargeEnoughToRead() {
+void TestMainWindow::cascadeKeepsChildrenLargeEnoughToRead() {
     QFETCH(int, count);
     const auto window = makeWindow();
     window->resize(1200, 900);
@@ -614,7 +614,7 @@ void TstMainWindow::cascadeKeepsChildrenLargeEnoughToRead() {
     QVERIFY(tops.size() >= std::min(count, 4));
 }
 
-void TstMainWindow::arrangeLinesIconsAlongTheBottom() {
+void TestMainWindow::arrangeLinesIconsAlongTheBottom() {
     const auto window = makeWindow();
     window->resize(1200, 900);
     window->show();
@@ -634,7 +634,7 @@ void TstMainWindow::arrangeLinesIconsAlongTheBottom() {
     }
 }
 
-void TstMainWindow::layoutIsKeptInTheStore() {
+void TestMainWindow::layoutIsKeptInTheStore() {
     {
         const auto window = makeWindow();
         auto* bar = window->findChild<QToolBar*>(QStringLiteral("Accesos directos"));
@@ -646,13 +646,13 @@ void TstMainWindow::layoutIsKeptInTheStore() {
     QCOMPARE(window->toolBarArea(bar), Qt::LeftToolBarArea);
 }
 
-void TstMainWindow::damagedStoreIsIgnored_data() {
+void TestMainWindow::damagedStoreIsIgnored_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("not an INI file") << QByteArray("\x00\xff\x13[[[=\x01\n\x02", 10);
     QTest::newRow("damaged layout") << QByteArray("[Barras]\nEstado=@ByteArray(basura)\n");
 }
 
-void TstMainWindow::damagedStoreIsIgnored() {
+void TestMainWindow::damagedStoreIsIgnored() {
     QFETCH(QByteArray, content);
     QVERIFY(QDir().mkpath(QFileInfo(store_).absolutePath()));
     writeFile(store_, content);
@@ -670,7 +670,7 @@ void TstMainWindow::damagedStoreIsIgnored() {
     QCOMPARE(window->toolBarArea(bar), Qt::BottomToolBarArea);
 }
 
-void TstMainWindow::aliasCheckErrorEndsTheApplication() {
+void TestMainWindow::aliasCheckErrorEndsTheApplication() {
     ScopedMessageResponder responder;
     MainWindowEnvironment environment;
     environment.layoutStore = store_;
@@ -692,7 +692,7 @@ void TstMainWindow::aliasCheckErrorEndsTheApplication() {
     QVERIFY(quiet.requests().isEmpty());
 }
 
-void TstMainWindow::logOffIsRefused() {
+void TestMainWindow::logOffIsRefused() {
     const auto window = makeWindow();
     ScopedMessageResponder responder;
     bool cancelled = false;
@@ -705,7 +705,7 @@ void TstMainWindow::logOffIsRefused() {
     QCOMPARE(message.buttons, MessageButton::Ok);
 }
 
-void TstMainWindow::browserFailureTellsTheAddress() {
+void TestMainWindow::browserFailureTellsTheAddress() {
     // The offscreen platform opens no browser.
     const auto window = makeWindow();
     ScopedMessageResponder responder;
@@ -717,7 +717,7 @@ void TstMainWindow::browserFailureTellsTheAddress() {
     QCOMPARE(responder.requests().first().caption, QStringLiteral("Error cargando navegador..."));
 }
 
-void TstMainWindow::linksTurnBlueUnderTheMouse() {
+void TestMainWindow::linksTurnBlueUnderTheMouse() {
     const auto window = makeWindow();
     for (const QString& name : {QStringLiteral("lweb"), QStringLiteral("lmail")}) {
         auto* label = window->findChild<QLabel*>(name);
@@ -730,7 +730,7 @@ void TstMainWindow::linksTurnBlueUnderTheMouse() {
     }
 }
 
-void TstMainWindow::editCommandsActOnTheFocusedField() {
+void TestMainWindow::editCommandsActOnTheFocusedField() {
     const auto window = makeWindow();
     auto* edit = new QLineEdit(QStringLiteral("Codnin 12"));
     window->mdiArea()->addSubWindow(edit)->show();
@@ -748,5 +748,5 @@ void TstMainWindow::editCommandsActOnTheFocusedField() {
     QCOMPARE(edit->text(), QStringLiteral("Codnin 12"));
 }
 
-QTEST_MAIN(TstMainWindow)
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -382,9 +382,9 @@ void TestStartup::fullStartOnFreshHome() {
     QVERIFY(startup.dataModule());
     QCOMPARE(dm1(), startup.dataModule());
     QVERIFY(exists(app_ + QStringLiteral("/db")));
-    QVERIFY(startup.estilo());
-    QCOMPARE(startup.estilo()->objectName(), QStringLiteral("Testilo"));
-    QVERIFY(!startup.estilo()->isVisible());
+    QVERIFY(startup.styleRepository());
+    QCOMPARE(startup.styleRepository()->objectName(), QStringLiteral("Testilo"));
+    QVERIFY(!startup.styleRepository()->isVisible());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         QVERIFY(!qobject_cast<SplashWindow*>(widget));
     }

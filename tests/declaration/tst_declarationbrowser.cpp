@@ -39,7 +39,7 @@ constexpr int kCodeColumn = 1;
 
 Q_DECLARE_METATYPE(GridArrangement)
 
-class TestBrwmod233 : public QObject {
+class TestDeclarationBrowser : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -384,5 +384,5 @@ private:
     std::unique_ptr<testing::BrowserFrame> frame_;
 };
 
-QTEST_MAIN(TestBrwmod233)
+QTEST_MAIN(TestDeclarationBrowser)
 #include "tst_declarationbrowser.moc"

@@ -46,7 +46,7 @@ enum class DateInput { Empty, SetInCode, Typed, Calendar };
 
 Q_DECLARE_METATYPE(DateInput)
 
-class TestDlgm2331 : public QObject {
+class TestPresentationDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -150,7 +150,8 @@ private Q_SLOTS:
         QCOMPARE(lines(dialog), QList<QByteArray>({fileLine(year, 1, "ana", "AB12;13;20301231"),
                                                    fileLine(year, 2, "LUIS", "AB12;13;20301231")}));
         const QString path = QDir::toNativeSeparators(Folders().models + dialog.fichero()->text());
-        QCOMPARE(dialog.resultado()->text(), QStringLiteral("Generado %1 con 2 líneas.").arg(path));
+        QCOMPARE(dialog.resultLabel()->text(),
+                 QStringLiteral("Generado %1 con 2 líneas.").arg(path));
         // The pass over the table ends on its last record, and the grid shows it.
         QCOMPARE(dialog.DBGrid1()->currentIndex().row(), 1);
 
@@ -164,7 +165,8 @@ private Q_SLOTS:
                  QList<QByteArray>({fileLine("2023", 1, "ana", "AB12;13;20301231"),
                                     fileLine("2023", 2, "LUIS", "AB12;13;20301231"),
                                     fileLine("2023", 3, "EVA", "AB12;13;20301231")}));
-        QCOMPARE(dialog.resultado()->text(), QStringLiteral("Generado %1 con 3 líneas.").arg(path));
+        QCOMPARE(dialog.resultLabel()->text(),
+                 QStringLiteral("Generado %1 con 3 líneas.").arg(path));
         QCOMPARE(dialog.DBGrid1()->currentIndex().row(), 2);
         QVERIFY(responder.requests().isEmpty());
     }
@@ -177,7 +179,7 @@ private Q_SLOTS:
         QFile file(Folders().models + dialog.fichero()->text());
         QVERIFY(file.exists());
         QCOMPARE(file.size(), 0);
-        QVERIFY(dialog.resultado()->text().endsWith(QStringLiteral(" con 0 líneas.")));
+        QVERIFY(dialog.resultLabel()->text().endsWith(QStringLiteral(" con 0 líneas.")));
         QVERIFY(dialog.isVisible());
         QVERIFY(responder.requests().isEmpty());
     }
@@ -268,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(responder.texts(), QStringList({message, message}));
         QCOMPARE(QApplication::focusWidget(), text);
         QVERIFY(!QFile::exists(Folders().models + dialog.fichero()->text()));
-        QVERIFY(dialog.resultado()->text().isEmpty());
+        QVERIFY(dialog.resultLabel()->text().isEmpty());
 
         // "&Cerrar" still closes the dialog without a word, also when events are handled
         // between pressing and releasing the button.
@@ -297,23 +299,23 @@ private Q_SLOTS:
         PresentationDialog dialog;
         showActive(dialog);
         dialog.bgenerarClick();
-        QVERIFY(!dialog.comprobacion()->text().isEmpty());
+        QVERIFY(!dialog.checkLabel()->text().isEmpty());
         QApplication::processEvents();
         const auto place = [&dialog](QWidget* widget) {
             return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
         };
-        for (QLabel* label : {dialog.resultado(), dialog.comprobacion()}) {
+        for (QLabel* label : {dialog.resultLabel(), dialog.checkLabel()}) {
             QVERIFY(label->isVisible());
             QVERIFY(dialog.rect().contains(place(label)));
             QVERIFY2(label->contentsRect().width() >=
                          label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->text()));
         }
-        const QRect result = place(dialog.resultado());
-        const QRect check = place(dialog.comprobacion());
+        const QRect result = place(dialog.resultLabel());
+        const QRect check = place(dialog.checkLabel());
         QVERIFY(!result.intersects(check));
         for (QWidget* button :
-             {static_cast<QWidget*>(dialog.bgenerar()), static_cast<QWidget*>(dialog.bcomprobar()),
+             {static_cast<QWidget*>(dialog.bgenerar()), static_cast<QWidget*>(dialog.checkButton()),
               static_cast<QWidget*>(dialog.cancelar())}) {
             QVERIFY(!place(button).intersects(result) && !place(button).intersects(check));
         }
@@ -325,7 +327,7 @@ private Q_SLOTS:
         showActive(dialog);
         ScopedMessageResponder responder;
         dialog.bgenerarClick();
-        QVERIFY(!dialog.resultado()->text().isEmpty());
+        QVERIFY(!dialog.resultLabel()->text().isEmpty());
 
         QVERIFY(QDir(Folders().models).removeRecursively());
         QTest::mouseClick(dialog.bgenerar(), Qt::LeftButton);
@@ -338,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(responder.requests().constFirst().owner, &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog.ano());
-        QVERIFY(dialog.resultado()->text().isEmpty());
+        QVERIFY(dialog.resultLabel()->text().isEmpty());
     }
 
     // The file always goes into the models folder: a name that would lead elsewhere is refused
@@ -374,7 +376,7 @@ private Q_SLOTS:
             qPrintable(message));
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog.fichero());
-        QVERIFY(dialog.resultado()->text().isEmpty());
+        QVERIFY(dialog.resultLabel()->text().isEmpty());
         QDir top(dir_->path());
         top.cdUp();
         for (const QString& written :
@@ -534,5 +536,5 @@ private:
     std::unique_ptr<DataModule> module_;
 };
 
-QTEST_MAIN(TestDlgm2331)
+QTEST_MAIN(TestPresentationDialog)
 #include "tst_presentationdialog.moc"

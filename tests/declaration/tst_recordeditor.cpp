@@ -43,7 +43,7 @@ void typeInto(QWidget* widget, const QString& text) {
 
 }  // namespace
 
-class TestDlgm233 : public QObject {
+class TestRecordEditor : public QObject {
     Q_OBJECT
 
 private:
@@ -789,5 +789,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDlgm233)
+QTEST_MAIN(TestRecordEditor)
 #include "tst_recordeditor.moc"

@@ -99,7 +99,7 @@ QStringList column(const YearCheckDialog& window, int column) {
 
 }  // namespace
 
-class TestDlgcomprobar : public QObject {
+class TestYearCheckDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -128,33 +128,33 @@ private Q_SLOTS:
         add(2, QStringLiteral("LUIS"), QStringLiteral("12345678Z"), 2023);
         add(3, QStringLiteral("EVA"), QStringLiteral("12345678Z"), 2024);
         YearCheckDialog window(2024);
-        QCOMPARE(window.ejercicio()->text(), QStringLiteral("2024"));
+        QCOMPARE(window.yearEdit()->text(), QStringLiteral("2024"));
         QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "1", "2"}));
         QCOMPARE(column(window, ProblemListModel::Level), (QStringList{"Error", "Aviso", "Error"}));
         QCOMPARE(column(window, ProblemListModel::Child),
                  (QStringList{"ANA GARCIA", "ANA GARCIA", "LUIS GARCIA"}));
         QCOMPARE(column(window, ProblemListModel::Normalised), (QStringList{"12345678Z", "", ""}));
-        QCOMPARE(window.resumen()->text(),
+        QCOMPARE(window.summaryLabel()->text(),
                  QStringLiteral("Ejercicio 2024: 3 registros comprobados; 2 errores y 1 aviso."));
 
-        window.orden()->setCurrentIndex(1);
+        window.orderBox()->setCurrentIndex(1);
         QCOMPARE(column(window, ProblemListModel::Kind),
                  (QStringList{"Otro ejercicio", "NIF mal escrito", "Mes sin importe"}));
         QCOMPARE(column(window, ProblemListModel::FieldCaption),
                  (QStringList{"Ejercicio", "NIF de la madre", "Enero (importe)"}));
-        window.orden()->setCurrentIndex(0);
+        window.orderBox()->setCurrentIndex(0);
         QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "1", "2"}));
 
         // The whole message of the current row, which its column may cut.
-        window.problemas()->setCurrentIndex(window.model().index(2, 0));
-        QVERIFY2(window.detalle()->text().contains(
+        window.problemView()->setCurrentIndex(window.model().index(2, 0));
+        QVERIFY2(window.detailLabel()->text().contains(
                      QStringLiteral("El registro es del ejercicio 2023; el fichero lo declarará "
                                     "en 2024.")),
-                 qPrintable(window.detalle()->text()));
+                 qPrintable(window.detailLabel()->text()));
 
         // Another year typed and checked again.
-        window.ejercicio()->setText(QStringLiteral("2023"));
-        QTest::mouseClick(window.bcomprobar(), Qt::LeftButton);
+        window.yearEdit()->setText(QStringLiteral("2023"));
+        QTest::mouseClick(window.checkButton(), Qt::LeftButton);
         QCOMPARE(window.result().year, 2023);
         QCOMPARE(column(window, ProblemListModel::Code), (QStringList{"1", "3"}));
     }
@@ -191,7 +191,7 @@ private Q_SLOTS:
                 data.setText(FieldId::Nifm, QStringLiteral("12345678Z"));
             },
             QDialog::Accepted);
-        QTableView* view = window.problemas();
+        QTableView* view = window.problemView();
         const QRect cell = view->visualRect(window.model().index(0, ProblemListModel::Message));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         if (key == 0) {
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(data.text(FieldId::Nifm), QStringLiteral("12345678Z"));
         // Checked again: the corrected problem has left the list.
         QCOMPARE(window.model().rowCount(), 0);
-        QCOMPARE(window.resumen()->text(),
+        QCOMPARE(window.summaryLabel()->text(),
                  QStringLiteral("Ejercicio 2024: 3 registros comprobados, sin problemas."));
     }
 
@@ -246,14 +246,14 @@ private Q_SLOTS:
         YearCheckDialog window(2024);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!window.bcorregir()->isEnabled());
-        window.problemas()->selectRow(0);
-        window.problemas()->selectionModel()->select(
+        QVERIFY(!window.correctButton()->isEnabled());
+        window.problemView()->selectRow(0);
+        window.problemView()->selectionModel()->select(
             window.model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY(window.bcorregir()->isEnabled());
+        QVERIFY(window.correctButton()->isEnabled());
 
         ScopedMessageResponder responder(agree ? MessageButton::Yes : MessageButton::No);
-        QTest::mouseClick(window.bcorregir(), Qt::LeftButton);
+        QTest::mouseClick(window.correctButton(), Qt::LeftButton);
         QCOMPARE(responder.requests().size(), 1);
         const MessageRequest& question = responder.requests().first();
         QCOMPARE(question.caption, QStringLiteral("Atención"));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         YearCheckDialog window(2024);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.problemas()->selectRow(0);
+        window.problemView()->selectRow(0);
         bool defaultIsNo = false;
         onNextModal(
             &guard,
@@ -294,7 +294,7 @@ private Q_SLOTS:
                 QTest::keyClick(modal, Qt::Key_Return);
             },
             QDialog::Rejected);
-        window.bcorregirClick();
+        window.correctSelected();
         QVERIFY(defaultIsNo);
         QCOMPARE(storedTaxIds(), QStringList{"12345678-z"});
     }
@@ -326,12 +326,12 @@ private Q_SLOTS:
                  (QStringList{"Sin código", "Sin código", "Otro ejercicio"}));
         QCOMPARE(column(window, ProblemListModel::Child),
                  (QStringList{"LUIS GARCIA", "PAU GARCIA", "PAU GARCIA"}));
-        QCOMPARE(window.resumen()->text(),
+        QCOMPARE(window.summaryLabel()->text(),
                  QStringLiteral("Ejercicio 2024: 4 registros comprobados; 1 error y 2 avisos."));
-        QVERIFY(window.bnumerar()->isEnabled());
+        QVERIFY(window.numberButton()->isEnabled());
 
         ScopedMessageResponder responder(agree ? MessageButton::Yes : MessageButton::No);
-        QTest::mouseClick(window.bnumerar(), Qt::LeftButton);
+        QTest::mouseClick(window.numberButton(), Qt::LeftButton);
         QCOMPARE(responder.requests().size(), 1);
         const MessageRequest& question = responder.requests().first();
         QCOMPARE(question.caption, QStringLiteral("Atención"));
@@ -349,9 +349,9 @@ private Q_SLOTS:
                                            : (QStringList{"- LUIS", "- PAU", "1 ANA", "2 EVA"}));
         QCOMPARE(column(window, ProblemListModel::Code),
                  agree ? QStringList{"4"} : (QStringList{"", "", ""}));
-        QCOMPARE(window.bnumerar()->isEnabled(), !agree);
+        QCOMPARE(window.numberButton()->isEnabled(), !agree);
         if (agree) {
-            QCOMPARE(window.resumen()->text(),
+            QCOMPARE(window.summaryLabel()->text(),
                      QStringLiteral("Ejercicio 2024: 4 registros comprobados; 1 error. "
                                     "Numerados 2 registros (códigos 3 a 4)."));
         }
@@ -380,7 +380,7 @@ private Q_SLOTS:
         seat->update(records[0]);
 
         ScopedMessageResponder responder(MessageButton::Yes);
-        window.bnumerarClick();
+        window.numberUncoded();
         QCOMPARE(responder.requests().size(), 2);
         const MessageRequest& notice = responder.requests().last();
         QCOMPARE(notice.caption, QStringLiteral("Atención"));
@@ -393,7 +393,7 @@ private Q_SLOTS:
                                 "numerar."));
         QCOMPARE(datasetOrder(module_->hacienda()), (QStringList{"- LUIS", "1 EVA"}));
         QCOMPARE(column(window, ProblemListModel::Child), QStringList{"LUIS GARCÍA"});
-        QVERIFY(window.bnumerar()->isEnabled());
+        QVERIFY(window.numberButton()->isEnabled());
     }
 
     // The correction question and the detail name a record without a code by its child.
@@ -404,14 +404,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(column(window, ProblemListModel::Kind),
                  (QStringList{"Sin código", "NIF mal escrito"}));
-        window.problemas()->selectRow(1);
-        QVERIFY2(window.detalle()->text().startsWith(
+        window.problemView()->selectRow(1);
+        QVERIFY2(window.detailLabel()->text().startsWith(
                      QStringLiteral("<b>Error en el registro sin código de LUIS GARCIA, NIF de "
                                     "la madre:</b>")),
-                 qPrintable(window.detalle()->text()));
+                 qPrintable(window.detailLabel()->text()));
 
         ScopedMessageResponder responder(MessageButton::No);
-        window.bcorregirClick();
+        window.correctSelected();
         QCOMPARE(responder.texts(),
                  QStringList{QStringLiteral("¿Escribir este NIF en la forma de la Agencia "
                                             "Tributaria?\n\nRegistro sin código de LUIS GARCIA, "
@@ -493,7 +493,7 @@ private Q_SLOTS:
         auto* browser = static_cast<DeclarationBrowser*>(ShowBrowser<DeclarationBrowser>());
         QVERIFY(QTest::qWaitForWindowExposed(browser));
         module_->hacienda().first();
-        QCOMPARE(yearTheCheckOpensOn([browser] { browser->comprobarExecute(); }),
+        QCOMPARE(yearTheCheckOpensOn([browser] { browser->openYearCheck(); }),
                  QString::number(proposed));
         SetBrowserHost(nullptr);
     }
@@ -504,20 +504,20 @@ private Q_SLOTS:
         PresentationDialog dialog;
         dialog.ano()->setText(QStringLiteral("2024"));
         dialog.fichero()->setText(QStringLiteral("T.CSV"));
-        QVERIFY(dialog.bcomprobar() != nullptr);
-        QCOMPARE(dialog.bcomprobar()->text(), QStringLiteral("Com&probar datos"));
-        QVERIFY(dialog.bcomprobar()->x() > dialog.bgenerar()->geometry().right());
+        QVERIFY(dialog.checkButton() != nullptr);
+        QCOMPARE(dialog.checkButton()->text(), QStringLiteral("Com&probar datos"));
+        QVERIFY(dialog.checkButton()->x() > dialog.bgenerar()->geometry().right());
 
         ScopedMessageResponder responder;
         dialog.bgenerarClick();
         QVERIFY(responder.requests().isEmpty());
-        QCOMPARE(dialog.resultado()->text(),
+        QCOMPARE(dialog.resultLabel()->text(),
                  QStringLiteral("Generado %1 con 1 línea.")
                      .arg(QDir::toNativeSeparators(Folders().models + QStringLiteral("T.CSV"))));
-        QCOMPARE(dialog.comprobacion()->text(),
+        QCOMPARE(dialog.checkLabel()->text(),
                  QStringLiteral("La comprobación encuentra 1 error y 1 aviso."));
         dialog.show();
-        QVERIFY(dialog.comprobacion()->isVisible());
+        QVERIFY(dialog.checkLabel()->isVisible());
 
         // Corrected in the register, the next generation says nothing more.
         module_->hacienda().first();
@@ -526,7 +526,7 @@ private Q_SLOTS:
         module_->hacienda().setNumber(FieldId::Ene, 250);
         module_->hacienda().post();
         dialog.bgenerarClick();
-        QCOMPARE(dialog.comprobacion()->text(), QString());
+        QCOMPARE(dialog.checkLabel()->text(), QString());
 
         QString year;
         int rows = -1;
@@ -534,12 +534,12 @@ private Q_SLOTS:
             &guard,
             [&](QWidget* modal) {
                 if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
-                    year = window->ejercicio()->text();
+                    year = window->yearEdit()->text();
                     rows = window->model().rowCount();
                 }
             },
             QDialog::Rejected);
-        QTest::mouseClick(dialog.bcomprobar(), Qt::LeftButton);
+        QTest::mouseClick(dialog.checkButton(), Qt::LeftButton);
         QCOMPARE(year, QStringLiteral("2024"));
         QCOMPARE(rows, 0);
     }
@@ -553,7 +553,7 @@ private:
             &guard,
             [&year](QWidget* modal) {
                 if (auto* window = qobject_cast<YearCheckDialog*>(modal)) {
-                    year = window->ejercicio()->text();
+                    year = window->yearEdit()->text();
                 }
             },
             QDialog::Rejected);
@@ -603,5 +603,5 @@ private:
     std::unique_ptr<DataModule> module_;
 };
 
-QTEST_MAIN(TestDlgcomprobar)
+QTEST_MAIN(TestYearCheckDialog)
 #include "tst_yearcheckdialog.moc"

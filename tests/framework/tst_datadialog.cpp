@@ -73,7 +73,7 @@ enum class Setup { Browse, CleanInsert, ModifiedInsert, ModifiedEdit };
 
 Q_DECLARE_METATYPE(Setup)
 
-class TestWndDatos : public QObject {
+class TestDataDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -374,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWndDatos)
+QTEST_MAIN(TestDataDialog)
 #include "tst_datadialog.moc"

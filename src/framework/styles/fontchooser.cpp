@@ -38,44 +38,43 @@ FontChooser::FontChooser(const QFont& font, const QColor& textColor, QWidget* pa
     : QDialog(parent), base_(font), color_(textColor) {
     setWindowTitle(QStringLiteral("Fuente"));
 
-    nombre_ = new QFontComboBox(this);
-    nombre_->setObjectName(QStringLiteral("nombre"));
-    nombre_->setCurrentFont(font);
-    nombre_->setEditText(font.family());
-    tamano_ = new QSpinBox(this);
-    tamano_->setObjectName(QStringLiteral("tamano"));
-    tamano_->setRange(4, 96);
-    tamano_->setValue(font.pointSizeF() > 0 ? qRound(font.pointSizeF()) : 9);
-    tamano_->setSuffix(QStringLiteral(" pt"));
+    family_ = new QFontComboBox(this);
+    family_->setObjectName(QStringLiteral("nombre"));
+    family_->setCurrentFont(font);
+    family_->setEditText(font.family());
+    size_ = new QSpinBox(this);
+    size_->setObjectName(QStringLiteral("tamano"));
+    size_->setRange(4, 96);
+    size_->setValue(font.pointSizeF() > 0 ? qRound(font.pointSizeF()) : 9);
+    size_->setSuffix(QStringLiteral(" pt"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Nombre:"), nombre_);
-    form->addRow(QStringLiteral("&Tamaño:"), tamano_);
+    form->addRow(QStringLiteral("&Nombre:"), family_);
+    form->addRow(QStringLiteral("&Tamaño:"), size_);
 
     auto* effects = new QGroupBox(QStringLiteral("Estilo y efectos"), this);
-    negrita_ = effect(QStringLiteral("Ne&grita"), QStringLiteral("negrita"), font.bold(), effects);
-    cursiva_ =
-        effect(QStringLiteral("&Cursiva"), QStringLiteral("cursiva"), font.italic(), effects);
-    subrayado_ = effect(QStringLiteral("&Subrayado"), QStringLiteral("subrayado"), font.underline(),
+    bold_ = effect(QStringLiteral("Ne&grita"), QStringLiteral("negrita"), font.bold(), effects);
+    italic_ = effect(QStringLiteral("&Cursiva"), QStringLiteral("cursiva"), font.italic(), effects);
+    underline_ = effect(QStringLiteral("&Subrayado"), QStringLiteral("subrayado"), font.underline(),
                         effects);
-    tachado_ =
+    strikeOut_ =
         effect(QStringLiteral("T&achado"), QStringLiteral("tachado"), font.strikeOut(), effects);
-    colortexto_ = new QPushButton(QStringLiteral("C&olor del texto..."), effects);
-    colortexto_->setObjectName(QStringLiteral("colortexto"));
+    textColour_ = new QPushButton(QStringLiteral("C&olor del texto..."), effects);
+    textColour_->setObjectName(QStringLiteral("colortexto"));
     auto* effectsLayout = new QGridLayout(effects);
-    effectsLayout->addWidget(negrita_, 0, 0);
-    effectsLayout->addWidget(cursiva_, 0, 1);
-    effectsLayout->addWidget(subrayado_, 1, 0);
-    effectsLayout->addWidget(tachado_, 1, 1);
-    effectsLayout->addWidget(colortexto_, 2, 0, 1, 2, Qt::AlignLeft);
+    effectsLayout->addWidget(bold_, 0, 0);
+    effectsLayout->addWidget(italic_, 0, 1);
+    effectsLayout->addWidget(underline_, 1, 0);
+    effectsLayout->addWidget(strikeOut_, 1, 1);
+    effectsLayout->addWidget(textColour_, 2, 0, 1, 2, Qt::AlignLeft);
 
     auto* sampleBox = new QGroupBox(QStringLiteral("Muestra"), this);
-    muestra_ = new QLabel(QStringLiteral("AaBbÑñYyZz 123"), sampleBox);
-    muestra_->setObjectName(QStringLiteral("muestra"));
-    muestra_->setAlignment(Qt::AlignCenter);
-    muestra_->setMinimumHeight(48);
+    sample_ = new QLabel(QStringLiteral("AaBbÑñYyZz 123"), sampleBox);
+    sample_->setObjectName(QStringLiteral("muestra"));
+    sample_->setAlignment(Qt::AlignCenter);
+    sample_->setMinimumHeight(48);
     auto* sampleLayout = new QVBoxLayout(sampleBox);
-    sampleLayout->addWidget(muestra_);
+    sampleLayout->addWidget(sample_);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* aceptar =
@@ -93,10 +92,10 @@ FontChooser::FontChooser(const QFont& font, const QColor& textColor, QWidget* pa
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(colortexto_, &QPushButton::clicked, this, &FontChooser::chooseColor);
-    connect(nombre_, &QComboBox::editTextChanged, this, &FontChooser::updateSample);
-    connect(tamano_, &QSpinBox::valueChanged, this, &FontChooser::updateSample);
-    for (QCheckBox* box : {negrita_, cursiva_, subrayado_, tachado_}) {
+    connect(textColour_, &QPushButton::clicked, this, &FontChooser::chooseColor);
+    connect(family_, &QComboBox::editTextChanged, this, &FontChooser::updateSample);
+    connect(size_, &QSpinBox::valueChanged, this, &FontChooser::updateSample);
+    for (QCheckBox* box : {bold_, italic_, underline_, strikeOut_}) {
         connect(box, &QCheckBox::toggled, this, &FontChooser::updateSample);
     }
     updateSample();
@@ -105,13 +104,13 @@ FontChooser::FontChooser(const QFont& font, const QColor& textColor, QWidget* pa
 
 QFont FontChooser::chosenFont() const {
     QFont font = base_;
-    const QString name = nombre_->currentText().trimmed();
+    const QString name = family_->currentText().trimmed();
     font.setFamilies({name.isEmpty() ? base_.family() : name});
-    font.setPointSize(tamano_->value());
-    font.setBold(negrita_->isChecked());
-    font.setItalic(cursiva_->isChecked());
-    font.setUnderline(subrayado_->isChecked());
-    font.setStrikeOut(tachado_->isChecked());
+    font.setPointSize(size_->value());
+    font.setBold(bold_->isChecked());
+    font.setItalic(italic_->isChecked());
+    font.setUnderline(underline_->isChecked());
+    font.setStrikeOut(strikeOut_->isChecked());
     return font;
 }
 
@@ -132,11 +131,11 @@ void FontChooser::updateSample() {
     // A very large font would stretch the dialog; the sample caps its size.
     QFont sample = chosenFont();
     sample.setPointSize(qMin(sample.pointSize(), 28));
-    muestra_->setFont(sample);
-    QPalette palette = muestra_->palette();
+    sample_->setFont(sample);
+    QPalette palette = sample_->palette();
     palette.setColor(QPalette::WindowText, color_);
-    muestra_->setPalette(palette);
-    colortexto_->setIcon(swatch(color_));
+    sample_->setPalette(palette);
+    textColour_->setIcon(swatch(color_));
 }
 
 }  // namespace tarsell

@@ -33,14 +33,14 @@ private:
 
     QFont base_;
     QColor color_;
-    QFontComboBox* nombre_;
-    QSpinBox* tamano_;
-    QCheckBox* negrita_;
-    QCheckBox* cursiva_;
-    QCheckBox* subrayado_;
-    QCheckBox* tachado_;
-    QPushButton* colortexto_;
-    QLabel* muestra_;
+    QFontComboBox* family_;
+    QSpinBox* size_;
+    QCheckBox* bold_;
+    QCheckBox* italic_;
+    QCheckBox* underline_;
+    QCheckBox* strikeOut_;
+    QPushButton* textColour_;
+    QLabel* sample_;
 };
 
 }  // namespace tarsell

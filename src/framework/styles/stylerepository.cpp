@@ -2,8 +2,8 @@
 
 #include "framework/styles/stylerepository.h"
 
-#include "data/error.h"
 #include "data/appfolders.h"
+#include "data/error.h"
 #include "framework/styles/stylefile.h"
 #include "framework/styles/stylesheeteditor.h"
 #include "framework/utilities.h"
@@ -31,11 +31,11 @@ StyleRepository::StyleRepository(QWidget* parent) : StyleRepository(DefaultStyle
 StyleRepository::StyleRepository(QString styleFile, QWidget* parent)
     : QWidget(parent, Qt::Window),
       styleFile_(std::move(styleFile)),
-      estilos_(new QObject(this)),
+      sheets_(new QObject(this)),
       lb_(new QListWidget(this)) {
     setObjectName(QStringLiteral("Testilo"));
     setWindowTitle(QStringLiteral("estilo"));
-    estilos_->setObjectName(QStringLiteral("Estilos"));
+    sheets_->setObjectName(QStringLiteral("Estilos"));
     lb_->setObjectName(QStringLiteral("lb"));
     lb_->setSelectionMode(QAbstractItemView::SingleSelection);
     current() = this;
@@ -92,12 +92,12 @@ void StyleRepository::LoadStyleSheets() {
     // The list goes first, so that it never holds a destroyed sheet.
     lb_->clear();
     const QList<GridStyleSheet*> old =
-        estilos_->findChildren<GridStyleSheet*>(QString(), Qt::FindDirectChildrenOnly);
+        sheets_->findChildren<GridStyleSheet*>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(old);
 
     for (std::unique_ptr<GridStyleSheet>& loaded : ReadStyleFile(styleFile_)) {
         GridStyleSheet* sheet = loaded.release();
-        sheet->setParent(estilos_);
+        sheet->setParent(sheets_);
         auto* item = new QListWidgetItem(sheet->caption(), lb_);
         item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(sheet));
     }

@@ -36,7 +36,7 @@ public:
     const QString& styleFile() const { return styleFile_; }
 
     // The repository: the parent of every style sheet, in file order.
-    QObject* Estilos() const { return estilos_; }
+    QObject* Estilos() const { return sheets_; }
     QList<GridStyleSheet*> styleSheets() const;
 
     // The shared style list: entry i shows the caption of sheet i and holds the sheet itself
@@ -67,7 +67,7 @@ Q_SIGNALS:
 
 private:
     QString styleFile_;
-    QObject* estilos_;
+    QObject* sheets_;
     QListWidget* lb_;
 };
 

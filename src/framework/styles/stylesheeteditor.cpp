@@ -128,59 +128,59 @@ StyleSheetEditor::StyleSheetEditor(GridStyleSheet& sheet, QWidget* parent)
 
     auto* estilos = new QGroupBox(QStringLiteral("Estilos"), this);
     estilos->setObjectName(QStringLiteral("estilos"));
-    elementos_ = new QListWidget(estilos);
-    elementos_->setObjectName(QStringLiteral("elementos"));
+    elements_ = new QListWidget(estilos);
+    elements_->setObjectName(QStringLiteral("elementos"));
     for (int i = 0; i < kGridStyleElementCount; ++i) {
         const auto element = static_cast<GridStyleElement>(i);
-        auto* item = new QListWidgetItem(ElementLabel(element), elementos_);
+        auto* item = new QListWidgetItem(ElementLabel(element), elements_);
         item->setToolTip(GridStyleElementName(element));
     }
     // Wide enough for the longest name in bold, the look of an element that has a style.
-    QFont bold = elementos_->font();
+    QFont bold = elements_->font();
     bold.setBold(true);
     int widest = 0;
     for (int i = 0; i < kGridStyleElementCount; ++i) {
-        widest = qMax(widest, QFontMetrics(bold).horizontalAdvance(elementos_->item(i)->text()));
+        widest = qMax(widest, QFontMetrics(bold).horizontalAdvance(elements_->item(i)->text()));
     }
-    elementos_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    elementos_->setMinimumWidth(widest + elementos_->verticalScrollBar()->sizeHint().width() + 16);
+    elements_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    elements_->setMinimumWidth(widest + elements_->verticalScrollBar()->sizeHint().width() + 16);
     auto* estilosLayout = new QVBoxLayout(estilos);
-    estilosLayout->addWidget(elementos_);
+    estilosLayout->addWidget(elements_);
 
-    propiedades_ = new QGroupBox(this);
-    propiedades_->setObjectName(QStringLiteral("propiedades"));
-    color_ = new QCheckBox(QStringLiteral("&Color"), propiedades_);
+    properties_ = new QGroupBox(this);
+    properties_->setObjectName(QStringLiteral("propiedades"));
+    color_ = new QCheckBox(QStringLiteral("&Color"), properties_);
     color_->setObjectName(QStringLiteral("color"));
-    fuente_ = new QCheckBox(QStringLiteral("&Fuente"), propiedades_);
-    fuente_->setObjectName(QStringLiteral("fuente"));
-    bitmap_ = new QCheckBox(QStringLiteral("&Bitmap"), propiedades_);
+    font_ = new QCheckBox(QStringLiteral("&Fuente"), properties_);
+    font_->setObjectName(QStringLiteral("fuente"));
+    bitmap_ = new QCheckBox(QStringLiteral("&Bitmap"), properties_);
     bitmap_->setObjectName(QStringLiteral("bitmap"));
-    muestraColor_ = sample(propiedades_);
-    muestraFuente_ = sample(propiedades_);
-    muestraBitmap_ = sample(propiedades_);
+    sampleColour_ = sample(properties_);
+    sampleFont_ = sample(properties_);
+    sampleBitmap_ = sample(properties_);
     QPushButton* elegirColor = ellipsis(QStringLiteral("elegircolor"),
-                                        QStringLiteral("Elegir el color de fondo"), propiedades_);
+                                        QStringLiteral("Elegir el color de fondo"), properties_);
     QPushButton* elegirFuente =
         ellipsis(QStringLiteral("elegirfuente"),
-                 QStringLiteral("Elegir la fuente y el color del texto"), propiedades_);
-    QPushButton* elegirBitmap = ellipsis(
-        QStringLiteral("elegirbitmap"), QStringLiteral("Elegir una imagen de fondo"), propiedades_);
+                 QStringLiteral("Elegir la fuente y el color del texto"), properties_);
+    QPushButton* elegirBitmap = ellipsis(QStringLiteral("elegirbitmap"),
+                                         QStringLiteral("Elegir una imagen de fondo"), properties_);
     auto* hint = new QLabel(QStringLiteral("Lo que no se marca queda con el aspecto propio de la "
                                            "rejilla."),
-                            propiedades_);
+                            properties_);
     hint->setWordWrap(true);
     hint->setEnabled(false);
-    auto* grid = new QGridLayout(propiedades_);
+    auto* grid = new QGridLayout(properties_);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     grid->addWidget(color_, 0, 0);
-    grid->addWidget(muestraColor_, 0, 1);
+    grid->addWidget(sampleColour_, 0, 1);
     grid->addWidget(elegirColor, 0, 2);
-    grid->addWidget(fuente_, 1, 0);
-    grid->addWidget(muestraFuente_, 1, 1);
+    grid->addWidget(font_, 1, 0);
+    grid->addWidget(sampleFont_, 1, 1);
     grid->addWidget(elegirFuente, 1, 2);
     grid->addWidget(bitmap_, 2, 0);
-    grid->addWidget(muestraBitmap_, 2, 1);
+    grid->addWidget(sampleBitmap_, 2, 1);
     grid->addWidget(elegirBitmap, 2, 2);
     grid->addWidget(hint, 3, 0, 1, 3);
     grid->setRowStretch(4, 1);
@@ -188,10 +188,10 @@ StyleSheetEditor::StyleSheetEditor(GridStyleSheet& sheet, QWidget* parent)
 
     auto* vistaPreviaBox = new QGroupBox(QStringLiteral("Vista Previa"), this);
     vistaPreviaBox->setObjectName(QStringLiteral("vistaprevia"));
-    vistaPrevia_ = new StylePreview(vistaPreviaBox);
-    vistaPrevia_->setObjectName(QStringLiteral("preview"));
+    preview_ = new StylePreview(vistaPreviaBox);
+    preview_->setObjectName(QStringLiteral("preview"));
     auto* vistaPreviaLayout = new QVBoxLayout(vistaPreviaBox);
-    vistaPreviaLayout->addWidget(vistaPrevia_);
+    vistaPreviaLayout->addWidget(preview_);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* aceptar =
@@ -203,7 +203,7 @@ StyleSheetEditor::StyleSheetEditor(GridStyleSheet& sheet, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(estilos, 2);
-    top->addWidget(propiedades_, 3);
+    top->addWidget(properties_, 3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(vistaPreviaBox, 1);
@@ -211,25 +211,25 @@ StyleSheetEditor::StyleSheetEditor(GridStyleSheet& sheet, QWidget* parent)
 
     connect(buttons, &QDialogButtonBox::accepted, this, &StyleSheetEditor::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(elementos_, &QListWidget::currentRowChanged, this, &StyleSheetEditor::refresh);
+    connect(elements_, &QListWidget::currentRowChanged, this, &StyleSheetEditor::refresh);
     connect(color_, &QCheckBox::clicked, this, &StyleSheetEditor::colorClicked);
-    connect(fuente_, &QCheckBox::clicked, this, &StyleSheetEditor::fontClicked);
+    connect(font_, &QCheckBox::clicked, this, &StyleSheetEditor::fontClicked);
     connect(bitmap_, &QCheckBox::clicked, this, &StyleSheetEditor::bitmapClicked);
     connect(elegirColor, &QPushButton::clicked, this, &StyleSheetEditor::chooseColor);
     connect(elegirFuente, &QPushButton::clicked, this, &StyleSheetEditor::chooseFont);
     connect(elegirBitmap, &QPushButton::clicked, this, [this] { chooseBitmap(); });
 
-    elementos_->setCurrentRow(static_cast<int>(GridStyleElement::Content));
+    elements_->setCurrentRow(static_cast<int>(GridStyleElement::Content));
     refresh();
     resize(760, 720);
 }
 
 GridStyleElement StyleSheetEditor::currentElement() const {
-    return static_cast<GridStyleElement>(qMax(0, elementos_->currentRow()));
+    return static_cast<GridStyleElement>(qMax(0, elements_->currentRow()));
 }
 
 void StyleSheetEditor::setCurrentElement(GridStyleElement element) {
-    elementos_->setCurrentRow(static_cast<int>(element));
+    elements_->setCurrentRow(static_cast<int>(element));
 }
 
 GridStyle& StyleSheetEditor::editable() {
@@ -335,50 +335,50 @@ bool StyleSheetEditor::chooseBitmap() {
 
 void StyleSheetEditor::refresh() {
     for (int i = 0; i < kGridStyleElementCount; ++i) {
-        QListWidgetItem* item = elementos_->item(i);
-        QFont font = elementos_->font();
+        QListWidgetItem* item = elements_->item(i);
+        QFont font = elements_->font();
         font.setBold(edited_[static_cast<std::size_t>(i)].has_value());
         item->setFont(font);
     }
     const GridStyleElement element = currentElement();
-    propiedades_->setTitle(ElementLabel(element));
+    properties_->setTitle(ElementLabel(element));
     const std::optional<GridStyle>& current = edited_[static_cast<std::size_t>(element)];
     const GridStyle style = current.value_or(GridStyle{});
 
     color_->setChecked(style.color.has_value());
     if (style.color) {
-        muestraColor_->setText({});
-        muestraColor_->setPixmap(filled(*style.color, {}));
+        sampleColour_->setText({});
+        sampleColour_->setPixmap(filled(*style.color, {}));
     } else {
-        showUnassigned(muestraColor_, QStringLiteral("Predeterminado"));
+        showUnassigned(sampleColour_, QStringLiteral("Predeterminado"));
     }
 
-    fuente_->setChecked(style.font || style.textColor);
+    font_->setChecked(style.font || style.textColor);
     if (style.font || style.textColor) {
         QFont font = style.font.value_or(QApplication::font());
         font.setPointSize(qMin(qMax(font.pointSize(), 6), 13));
-        muestraFuente_->setPixmap({});
-        muestraFuente_->setText(QStringLiteral("AaBbÑñYyZz"));
-        muestraFuente_->setFont(font);
-        QPalette palette = muestraFuente_->palette();
+        sampleFont_->setPixmap({});
+        sampleFont_->setText(QStringLiteral("AaBbÑñYyZz"));
+        sampleFont_->setFont(font);
+        QPalette palette = sampleFont_->palette();
         palette.setColor(QPalette::WindowText,
                          style.textColor.value_or(this->palette().color(QPalette::Text)));
         palette.setColor(QPalette::Window,
                          style.color.value_or(this->palette().color(QPalette::Base)));
-        muestraFuente_->setPalette(palette);
+        sampleFont_->setPalette(palette);
     } else {
-        showUnassigned(muestraFuente_, QStringLiteral("Predeterminada"));
+        showUnassigned(sampleFont_, QStringLiteral("Predeterminada"));
     }
 
     bitmap_->setChecked(!style.bitmap.isNull());
     if (!style.bitmap.isNull()) {
-        muestraBitmap_->setText({});
-        muestraBitmap_->setPixmap(filled(palette().color(QPalette::Base), style.bitmap));
+        sampleBitmap_->setText({});
+        sampleBitmap_->setPixmap(filled(palette().color(QPalette::Base), style.bitmap));
     } else {
-        showUnassigned(muestraBitmap_, QStringLiteral("Ninguno"));
+        showUnassigned(sampleBitmap_, QStringLiteral("Ninguno"));
     }
 
-    vistaPrevia_->setStyles(edited_);
+    preview_->setStyles(edited_);
 }
 
 void StyleSheetEditor::accept() {

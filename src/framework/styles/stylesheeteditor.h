@@ -54,15 +54,15 @@ private:
     // Values taken away with a check box come back when it is checked again.
     std::array<GridStyle, kGridStyleElementCount> remembered_;
 
-    QListWidget* elementos_;
-    QGroupBox* propiedades_;
+    QListWidget* elements_;
+    QGroupBox* properties_;
     QCheckBox* color_;
-    QCheckBox* fuente_;
+    QCheckBox* font_;
     QCheckBox* bitmap_;
-    QLabel* muestraColor_;
-    QLabel* muestraFuente_;
-    QLabel* muestraBitmap_;
-    StylePreview* vistaPrevia_;
+    QLabel* sampleColour_;
+    QLabel* sampleFont_;
+    QLabel* sampleBitmap_;
+    StylePreview* preview_;
 };
 
 }  // namespace tarsell

@@ -51,12 +51,12 @@ public:
 
 ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
     : BrowserWindow(QStringLiteral("brwrepor"), parent),
-      tabla_(std::make_unique<QStandardItemModel>(0, 3)) {
+      table_(std::make_unique<QStandardItemModel>(0, 3)) {
     setWindowTitle(QStringLiteral("Generador de informes y plantillas"));
-    tabla_->setObjectName(QStringLiteral("Tabla"));
-    tabla_->setHorizontalHeaderLabels(
+    table_->setObjectName(QStringLiteral("Tabla"));
+    table_->setHorizontalHeaderLabels(
         {QStringLiteral("Titulo"), QStringLiteral("Fichero"), QStringLiteral("Fecha")});
-    cxGrid1()->setSourceModel(tabla_.get(), Fichero);
+    cxGrid1()->setSourceModel(table_.get(), Fichero);
     cxGrid1()->sortByColumn(Titulo, Qt::AscendingOrder);
     // Room for a whole title and file name; a saved view may change them.
     cxGrid1()->setColumnWidth(Titulo, 360);
@@ -139,25 +139,25 @@ void ReportTemplatesBrowser::showEvent(QShowEvent* event) {
 }
 
 void ReportTemplatesBrowser::FillReportList() {
-    tabla_->removeRows(0, tabla_->rowCount());
+    table_->removeRows(0, table_->rowCount());
     const QStringList files = ListFiles(reportFolder_ + QStringLiteral("*.qr2"));
     for (const QString& file : files) {
         const QFileInfo info(reportFolder_ + file);
-        if (!info.exists() || FaultPoint("templates.list", tabla_->rowCount())) {
+        if (!info.exists() || FaultPoint("templates.list", table_->rowCount())) {
             return;  // the list ends here, silently
         }
         QString title = reports::ReadReportTitle(info.filePath());
         if (title.isEmpty()) {
             title = kUntitled;
         }
-        tabla_->appendRow({new QStandardItem(cut(title)), new QStandardItem(cut(file)),
+        table_->appendRow({new QStandardItem(cut(title)), new QStandardItem(cut(file)),
                            new DateItem(info.lastModified().date())});
     }
 }
 
 int ReportTemplatesBrowser::focusedRow() const {
     const int row = cxGrid1()->currentSourceRow();
-    return row >= 0 && row < tabla_->rowCount() ? row : -1;
+    return row >= 0 && row < table_->rowCount() ? row : -1;
 }
 
 bool ReportTemplatesBrowser::postRow(int row, const QString& fileName) {
@@ -165,17 +165,17 @@ bool ReportTemplatesBrowser::postRow(int row, const QString& fileName) {
         return false;
     }
     if (row < 0) {
-        row = tabla_->rowCount();
-        if (!tabla_->insertRow(row)) {
+        row = table_->rowCount();
+        if (!table_->insertRow(row)) {
             return false;
         }
-        tabla_->setItem(row, Titulo, new QStandardItem);
-        tabla_->setItem(row, Fichero, new QStandardItem);
-        tabla_->setItem(row, Fecha, new DateItem(QDate()));
+        table_->setItem(row, Titulo, new QStandardItem);
+        table_->setItem(row, Fichero, new QStandardItem);
+        table_->setItem(row, Fecha, new DateItem(QDate()));
     }
-    tabla_->item(row, Titulo)->setText(cut(reports::ReadReportTitle(reportFolder_ + fileName)));
-    tabla_->item(row, Fichero)->setText(cut(fileName));
-    tabla_->item(row, Fecha)->setData(QDate::currentDate(), Qt::EditRole);
+    table_->item(row, Titulo)->setText(cut(reports::ReadReportTitle(reportFolder_ + fileName)));
+    table_->item(row, Fichero)->setText(cut(fileName));
+    table_->item(row, Fecha)->setData(QDate::currentDate(), Qt::EditRole);
     cxGrid1()->setCurrentSourceRow(row);
     return true;
 }
@@ -199,7 +199,7 @@ void ReportTemplatesBrowser::ModificarExecute() {
         focusGrid();
         return;
     }
-    const QString start = tabla_->item(row, Fichero)->text();
+    const QString start = table_->item(row, Fichero)->text();
     savedReport_.clear();
     rdd_->designFile(reportFolder_ + start);
     if (!savedReport_.isEmpty()) {
@@ -218,7 +218,7 @@ void ReportTemplatesBrowser::designFile(const QString& path) {
     const QFileInfo saved(savedReport_);
     if (!savedReport_.isEmpty() &&
         saved.absoluteDir().canonicalPath() == QDir(reportFolder_).canonicalPath()) {
-        const QList<QStandardItem*> rows = tabla_->findItems(
+        const QList<QStandardItem*> rows = table_->findItems(
             saved.fileName(), Qt::MatchFixedString | Qt::MatchCaseSensitive, Fichero);
         if (!postRow(rows.isEmpty() ? -1 : rows.first()->row(), saved.fileName())) {
             Messages::showError(QStringLiteral("Error al grabar listado"), this);
@@ -230,7 +230,7 @@ void ReportTemplatesBrowser::designFile(const QString& path) {
 void ReportTemplatesBrowser::vistapreviaExecute() {
     const int row = focusedRow();
     if (row >= 0) {
-        rdd_->preview(reportFolder_ + tabla_->item(row, Fichero)->text());
+        rdd_->preview(reportFolder_ + table_->item(row, Fichero)->text());
     }
     focusGrid();
 }
@@ -238,9 +238,9 @@ void ReportTemplatesBrowser::vistapreviaExecute() {
 void ReportTemplatesBrowser::EliminarExecute() {
     const int row = focusedRow();
     if (row >= 0 && ConfirmDelete()) {
-        const QString path = reportFolder_ + tabla_->item(row, Fichero)->text();
+        const QString path = reportFolder_ + table_->item(row, Fichero)->text();
         if (!IsReadOnlyFile(path) && QFile::remove(path)) {
-            tabla_->removeRow(row);
+            table_->removeRow(row);
         }
     }
     focusGrid();

@@ -31,7 +31,7 @@ public:
     static constexpr int kFieldSize = 50;
     static const QString kUntitled;  // "Informe sin Titulo"
 
-    QStandardItemModel* Tabla() const { return tabla_.get(); }
+    QStandardItemModel* Tabla() const { return table_.get(); }
     reports::ReportDesignerDialog* rdd() const { return rdd_; }
     QString reportFolder() const { return reportFolder_; }
 
@@ -59,7 +59,7 @@ private:
     bool postRow(int row, const QString& fileName);
     void focusGrid();
 
-    std::unique_ptr<QStandardItemModel> tabla_;
+    std::unique_ptr<QStandardItemModel> table_;
     std::unique_ptr<QAbstractItemModel> declarations_;
     std::unique_ptr<reports::ModelDataSource> reportData_;  // what previews read
     reports::ReportDesignerDialog* rdd_ = nullptr;
