@@ -4,25 +4,8 @@
 
 #include "data/fields.h"
 #include "data/recordwalk.h"
-#include "formats/registerexport.h"
 
 namespace tarsell {
-
-namespace {
-
-QVariant TypedValue(const DeclarationRecord& record, FieldId id) {
-    if (Field(id).type == FieldType::Counter) {
-        return record.autoId == 0 ? QVariant() : QVariant(static_cast<double>(record.autoId));
-    }
-    const QVariant value = RegisterExportValue(record, id);
-    // An empty text prints like an empty number: nothing.
-    if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty()) {
-        return {};
-    }
-    return value;
-}
-
-}  // namespace
 
 RegisterReportModel::RegisterReportModel(DeclarationStore& store, const QDate& today,
                                          QObject* parent)
@@ -47,7 +30,7 @@ QVariant RegisterReportModel::data(const QModelIndex& index, int role) const {
         (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
-    return TypedValue(records_[static_cast<std::size_t>(index.row())],
+    return FieldValue(records_[static_cast<std::size_t>(index.row())],
                       static_cast<FieldId>(index.column()));
 }
 
