@@ -183,4 +183,29 @@ std::optional<QString> DerivedText(const DeclarationRecord& record, FieldId id) 
     }
 }
 
+QVariant FieldValue(const DeclarationRecord& record, FieldId id) {
+    if (const std::optional<double> number = DerivedNumber(record, id)) {
+        return *number;
+    }
+    if (const std::optional<QString> text = DerivedText(record, id)) {
+        return text->isEmpty() ? QVariant() : QVariant(*text);
+    }
+    if (record.isNull(id)) {
+        return {};
+    }
+    switch (Field(id).type) {
+        case FieldType::Counter:
+            return static_cast<double>(record.autoId);
+        case FieldType::Number:
+            return record.number(id);
+        case FieldType::Date: {
+            const DateValue date = record.dateValue(id);
+            return date.isValid() ? QVariant(date.date()) : QVariant();
+        }
+        case FieldType::Text:
+            return record.text(id);
+    }
+    return {};
+}
+
 }  // namespace tarsell

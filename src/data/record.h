@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -74,5 +75,12 @@ QString FullName(const QString& givenName, const QString& surname1, const QStrin
 // other field). The record's derived fields must have been computed.
 std::optional<double> DerivedNumber(const DeclarationRecord& record, FieldId id);
 std::optional<QString> DerivedText(const DeclarationRecord& record, FieldId id);
+
+// The one typed value of a field, which every view, export and report reads: a number as a
+// double, a date as a QDate, a text as a QString. Whatever holds nothing is a null value, so
+// that it reads as 0 as a number and as "" as a text: an empty number, text, or date, a stored
+// date that is not readable, and `Auto` while the record is not yet inserted (0). The derived
+// fields must have been computed.
+QVariant FieldValue(const DeclarationRecord& record, FieldId id);
 
 }  // namespace tarsell

@@ -5,7 +5,6 @@
 #include "data/appfolders.h"
 #include "data/datamodule.h"
 #include "data/error.h"
-#include "declaration/registerreportmodel.h"
 #include "framework/messages.h"
 #include "framework/utilities.h"
 #include "reports/engine/reportdata.h"
@@ -29,7 +28,7 @@ public:
     reports::ReportDataSource& source() { return source_; }
 
 private:
-    RegisterReportModel records_;
+    reports::HaciendaModel records_;
     reports::ModelDataSource source_;
 };
 

@@ -33,6 +33,11 @@ TableColumn RegisterExportColumn(FieldId id) {
                 column.grouping = false;  // a code or a year, not a quantity
             }
             break;
+        case FieldType::Counter:
+            column.type = CellType::Number;
+            column.width = 10;
+            column.grouping = false;
+            break;
         case FieldType::Date:
             column.type = CellType::Date;
             break;
@@ -41,28 +46,6 @@ TableColumn RegisterExportColumn(FieldId id) {
             break;
     }
     return column;
-}
-
-QVariant RegisterExportValue(const DeclarationRecord& record, FieldId id) {
-    if (Field(id).calculated) {
-        if (const std::optional<double> number = DerivedNumber(record, id))
-            return *number;
-        if (const std::optional<QString> text = DerivedText(record, id))
-            return text->isEmpty() ? QVariant() : QVariant(*text);
-        return {};
-    }
-    if (record.isNull(id))
-        return {};
-    switch (Field(id).type) {
-        case FieldType::Number:
-            return record.number(id);
-        case FieldType::Date: {
-            const DateValue date = record.dateValue(id);
-            return date.isValid() ? QVariant(date.date()) : QVariant();
-        }
-        default:
-            return record.text(id);
-    }
 }
 
 std::vector<TableColumn> RegisterExportColumns() {
@@ -82,7 +65,7 @@ int ExportRegister(DeclarationDataset& dataset, const QString& format, const QSt
     int count = 0;
     while (const DeclarationRecord* record = walk.next()) {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            row[i] = RegisterExportValue(*record, fields[i]);
+            row[i] = FieldValue(*record, fields[i]);
         writer->writeRow(row);
         ++count;
     }

@@ -17,11 +17,6 @@ std::vector<TableColumn> RegisterExportColumns();
 
 // One field as a column of a table file: its type, length and decimals, named by the field.
 TableColumn RegisterExportColumn(FieldId id);
-// The stored (or, for derived fields, computed) value of a field as a table file holds it:
-// nothing when empty, else a double, a QDate or a QString. Derived fields must have been
-// computed, as RecordWalk does.
-QVariant RegisterExportValue(const DeclarationRecord& record, FieldId id);
-
 // Writes every record, in the table's order, to `fileName` as `format` (a key of
 // TableFormats()), reading in one read transaction without moving the shared cursor; the file
 // appears only when complete. Answers the number of records written.

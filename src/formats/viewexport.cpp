@@ -30,7 +30,7 @@ bool ViewExport::walk(RecordWalk& records, const std::function<void(const TableR
     int done = 0;
     while (const DeclarationRecord* record = records.next()) {
         for (std::size_t i = 0; i < columns_.size(); ++i)
-            row[i] = RegisterExportValue(*record, columns_[i].field);
+            row[i] = FieldValue(*record, columns_[i].field);
         take(row);
         ++done;
         if (progress && !progress(done, total))

@@ -6,14 +6,17 @@
 #include "data/sqlstore.h"
 #include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
+#include "declaration/reportcommand.h"
 #include "framework/grid/datagrid.h"
 #include "framework/grid/gridtableview.h"
 #include "framework/messages.h"
 #include "previewfixtures.h"
 #include "reportfixtures.h"
+#include "reports/engine/reportfile.h"
 #include "reports/preview/reportpreview.h"
 #include "testserver.h"
 #include "testsupport.h"
+#include "toolrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -256,6 +259,60 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(captions, before);
+    }
+
+    // A report reads `hacienda` alike from a window's print command and from tarsell-cli
+    // informe, also where a record holds nothing: empty texts, numbers and dates, a zero.
+    void windowAndCliPrintTheSame() {
+        DeclarationDataset& data = register_->hacienda();
+        data.append();
+        data.setNumber(FieldId::Codnin, 6);
+        data.setNumber(FieldId::Mens, 0);
+        data.post();
+        reports::Report report;
+        report.title = QStringLiteral("Casos");
+        report.dataSet = QStringLiteral("hacienda");
+        reports::ReportBand detail;
+        detail.heightMm = 40;
+        double y = 0;
+        for (const QString& expression :
+             {QStringLiteral("\"Código \" + Codnin"), QStringLiteral("\"Nif [\" + Nif + \"]\""),
+              QStringLiteral("\"Nombre [\" + ncompleton + \"]\""),
+              QStringLiteral("\"Mens [\" + Mens + \"]\""),
+              QStringLiteral("\"Fijos [\" + Fijos + \"]\""),
+              QStringLiteral("\"Auto [\" + Auto + \"]\""),
+              QStringLiteral("\"Nacido [\" + fecnac + \"]\"")}) {
+            reports::ReportElement e;
+            e.kind = reports::ElementKind::Expression;
+            e.expression = expression;
+            e.geometryMm = {0, y, 150, 5};
+            detail.elements << e;
+            y += 5;
+        }
+        report.detail = detail;
+        QVERIFY(QDir().mkpath(Folders().reports));
+        const QString file = QStringLiteral("casos.QR2");
+        QVERIFY(reports::SaveReport(report, Folders().reports + u'/' + file));
+
+        reports::ReportPreview* preview = PreviewRegisterReport(file, register_->module(), nullptr);
+        QVERIFY(preview);
+        const QStringList window =
+            testing::PreviewLines(*preview, register_->filePath(QStringLiteral("ventana.pdf")));
+        QVERIFY(window.contains(QStringLiteral("Mens [0]")));
+
+        const QString pdf = register_->filePath(QStringLiteral("cli.pdf"));
+        const test::ToolRun run = test::RunTool(
+            QStringLiteral(TARSELL_CLI),
+            {QStringLiteral("--carpeta"), Folders().application, QStringLiteral("informe"),
+             Folders().reports + u'/' + file, QStringLiteral("--pdf"), pdf});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QStringList cli;
+        for (const QString& line : testing::PdfText(pdf).split(u'\n')) {
+            if (!line.trimmed().isEmpty()) {
+                cli << line.trimmed();
+            }
+        }
+        QCOMPARE(cli, window);
     }
 
 private:

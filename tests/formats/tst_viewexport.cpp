@@ -48,6 +48,7 @@ private Q_SLOTS:
     void cancellingLeavesNoFileAndTheEarlierOneIntact();
     void theSharedCursorDoesNotMove();
     void clipboardHoldsTabSeparatedTextAndAnHtmlTable();
+    void aViewShowingTheCounterCopiesItsNumbers();
 
 private:
     ViewExport view() const;
@@ -210,6 +211,25 @@ void TestViewExport::clipboardHoldsTabSeparatedTextAndAnHtmlTable() {
                        "<tr><td></td><td>99,25</td><td></td></tr>\n"
                        "<tr><td>ANA LÓPEZ</td><td>120,50</td><td>09/03/2021</td></tr>\n"
                        "</table>\n"));
+}
+
+// The presentation dialog's grid shows `Auto`.
+void TestViewExport::aViewShowingTheCounterCopiesItsNumbers() {
+    const ViewExport counter(
+        module_->hacienda(),
+        {{FieldId::Codnin, QStringLiteral("Codigo")}, {FieldId::Auto, QStringLiteral("Auto")}},
+        {ids_.at(2), ids_.at(1)});
+    const QString file = path(QStringLiteral("contador.dbf"));
+    QCOMPARE(counter.writeFile(QStringLiteral("dbase"), file, {}), std::optional<int>(2));
+    const auto reader = OpenTableReader(QStringLiteral("dbase"), file);
+    QCOMPARE(reader->columns().at(1).type, CellType::Number);
+    TableRow row;
+    QVERIFY(reader->readRow(row));
+    QCOMPARE(plain(row.at(1)), QString::number(ids_.at(2)));
+    const std::optional<ClipboardTable> table = counter.clipboardTable();
+    QVERIFY(table);
+    QCOMPARE(table->text,
+             QStringLiteral("Codigo\tAuto\r\n2\t%1\r\n1\t%2\r\n").arg(ids_.at(2)).arg(ids_.at(1)));
 }
 
 QTEST_GUILESS_MAIN(TestViewExport)

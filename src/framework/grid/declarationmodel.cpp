@@ -39,31 +39,6 @@ private:
     DataSource& source_;
 };
 
-QVariant typedValue(const DeclarationRecord& record, FieldId id) {
-    if (const auto derived = DerivedNumber(record, id)) {
-        return *derived;
-    }
-    if (const auto derived = DerivedText(record, id)) {
-        return derived->isEmpty() ? QVariant() : QVariant(*derived);
-    }
-    const FieldDef& field = Field(id);
-    switch (field.type) {
-        case FieldType::Text: {
-            const QString& text = record.text(id);
-            return text.isEmpty() ? QVariant() : QVariant(text);
-        }
-        case FieldType::Counter:
-            return record.autoId == 0 ? QVariant() : QVariant(static_cast<double>(record.autoId));
-        case FieldType::Number:
-            return record.isNull(id) ? QVariant() : QVariant(record.number(id));
-        case FieldType::Date: {
-            const DateValue value = record.dateValue(id);
-            return value.isValid() ? QVariant(value.date()) : QVariant();
-        }
-    }
-    return {};
-}
-
 bool isMoney(FieldId id) {
     return Field(id).money || id == FieldId::total || id == FieldId::isatisfecho;
 }
@@ -157,7 +132,7 @@ QVariant DeclarationTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: {
             const DeclarationRecord& shown = record(index.row());
             if (isMoney(id)) {
-                const QVariant value = typedValue(shown, id);
+                const QVariant value = FieldValue(shown, id);
                 return value.isValid()
                            ? FormatGrouped(static_cast<double>(RoundDecimals(2, value.toDouble())),
                                            2)
@@ -166,7 +141,7 @@ QVariant DeclarationTableModel::data(const QModelIndex& index, int role) const {
             return DeclarationDataset::fieldText(shown, id);
         }
         case Qt::EditRole:
-            return typedValue(record(index.row()), id);
+            return FieldValue(record(index.row()), id);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(
                 Qt::Alignment((isNumeric(id) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

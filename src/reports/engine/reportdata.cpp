@@ -20,28 +20,6 @@ namespace tarsell::reports {
 
 namespace {
 
-QVariant RecordValue(const DeclarationRecord& record, FieldId id) {
-    if (const std::optional<double> number = DerivedNumber(record, id)) {
-        return *number;
-    }
-    if (const std::optional<QString> text = DerivedText(record, id)) {
-        return *text;
-    }
-    switch (Field(id).type) {
-        case FieldType::Counter:
-            return QVariant::fromValue<qlonglong>(record.autoId);
-        case FieldType::Number:
-            return record.isNull(id) ? QVariant() : QVariant(record.number(id));
-        case FieldType::Date: {
-            const DateValue date = record.dateValue(id);
-            return date.isValid() ? QVariant(date.date()) : QVariant();
-        }
-        case FieldType::Text:
-            return record.text(id);
-    }
-    return {};
-}
-
 // The bytes a value read from a query takes in memory.
 qint64 ValueBytes(const QVariant& value) {
     qint64 bytes = sizeof(QVariant);
@@ -109,7 +87,7 @@ QVariant HaciendaModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
-    return RecordValue(record(index.row()), static_cast<FieldId>(index.column()));
+    return FieldValue(record(index.row()), static_cast<FieldId>(index.column()));
 }
 
 QVariant HaciendaModel::headerData(int section, Qt::Orientation orientation, int role) const {
