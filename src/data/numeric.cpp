@@ -99,4 +99,9 @@ int AgeInYears(const QDate& birthDate, const QDate& today) {
     return beforeBirthday ? years - 1 : years;
 }
 
+QString SecondsInWords(double seconds) {
+    const QString number = QString::number(seconds, 'g', 3).replace(u'.', u',');
+    return number + (seconds == 1.0 ? QStringLiteral(" segundo") : QStringLiteral(" segundos"));
+}
+
 }  // namespace tarsell

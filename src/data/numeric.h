@@ -27,6 +27,9 @@ QString FormatAmount(double value);
 // four-digit numbers ungrouped).
 QString FormatGrouped(double value, int decimals);
 
+// A length of time as messages write it: "0,25 segundos", "1 segundo", "30 segundos".
+QString SecondsInWords(double seconds);
+
 // Whole years from birthDate to today; grows on the birthday itself.
 int AgeInYears(const QDate& birthDate, const QDate& today);
 

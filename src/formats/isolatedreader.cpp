@@ -3,6 +3,7 @@
 #include "formats/isolatedreader.h"
 
 #include "data/error.h"
+#include "data/numeric.h"
 #include "formats/accessfile.h"
 #include "formats/dbasefile.h"
 #include "formats/paradoxfile.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <QProcess>
 #include <QtEndian>
 #include <cmath>
@@ -328,11 +328,8 @@ void IsolatedTableReader::fill() {
         }
         process_->kill();
         process_->waitForFinished(5000);
-        const double seconds = limits_.silenceMs / 1000.0;
-        unreadable(
-            QStringLiteral("la lectura no avanzó en %1 %2")
-                .arg(QLocale(QLocale::Spanish, QLocale::Spain).toString(seconds, 'g', 3),
-                     seconds == 1.0 ? QStringLiteral("segundo") : QStringLiteral("segundos")));
+        unreadable(QStringLiteral("la lectura no avanzó en %1")
+                       .arg(SecondsInWords(limits_.silenceMs / 1000.0)));
     }
     input_ += process_->readAllStandardOutput();
     keepErrorOutput();
@@ -354,10 +351,8 @@ void IsolatedTableReader::stopped() {
         unreadable(QStringLiteral("necesita más de %1 MB de memoria").arg(limits_.memoryMb));
 #ifdef SIGXCPU
     if (crashed && process_->exitCode() == SIGXCPU) {
-        unreadable(QStringLiteral("la lectura pasó de %1 %2 de procesador")
-                       .arg(limits_.cpuSeconds)
-                       .arg(limits_.cpuSeconds == 1 ? QStringLiteral("segundo")
-                                                    : QStringLiteral("segundos")));
+        unreadable(QStringLiteral("la lectura pasó de %1 de procesador")
+                       .arg(SecondsInWords(limits_.cpuSeconds)));
     }
 #endif
     Q_UNUSED(crashed);

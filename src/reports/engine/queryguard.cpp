@@ -156,7 +156,7 @@ QString QueryGuard::cause() const {
                 .arg(denied_);
         case Stop::Time:
             return QStringLiteral(
-                       "la consulta no terminó en %1 segundos (el límite de tiempo "
+                       "la consulta no terminó en %1 (el límite de tiempo "
                        "de las consultas)")
                 .arg(SecondsText(request_.limits.queryTime));
         case Stop::Memory:

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "data/numeric.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
@@ -27,9 +29,9 @@ inline QString MegabytesText(qint64 bytes) {
     return QString::number((bytes + (qint64(1) << 19)) >> 20);
 }
 
-// A time limit in seconds, as messages write it ("3", "0,5").
+// A time limit as messages write it ("3 segundos", "0,5 segundos", "1 segundo").
 inline QString SecondsText(std::chrono::milliseconds limit) {
-    return QString::number(limit.count() / 1000.0, 'g', 3).replace(u'.', u',');
+    return SecondsInWords(limit.count() / 1000.0);
 }
 
 }  // namespace tarsell::reports

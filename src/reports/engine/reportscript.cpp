@@ -337,7 +337,7 @@ bool ReportScript::call(QJSValue function, const QJSValueList& args, QJSValue* r
             }
         } else if (error) {
             *error = QStringLiteral(
-                         "el guion no terminó en %1 segundos (el límite de tiempo de "
+                         "el guion no terminó en %1 (el límite de tiempo de "
                          "los guiones; ¿un bucle sin fin?)")
                          .arg(SecondsText(limits_.scriptTime));
         }
