@@ -6,7 +6,13 @@
 // would confuse moc).
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QTest>
+
+#include <zip.h>
 
 inline const QByteArray kWorkbook = R"(<?xml version="1.0" encoding="UTF-8"?>
 <workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
@@ -88,3 +94,17 @@ inline const QByteArray kBadIsoDateCell = R"(<c r="C5" t="d"><v>2021-13-45</v></
 
 inline const QByteArray kHeaderAndRowStart =
     R"(<row r="4"><c r="C4" t="inlineStr"><is><t>Cuota</t></is></c></row><row r="5">)";
+
+// A zip made of the given entries, at `path`.
+inline void MakeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(archive != nullptr);
+    for (const auto& [name, data] : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, 0) >= 0);
+    }
+    QCOMPARE(zip_close(archive), 0);
+}

@@ -5,8 +5,8 @@
 
 #include "data/error.h"
 #include "formats/tablefile.h"
+#include "spreadsheetfixtures.h"
 
-#include <zip.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 
 // An xlsx of one sheet "Datos" with the given rows.
 void WriteXlsx(const QString& path, const QByteArray& rows) {
-    const QList<QPair<const char*, QByteArray>> entries = {
+    const QList<QPair<QString, QByteArray>> entries = {
         {"xl/workbook.xml",
          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -63,16 +63,7 @@ void WriteXlsx(const QString& path, const QByteArray& rows) {
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
-    int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    QVERIFY(archive != nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* source =
-            zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        QVERIFY(zip_file_add(archive, name, source, 0) >= 0);
-    }
-    QCOMPARE(zip_close(archive), 0);
+    MakeZip(path, entries);
 }
 
 // Files made here because they are large: `kind` names one.

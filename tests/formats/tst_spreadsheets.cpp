@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <zip.h>
-
 using namespace tarsell;
 
 namespace {
@@ -63,20 +61,6 @@ QString ErrorOf(Call call) {
         return error.message();
     }
     return {};
-}
-
-// A zip made of the given entries, at `path`.
-void MakeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
-    int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    QVERIFY(archive != nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* source =
-            zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, 0) >= 0);
-    }
-    QCOMPARE(zip_close(archive), 0);
 }
 
 // Values of every kind a writer takes, with the edge cases of each.

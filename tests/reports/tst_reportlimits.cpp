@@ -186,25 +186,12 @@ private Q_SLOTS:
         QFETCH(int, queryMs);
         QFETCH(QString, expected);
         QFETCH(QString, mustNotExist);
-        const QString path = dir_.filePath("hostil.QR2");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ReportXml(sql, elements));
-        file.close();
-
-        QString error;
-        const std::optional<Report> report = LoadReport(path, &error);
-        QVERIFY2(report, qPrintable(error));
-        DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
-        ReportRun run(*report, data);
         ReportLimits limits;
         limits.queryTime = std::chrono::milliseconds(queryMs);
         limits.queryMemoryBytes = qint64(16) << 20;
         limits.scriptTime = 20s;
         limits.scriptMemoryBytes = qint64(64) << 20;
-        run.setLimits(limits);
-        QVERIFY(!run.layOut(&error));
-        QCOMPARE(error, kCannotPrint + expected);
+        QCOMPARE(layOutHostile(*store_, sql, elements, limits), kCannotPrint + expected);
         if (!mustNotExist.isEmpty()) {
             QVERIFY2(!QFile::exists(mustNotExist), qPrintable(mustNotExist));
         }
@@ -215,23 +202,13 @@ private Q_SLOTS:
     }
 
     void aScriptWithoutEndStopsAtItsTimeLimit() {
-        const QString path = dir_.filePath("hostil.QR2");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ReportXml({}, Expression("(function () { while (true) {} })()")));
-        file.close();
-        QString error;
-        const std::optional<Report> report = LoadReport(path, &error);
-        QVERIFY2(report, qPrintable(error));
-        DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
-        ReportRun run(*report, data);
         ReportLimits limits;
         limits.scriptTime = 250ms;
-        run.setLimits(limits);
-        QVERIFY(!run.layOut(&error));
-        QCOMPARE(error, kCannotPrint +
-                            "en el detalle, el elemento «calculo»: el guion no terminó en 0,25 "
-                            "segundos (el límite de tiempo de los guiones; ¿un bucle sin fin?).");
+        QCOMPARE(
+            layOutHostile(*store_, {}, Expression("(function () { while (true) {} })()"), limits),
+            kCannotPrint +
+                "en el detalle, el elemento «calculo»: el guion no terminó en 0,25 "
+                "segundos (el límite de tiempo de los guiones; ¿un bucle sin fin?).");
     }
 
     // The preview's "Cancelar" reaches a query still running: it stops and says nothing.
@@ -281,20 +258,9 @@ private Q_SLOTS:
         record.setNumber(FieldId::Codnin, 1);
         record.setText(FieldId::nombren, QStringLiteral("Lucía"));
         store->insert(record);
-        const QString path = dir_.filePath("hostil.QR2");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ReportXml(sql, Expression("1")));
-        file.close();
-        QString error;
-        const std::optional<Report> report = LoadReport(path, &error);
-        QVERIFY2(report, qPrintable(error));
-        DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
-        ReportRun run(*report, data);
         ReportLimits limits;
         limits.queryTime = 300ms;
-        run.setLimits(limits);
-        QVERIFY(!run.layOut(&error));
+        const QString error = layOutHostile(*store, sql, Expression("1"), limits);
         const QStringList parts = (kCannotPrint + expected).split(u'*');
         if (parts.size() == 1) {
             QCOMPARE(error, parts.front());
@@ -309,6 +275,28 @@ private Q_SLOTS:
     void cleanupTestCase() { test::DropTestDatabase(); }
 
 private:
+    // Writes a report of the query and elements given, loads it and lays it out over the
+    // store within the limits: the error it ends with, or what went wrong before.
+    QString layOutHostile(SqlDeclarationStore& store, const QString& sql, const QString& elements,
+                          const ReportLimits& limits) {
+        const QString path = dir_.filePath("hostil.QR2");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("no se pudo escribir ") + path;
+        file.write(ReportXml(sql, elements));
+        file.close();
+        QString error;
+        const std::optional<Report> report = LoadReport(path, &error);
+        if (!report)
+            return QStringLiteral("no se cargó: ") + error;
+        DatabaseDataSource data(store, store.database(), QDate(2026, 1, 15));
+        ReportRun run(*report, data);
+        run.setLimits(limits);
+        if (run.layOut(&error))
+            return QStringLiteral("se imprimió");
+        return error;
+    }
+
     QTemporaryDir dir_;  // the report and the files it must not make
     std::unique_ptr<QTemporaryDir> storeDir_;
     std::unique_ptr<SqlDeclarationStore> store_;
