@@ -68,15 +68,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, output);
         QTemporaryDir dir;
         // The import creates the table, also when it brings no record.
-        QFile csv(dir.filePath(QStringLiteral("datos.csv")));
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write(kHeader + records);
-        csv.close();
-        const CliRun imported = runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
-        QVERIFY2(imported.exitCode == 0, imported.err.constData());
-        const CliRun run = runCli(
-            dir.path(),
-            {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"), QStringLiteral("2024")});
+        importRecords(dir, records);
+        if (QTest::currentTestFailed())
+            return;
+        const CliRun run = checkYear2024(dir);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.out, output);
         QCOMPARE(run.exitCode, status);
@@ -103,12 +98,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, output);
         QTemporaryDir dir;
-        QFile csv(dir.filePath(QStringLiteral("datos.csv")));
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write(kHeader + records);
-        csv.close();
-        const CliRun imported = runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
-        QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        importRecords(dir, records);
+        if (QTest::currentTestFailed())
+            return;
         // The code taken away straight in the table, as an older import left it.
         const QString file = dir.filePath(QStringLiteral("db/tarsell.sqlite"));
         QVERIFY(QFileInfo::exists(file));
@@ -124,9 +116,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("older"));
 
-        const CliRun run = runCli(
-            dir.path(),
-            {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"), QStringLiteral("2024")});
+        const CliRun run = checkYear2024(dir);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.out, output);
         QCOMPARE(run.exitCode, status);
@@ -179,6 +169,21 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(QString::fromUtf8(run.err).contains(error), run.err.constData());
+    }
+
+private:
+    // Imports the records, under the test's header, into the application folder `dir`.
+    static void importRecords(const QTemporaryDir& dir, const QByteArray& records) {
+        QFile csv(dir.filePath(QStringLiteral("datos.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(kHeader + records);
+        csv.close();
+        const CliRun imported = runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
+        QVERIFY2(imported.exitCode == 0, imported.err.constData());
+    }
+    static CliRun checkYear2024(const QTemporaryDir& dir) {
+        return runCli(dir.path(), {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"),
+                                   QStringLiteral("2024")});
     }
 };
 

@@ -256,10 +256,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.correctButton(), Qt::LeftButton);
         QCOMPARE(responder.requests().size(), 1);
         const MessageRequest& question = responder.requests().first();
-        QCOMPARE(question.caption, QStringLiteral("Atención"));
-        QCOMPARE(question.icon, MessageIcon::Question);
-        QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
-        QCOMPARE(question.defaultButton, MessageButton::No);
+        verifyIsYesNoQuestion(question);
         QCOMPARE(question.text,
                  QStringLiteral("¿Escribir estos 2 NIF en la forma de la Agencia Tributaria?\n\n"
                                 "Registro 1, NIF de la madre: «12345678-z» → 12345678Z\n"
@@ -334,10 +331,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.numberButton(), Qt::LeftButton);
         QCOMPARE(responder.requests().size(), 1);
         const MessageRequest& question = responder.requests().first();
-        QCOMPARE(question.caption, QStringLiteral("Atención"));
-        QCOMPARE(question.icon, MessageIcon::Question);
-        QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
-        QCOMPARE(question.defaultButton, MessageButton::No);
+        verifyIsYesNoQuestion(question);
         QCOMPARE(question.text,
                  QStringLiteral("¿Dar código a los 2 registros que no lo tienen? Cada uno recibe "
                                 "el siguiente código libre, en el orden en que se añadieron.\n\n"
@@ -545,6 +539,14 @@ private Q_SLOTS:
     }
 
 private:
+    // A question of the year check: "Atención", Sí and No, No by default.
+    static void verifyIsYesNoQuestion(const MessageRequest& question) {
+        QCOMPARE(question.caption, QStringLiteral("Atención"));
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, MessageButton::Yes | MessageButton::No);
+        QCOMPARE(question.defaultButton, MessageButton::No);
+    }
+
     // The year the check window shows when `open` opens it (closed at once).
     static QString yearTheCheckOpensOn(const std::function<void()>& open) {
         QObject guard;
