@@ -415,8 +415,8 @@ int compare(int rows, QString folder) {
     };
     line(QStringLiteral("first paint, median (s)"), QStringLiteral("open.median"), 0.5, 1);
     line(QStringLiteral("first paint, best run (s)"), QStringLiteral("open"), 0, 0);
-    line(QStringLiteral("open until settled, median"), QStringLiteral("settled.median"), 0, 1.5);
-    line(QStringLiteral("open until settled, best (s)"), QStringLiteral("open.settled"), 0, 0);
+    line(QStringLiteral("until settled, median (s)"), QStringLiteral("settled.median"), 0, 1.5);
+    line(QStringLiteral("until settled, best (s)"), QStringLiteral("open.settled"), 0, 0);
     line(QStringLiteral("sort by Nombre (s)"), QStringLiteral("sort"), 0, 2);
     line(QStringLiteral("sort again, descending (s)"), QStringLiteral("resort"), 0, 2);
     line(QStringLiteral("group by Ano (s)"), QStringLiteral("group"), 0, 0);
