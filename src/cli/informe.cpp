@@ -86,14 +86,7 @@ void RunInforme(Context& context, const QStringList& args) {
         QFileInfo::exists(QDir(folders.reports).filePath(reportPath))) {
         reportPath = QDir(folders.reports).filePath(reportPath);
     }
-    QString error;
-    const std::optional<Report> report = LoadReport(reportPath, &error);
-    if (!report) {
-        throw TarsellError(
-            error.isEmpty()
-                ? QStringLiteral("No se pudo leer el informe %1.").arg(Native(reportPath))
-                : error);
-    }
+    const Report report = LoadReport(reportPath);
     if (!pdf.isEmpty()) {
         const QFileInfo target(pdf);
         if (target.isDir()) {
@@ -132,10 +125,11 @@ void RunInforme(Context& context, const QStringList& args) {
     const std::unique_ptr<SqlDeclarationStore> store =
         OpenStore(location, SqlDeclarationStore::Access::ReadOnly);
     DatabaseDataSource data(*store, store->database(), QDate::currentDate());
+    QString error;
 
     if (!pdf.isEmpty()) {
         ClearKilledWrites(pdf);
-        ReportRun run(*report, data);
+        ReportRun run(report, data);
         if (!run.layOut(&error) || !WriteReportPdf(run, pdf, &error)) {
             throw TarsellError(error);
         }
@@ -143,14 +137,14 @@ void RunInforme(Context& context, const QStringList& args) {
     }
 
     // One certificate per family: the report over each declaration record on its own.
-    if (!report->dataSet.isEmpty() &&
-        report->dataSet.compare(kHaciendaDataSet, Qt::CaseInsensitive) != 0) {
+    if (!report.dataSet.isEmpty() &&
+        report.dataSet.compare(kHaciendaDataSet, Qt::CaseInsensitive) != 0) {
         throw TarsellError(
             QStringLiteral("--por-registro solo sirve para informes de las declaraciones "
                            "(«%1»); este usa «%2».")
-                .arg(kHaciendaDataSet, report->dataSet));
+                .arg(kHaciendaDataSet, report.dataSet));
     }
-    const std::unique_ptr<QAbstractItemModel> opened = data.open(kHaciendaDataSet, *report, &error);
+    const std::unique_ptr<QAbstractItemModel> opened = data.open(kHaciendaDataSet, report, &error);
     if (!opened) {
         throw TarsellError(error);
     }
@@ -166,7 +160,7 @@ void RunInforme(Context& context, const QStringList& args) {
         }
         names.insert(name.toCaseFolded());
         const RowSubsetModel one(records, std::vector<int>{row});
-        WritePdf(*report, one, pending.filePath(name + QStringLiteral(".pdf")));
+        WritePdf(report, one, pending.filePath(name + QStringLiteral(".pdf")));
         ++written;
     }
     pending.commitAs(folder);

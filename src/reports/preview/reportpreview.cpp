@@ -3,6 +3,7 @@
 #include "reports/preview/reportpreview.h"
 
 #include "core/appfolders.h"
+#include "core/error.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/preview/pagethumbnails.h"
@@ -360,11 +361,20 @@ ReportPreview* ShowLaidOut(std::unique_ptr<ReportPreview> preview, QWidget* pare
     return preview.release();  // deletes itself when closed
 }
 
+// The report in a file, or none when it cannot be loaded.
+std::optional<Report> LoadIfReadable(const QString& path) {
+    try {
+        return LoadReport(path);
+    } catch (const TarsellError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* model,
                                  QWidget* parent) {
-    std::optional<Report> report = LoadReport(path);
+    std::optional<Report> report = LoadIfReadable(path);
     if (!report) {
         return nullptr;
     }
@@ -374,7 +384,7 @@ ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* 
 ReportPreview* PreviewReportFile(const QString& path, ReportDataSource& data,
                                  const ReportLimits& limits, QWidget* parent,
                                  const ShowRunError& showError) {
-    std::optional<Report> report = LoadReport(path);
+    std::optional<Report> report = LoadIfReadable(path);
     if (!report) {
         return nullptr;
     }

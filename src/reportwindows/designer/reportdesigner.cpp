@@ -2,6 +2,7 @@
 
 #include "reportwindows/designer/reportdesigner.h"
 
+#include "core/error.h"
 #include "reports/preview/reportpreview.h"
 #include "reportwindows/designer/designcanvas.h"
 #include "reportwindows/designer/designerdialogs.h"
@@ -395,9 +396,10 @@ void ReportDesigner::openReport() {
     if (path.isEmpty()) {
         return;
     }
-    QString error;
-    if (!document_.open(path, &error)) {
-        Messages::inform(error, kCaption, MessageIcon::Error, this);
+    try {
+        document_.open(path);
+    } catch (const TarsellError& error) {
+        Messages::inform(error.message(), kCaption, MessageIcon::Error, this);
         return;
     }
     canvas_->setSelection({});
@@ -431,10 +433,11 @@ bool ReportDesigner::saveReportTo(const QString& path) {
         target += u'.' + settings_.defaultExtension;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QString error;
-    if (!document_.save(target, &error)) {
+    try {
+        document_.save(target);
+    } catch (const TarsellError& error) {
         Messages::inform(QStringLiteral("No se pudo guardar el informe en %1.\n%2")
-                             .arg(QDir::toNativeSeparators(target), error),
+                             .arg(QDir::toNativeSeparators(target), error.message()),
                          kCaption, MessageIcon::Error, this);
         return false;
     }

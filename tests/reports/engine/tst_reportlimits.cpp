@@ -285,12 +285,15 @@ private:
             return QStringLiteral("no se pudo escribir ") + path;
         file.write(ReportXml(sql, elements));
         file.close();
-        QString error;
-        const std::optional<Report> report = LoadReport(path, &error);
-        if (!report)
-            return QStringLiteral("no se cargó: ") + error;
+        std::optional<Report> report;
+        try {
+            report = LoadReport(path);
+        } catch (const TarsellError& error) {
+            return QStringLiteral("no se cargó: ") + error.message();
+        }
         DatabaseDataSource data(store, store.database(), QDate(2026, 1, 15));
         ReportRun run(*report, data);
+        QString error;
         run.setLimits(limits);
         if (run.layOut(&error))
             return QStringLiteral("se imprimió");

@@ -130,7 +130,7 @@ private Q_SLOTS:
     void opensMaximisedAndNotModal() {
         QTemporaryDir dir;
         const QString path = dir.filePath("C003 - Tarsell.QR2");
-        QVERIFY(SaveReport(ThreePageListing(), path));
+        SaveReport(ThreePageListing(), path);
         QPointer<ReportPreview> preview = PreviewReportFile(path, &model_);
         QVERIFY(preview);
         QVERIFY(preview->isWindow());
@@ -327,7 +327,7 @@ private Q_SLOTS:
         FillNames(model_, 2000);
         QTemporaryDir dir;
         const QString path = dir.filePath("C003 - Tarsell.QR2");
-        QVERIFY(SaveReport(ThreePageListing(), path));
+        SaveReport(ThreePageListing(), path);
         bool cancelled = false;
         QTimer::singleShot(0, [&cancelled] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -359,7 +359,7 @@ private Q_SLOTS:
                                 "n) SELECT count(*) AS ncompleton FROM n",
                                 {}});
         const QString path = dir.filePath("sin fin.QR2");
-        QVERIFY(SaveReport(report, path));
+        SaveReport(report, path);
         DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
         ReportLimits limits;
         limits.queryTime = std::chrono::seconds(30);

@@ -30,7 +30,7 @@ namespace {
 void writeReport(const QString& path, const QString& title) {
     Report report = ReportDocument::emptyReport();
     report.title = title;
-    QVERIFY(SaveReport(report, path));
+    SaveReport(report, path);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
