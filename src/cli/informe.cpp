@@ -49,8 +49,9 @@ QString RecordFileName(const HaciendaModel& model, int row) {
 // Lays the report out over the rows and writes it, or throws with the engine's message.
 void WritePdf(const Report& report, const QAbstractItemModel& rows, const QString& path) {
     ReportRun run(report, &rows);
+    run.layOut();
     QString error;
-    if (!run.layOut(&error) || !WriteReportPdf(run, path, &error)) {
+    if (!WriteReportPdf(run, path, &error)) {
         throw TarsellError(error);
     }
 }
@@ -125,12 +126,13 @@ void RunInforme(Context& context, const QStringList& args) {
     const std::unique_ptr<SqlDeclarationStore> store =
         OpenStore(location, SqlDeclarationStore::Access::ReadOnly);
     DatabaseDataSource data(*store, store->database(), QDate::currentDate());
-    QString error;
 
     if (!pdf.isEmpty()) {
         ClearKilledWrites(pdf);
         ReportRun run(report, data);
-        if (!run.layOut(&error) || !WriteReportPdf(run, pdf, &error)) {
+        run.layOut();
+        QString error;
+        if (!WriteReportPdf(run, pdf, &error)) {
             throw TarsellError(error);
         }
         return;
@@ -144,10 +146,7 @@ void RunInforme(Context& context, const QStringList& args) {
                            "(«%1»); este usa «%2».")
                 .arg(kHaciendaDataSet, report.dataSet));
     }
-    const std::unique_ptr<QAbstractItemModel> opened = data.open(kHaciendaDataSet, report, &error);
-    if (!opened) {
-        throw TarsellError(error);
-    }
+    const std::unique_ptr<QAbstractItemModel> opened = data.open(kHaciendaDataSet, report);
     const auto& records = static_cast<const HaciendaModel&>(*opened);
     // Written into a pending folder beside the target; a failure or a kill leaves nothing.
     PendingFolder pending(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName());

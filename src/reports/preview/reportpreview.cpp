@@ -168,7 +168,7 @@ void ReportPreview::buildToolBar() {
     action("cerrar", QStringLiteral("Cerrar"), {QKeySequence(Qt::Key_Escape)}, [this] { close(); });
 }
 
-bool ReportPreview::layOut(QString* error) {
+void ReportPreview::layOut() {
     QProgressDialog progress(QStringLiteral("Preparando las páginas del informe..."),
                              QStringLiteral("Cancelar"), 0, 1,
                              parentWidget() ? parentWidget() : this);
@@ -210,18 +210,22 @@ bool ReportPreview::layOut(QString* error) {
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     });
-    const bool laidOut = run_->layOut(error);
-    run_->setProgress({});
-    progress.reset();
-    thumbnails_->reload();
-    if (!laidOut) {
-        return false;
+    const auto finish = [&] {
+        run_->setProgress({});
+        progress.reset();
+        thumbnails_->reload();
+    };
+    try {
+        run_->layOut();
+    } catch (const TarsellError&) {
+        finish();
+        throw;
     }
+    finish();
     pageBox_->setMaximum(std::max(1, run_->pageCount()));
     pageCountLabel_->setText(QStringLiteral(" de %1 ").arg(run_->pageCount()));
     page_ = -1;
     showPage(0);
-    return true;
 }
 
 void ReportPreview::showPage(int page) {
@@ -344,16 +348,16 @@ namespace {
 // run ends without a word.
 ReportPreview* ShowLaidOut(std::unique_ptr<ReportPreview> preview, QWidget* parent,
                            const ShowRunError& showError = {}) {
-    QString error;
-    if (!preview->layOut(&error)) {
+    try {
+        preview->layOut();
+    } catch (const ReportCancelled&) {
+        return nullptr;
+    } catch (const TarsellError& error) {
         preview.reset();
-        if (error == ReportRun::kCancelledMessage) {
-            return nullptr;
-        }
         if (showError) {
-            showError(error, parent);
+            showError(error.message(), parent);
         } else {
-            QMessageBox::warning(parent, QStringLiteral("Vista previa"), error);
+            QMessageBox::warning(parent, QStringLiteral("Vista previa"), error.message());
         }
         return nullptr;
     }

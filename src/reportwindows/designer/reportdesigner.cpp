@@ -453,15 +453,16 @@ ReportPreview* ReportDesigner::preview() {
         window = new ReportPreview(document_.report(), settings_.data, this);
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QString error;
-    if (!window->layOut(&error)) {
-        delete window;
+    try {
+        window->layOut();
+    } catch (const ReportCancelled&) {
         // Cancelled in the progress window: nothing to say, nothing wrong with the report.
-        if (error == ReportRun::kCancelledMessage) {
-            return nullptr;
-        }
-        lastRunError_ = error;
-        Messages::inform(error, QStringLiteral("Vista previa"), MessageIcon::Error, this);
+        delete window;
+        return nullptr;
+    } catch (const TarsellError& error) {
+        delete window;
+        lastRunError_ = error.message();
+        Messages::inform(lastRunError_, QStringLiteral("Vista previa"), MessageIcon::Error, this);
         return nullptr;
     }
     lastRunError_.clear();

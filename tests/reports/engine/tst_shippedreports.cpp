@@ -137,8 +137,7 @@ private Q_SLOTS:
         QCOMPARE(report.page.landscape, landscape);
         QCOMPARE(report.dataSet, QStringLiteral("hacienda"));
         ReportRun run(report, &model_);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        run.layOut();
         QCOMPARE(run.pageCount(), pages);
     }
 
@@ -172,7 +171,7 @@ private Q_SLOTS:
         }
         const Report report = LoadReport(ShippedReport(file));
         ReportRun run(report, &model_);
-        QVERIFY(run.layOut());
+        run.layOut();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
         QString error;
@@ -215,7 +214,7 @@ private Q_SLOTS:
                            Qt::EditRole);
         const Report report = LoadReport(ShippedReport(kListing));
         ReportRun run(report, &model_);
-        QVERIFY(run.layOut());
+        run.layOut();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
         QString error;
