@@ -50,10 +50,7 @@ QString RecordFileName(const HaciendaModel& model, int row) {
 void WritePdf(const Report& report, const QAbstractItemModel& rows, const QString& path) {
     ReportRun run(report, &rows);
     run.layOut();
-    QString error;
-    if (!WriteReportPdf(run, path, &error)) {
-        throw TarsellError(error);
-    }
+    WriteReportPdf(run, path);
 }
 
 }  // namespace
@@ -128,13 +125,9 @@ void RunInforme(Context& context, const QStringList& args) {
     DatabaseDataSource data(*store, store->database(), QDate::currentDate());
 
     if (!pdf.isEmpty()) {
-        ClearKilledWrites(pdf);
         ReportRun run(report, data);
         run.layOut();
-        QString error;
-        if (!WriteReportPdf(run, pdf, &error)) {
-            throw TarsellError(error);
-        }
+        WriteReportPdf(run, pdf);
         return;
     }
 

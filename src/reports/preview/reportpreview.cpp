@@ -333,13 +333,15 @@ void ReportPreview::exportPdf() {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
     }
-    QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WriteReportPdf(*run_, path, &error);
-    QApplication::restoreOverrideCursor();
-    if (!written) {
-        QMessageBox::warning(this, QStringLiteral("Exportar a PDF"), error);
+    try {
+        WriteReportPdf(*run_, path);
+    } catch (const TarsellError& error) {
+        QApplication::restoreOverrideCursor();
+        QMessageBox::warning(this, QStringLiteral("Exportar a PDF"), error.message());
+        return;
     }
+    QApplication::restoreOverrideCursor();
 }
 
 namespace {

@@ -368,8 +368,7 @@ private Q_SLOTS:
         QVERIFY(run.page(0).bands[0].heightMm > 20);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("carta.pdf");
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        WriteReportPdf(run, pdf);
         const QString text = PdfText(pdf).simplified();
         QVERIFY2(text.contains("que la familia ha pagado todas las cuotas"), qPrintable(text));
         QVERIFY(text.contains("Segundo párrafo"));
@@ -556,8 +555,7 @@ private Q_SLOTS:
         run.layOut();
         QCOMPARE(run.pageCount(), 2);
         const QString pdf = dir.filePath("certificados.pdf");
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        WriteReportPdf(run, pdf);
         const QStringList pages = PdfText(pdf).split(u'\f');
         // The default order is the code's: Marc (3) first.
         QVERIFY2(pages[0].contains("Marc Soler") && pages[0].contains("98,25"),

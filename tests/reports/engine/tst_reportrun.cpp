@@ -287,8 +287,7 @@ private Q_SLOTS:
         QCOMPARE(run.pageCount(), 2);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("listado.pdf");
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        WriteReportPdf(run, pdf);
         QProcess process;
         process.start(pdftotext, {"-layout", pdf, "-"});
         QVERIFY(process.waitForFinished(30000));
@@ -309,9 +308,9 @@ private Q_SLOTS:
         run.layOut();
         QTemporaryDir dir;
         const QString pdf = dir.filePath("no-existe/listado.pdf");
-        QString error;
-        QVERIFY(!WriteReportPdf(run, pdf, &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(ThrownMessage([&] { WriteReportPdf(run, pdf); }),
+                 QStringLiteral("No se pudo escribir el fichero listado.pdf: no existe la carpeta "
+                                "en la que se guarda."));
         QVERIFY(!QFile::exists(pdf));
     }
 };

@@ -174,8 +174,7 @@ private Q_SLOTS:
         run.layOut();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        WriteReportPdf(run, pdf);
         const QString text = PdfText(pdf);
         const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
         QCOMPARE(pages.size(), run.pageCount());
@@ -217,8 +216,7 @@ private Q_SLOTS:
         run.layOut();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        WriteReportPdf(run, pdf);
         const QString text = PdfText(pdf);
         static const QRegularExpression count(QStringLiteral(R"(Registros:\s+(\d+))"));
         const QRegularExpressionMatch match = count.match(text);
