@@ -292,7 +292,7 @@ private Q_SLOTS:
         report.detail = detail;
         QVERIFY(QDir().mkpath(Folders().reports));
         const QString file = QStringLiteral("casos.QR2");
-        reports::SaveReport(report, Folders().reports + u'/' + file);
+        QVERIFY_THROWS_NO_EXCEPTION(reports::SaveReport(report, Folders().reports + u'/' + file));
 
         reports::ReportPreview* preview = PreviewRegisterReport(file, register_->module(), nullptr);
         QVERIFY(preview);

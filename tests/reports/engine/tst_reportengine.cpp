@@ -137,7 +137,7 @@ private Q_SLOTS:
         report.detail = Band(5, {Expression("e", expression, format)});
         report.summary = Band(5, {Expression("e", expression, format)});
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), detail);
         QCOMPARE(Texts(run, *report.summary, 0), QStringList{summary});
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
         report.groups << byYear;
         report.detail = Band(5, {});
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         // The header reads the group's first record.
         QCOMPARE(Texts(run, *report.groups[0].header, 0),
                  QStringList({"2024: Ana Gil Sanz", "2025: Pau Vidal Pons"}));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         report.groups << bySize;
         report.detail = Band(5, {Expression("e", "ncompleton")});
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.groups[0].header, 0), QStringList({"Alto", "Bajo"}));
         QCOMPARE(Texts(run, *report.groups[0].footer, 0), QStringList({"2", "1"}));
         QCOMPARE(Texts(run, *report.detail, 0),
@@ -183,7 +183,7 @@ private Q_SLOTS:
         report.detail = Band(5, {Expression("e", "ncompleton")});
         report.summary = Band(5, {Expression("e", "sum(\"total\")")});
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), QStringList{"Ana Gil Sanz"});
         QCOMPARE(Texts(run, *report.summary, 0), QStringList{"120,5"});
     }
@@ -197,13 +197,13 @@ private Q_SLOTS:
         report.detail = Band(5, {Expression("e", "ncompleton"), paid});
         report.detail->printWhen = "total > 100";
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), QStringList({"Ana Gil Sanz", "Pau Vidal Pons"}));
         QCOMPARE(Texts(run, *report.detail, 1), QStringList({"Pagado", "Pagado"}));
 
         report.detail->printWhen.clear();
         ReportRun all(report, model.get());
-        all.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(all.layOut());
         QCOMPARE(Texts(all, *report.detail, 1), QStringList({"Pagado", "", "Pagado"}));
         // A skipped band takes no room: the records follow each other.
         QCOMPARE(Placed(run, *report.detail)[1].second.topMm, 5.0);
@@ -220,7 +220,7 @@ private Q_SLOTS:
             "if (total > 200) { aviso.text = \"Revisar \" + formato(total, \"#,0.00\"); "
             "aviso.color = \"#c00000\"; }";
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 1), QStringList({"", "Pendiente", "Revisar 300,00"}));
     }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
         Report report;
         report.detail = Band(5, {check});
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), ticked);
     }
 
@@ -267,7 +267,7 @@ private Q_SLOTS:
         report.detail->canGrow = true;
 
         ReportRun grown(report, model.get());
-        grown.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(grown.layOut());
         const auto placed = Placed(grown, *report.detail);
         QCOMPARE(placed.size(), std::size_t(30));
         QVERIFY2(placed[0].second.heightMm > 15,
@@ -277,7 +277,7 @@ private Q_SLOTS:
         report.detail->canGrow = false;
         report.detail->elements[0].growWithText = false;
         ReportRun fixed(report, model.get());
-        fixed.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(fixed.layOut());
         QCOMPARE(fixed.pageCount(), 2);
         QVERIFY(grown.pageCount() > 2);
         for (int page = 0; page < grown.pageCount(); ++page) {
@@ -295,7 +295,7 @@ private Q_SLOTS:
         report.detail = Band(10, {Expression("e", "ncompleton"), note});
         report.detail->canShrink = true;
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QList<double> heights;
         for (const auto& [page, placed] : Placed(run, *report.detail)) {
             heights << placed.heightMm;
@@ -310,7 +310,7 @@ private Q_SLOTS:
         report.detail = Band(50, {Expression("e", "ncompleton")});
         report.detail->startNewPage = true;
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 3);
         const auto placed = Placed(run, *report.detail);
         QCOMPARE(placed[0].first, 0);
@@ -334,12 +334,12 @@ private Q_SLOTS:
         report.groups << byYear;
         report.detail = Band(40, {});
         ReportRun loose(report, model.get());
-        loose.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(loose.layOut());
         QCOMPARE(Placed(loose, *report.groups[0].header)[1].first, 0);
 
         report.groups[0].header->keepTogether = true;
         ReportRun kept(report, model.get());
-        kept.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(kept.layOut());
         const auto headers = Placed(kept, *report.groups[0].header);
         QCOMPARE(headers[1].first, 1);
         QCOMPARE(headers[1].second.topMm, 0.0);
@@ -364,11 +364,11 @@ private Q_SLOTS:
         report.titleBand = Band(10, {rich, frame});
         report.titleBand->canGrow = true;
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QVERIFY(run.page(0).bands[0].heightMm > 20);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("carta.pdf");
-        WriteReportPdf(run, pdf);
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QString text = PdfText(pdf).simplified();
         QVERIFY2(text.contains("que la familia ha pagado todas las cuotas"), qPrintable(text));
         QVERIFY(text.contains("Segundo párrafo"));
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QVERIFY2(error.contains("bucle sin fin"), qPrintable(error));
         // The engine is usable again afterwards.
         report.detail->script = "var x = 1;";
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
     }
 
     void scriptsReachNoFilesNetworkOrProcesses_data() {
@@ -448,7 +448,7 @@ private Q_SLOTS:
         Report report;
         report.summary = Band(5, {Expression("e", QStringLiteral("typeof %1").arg(name))});
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.summary, 0), QStringList{"undefined"});
     }
 
@@ -552,10 +552,10 @@ private Q_SLOTS:
 
         DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
         ReportRun run(report, data);
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 2);
         const QString pdf = dir.filePath("certificados.pdf");
-        WriteReportPdf(run, pdf);
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QStringList pages = PdfText(pdf).split(u'\f');
         // The default order is the code's: Marc (3) first.
         QVERIFY2(pages[0].contains("Marc Soler") && pages[0].contains("98,25"),

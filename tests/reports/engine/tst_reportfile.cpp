@@ -177,7 +177,7 @@ private Q_SLOTS:
     void saveAndLoadThroughAFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("C003 - Tarsell.QR2");
-        SaveReport(SampleReport(), path);
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(SampleReport(), path));
         QCOMPARE(LoadReport(path).title, SampleReport().title);
         QCOMPARE(ReadReportTitle(path), SampleReport().title);
     }

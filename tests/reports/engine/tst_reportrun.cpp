@@ -133,7 +133,7 @@ private Q_SLOTS:
         report.groups << year;
         report.sortFields = {"Codnin"};
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 1);
         const QStringList expected{"Listado de declaraciones",
                                    "Código",
@@ -188,7 +188,7 @@ private Q_SLOTS:
         const auto model = MakeModel(rows);
         const Report report = Listing();
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), pages);
         int details = 0;
         for (int page = 0; page < run.pageCount(); ++page) {
@@ -217,7 +217,7 @@ private Q_SLOTS:
         year.header = Band(6, {Field("Ano")});
         report.groups << year;
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 3);
         QVERIFY(PageTexts(run, 0).contains("2022"));
         QVERIFY(PageTexts(run, 2).contains("2024"));
@@ -231,7 +231,7 @@ private Q_SLOTS:
              {static_cast<const QAbstractItemModel*>(model.get()),
               static_cast<const QAbstractItemModel*>(nullptr)}) {
             ReportRun run(report, source);
-            run.layOut();
+            QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
             QCOMPARE(run.pageCount(), 1);
             const QStringList texts = PageTexts(run, 0);
             QVERIFY(texts.contains("Listado de declaraciones"));
@@ -283,11 +283,11 @@ private Q_SLOTS:
         const auto model = MakeModel(rows);
         const Report report = Listing();
         ReportRun run(report, model.get());
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 2);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("listado.pdf");
-        WriteReportPdf(run, pdf);
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         QProcess process;
         process.start(pdftotext, {"-layout", pdf, "-"});
         QVERIFY(process.waitForFinished(30000));
@@ -305,7 +305,7 @@ private Q_SLOTS:
     void pdfFailureLeavesNoFile() {
         const Report report = Listing();
         ReportRun run(report, nullptr);
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath("no-existe/listado.pdf");
         QCOMPARE(ThrownMessage([&] { WriteReportPdf(run, pdf); }),

@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(report.page.landscape, landscape);
         QCOMPARE(report.dataSet, QStringLiteral("hacienda"));
         ReportRun run(report, &model_);
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), pages);
     }
 
@@ -171,10 +171,10 @@ private Q_SLOTS:
         }
         const Report report = LoadReport(ShippedReport(file));
         ReportRun run(report, &model_);
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
-        WriteReportPdf(run, pdf);
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QString text = PdfText(pdf);
         const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
         QCOMPARE(pages.size(), run.pageCount());
@@ -213,10 +213,10 @@ private Q_SLOTS:
                            Qt::EditRole);
         const Report report = LoadReport(ShippedReport(kListing));
         ReportRun run(report, &model_);
-        run.layOut();
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
-        WriteReportPdf(run, pdf);
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QString text = PdfText(pdf);
         static const QRegularExpression count(QStringLiteral(R"(Registros:\s+(\d+))"));
         const QRegularExpressionMatch match = count.match(text);

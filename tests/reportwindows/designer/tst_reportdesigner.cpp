@@ -45,7 +45,8 @@ void TestReportDesigner::insertFromThePaletteAndSave() {
     QTemporaryDir dir;
     const QString path = dir.filePath("saludo.QR2");
     ReportDocument document;
-    document.open(path);  // not there yet: a new report under that name
+    QVERIFY_THROWS_NO_EXCEPTION(
+        document.open(path));  // not there yet: a new report under that name
     DesignerSettings settings;
     settings.folder = dir.path();
     ReportDesigner designer(document, settings);
@@ -128,7 +129,7 @@ void TestReportDesigner::closingWithChangesAsks() {
     QFETCH(bool, saved);
     QTemporaryDir dir;
     ReportDocument document;
-    document.open(dir.filePath("cambios.QR2"));
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(dir.filePath("cambios.QR2")));
     document.setTitle("Con cambios");
     ReportDesigner designer(document, DesignerSettings{});
     designer.show();

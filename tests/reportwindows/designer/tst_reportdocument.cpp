@@ -88,11 +88,11 @@ private Q_SLOTS:
         expected.detail->elements[0].geometryMm.translate(2, 1);
 
         ReportDocument document;
-        document.open(file);
+        QVERIFY_THROWS_NO_EXCEPTION(document.open(file));
         document.moveElements({kA}, QPointF(2, 1));
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("copia.QR2"));
-        document.save(saved);
+        QVERIFY_THROWS_NO_EXCEPTION(document.save(saved));
         QCOMPARE(SerializeReport(LoadReport(saved)), SerializeReport(expected));
     }
 
@@ -216,9 +216,9 @@ void TestReportDocument::editsAreUndoneAndRedone() {
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath("listado.QR2");
-    SaveReport(fixture(), path);
+    QVERIFY_THROWS_NO_EXCEPTION(SaveReport(fixture(), path));
     ReportDocument document;
-    document.open(path);
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(path));
     const QByteArray original = SerializeReport(document.report());
     QVERIFY(!document.isModified());
 
@@ -237,8 +237,8 @@ void TestReportDocument::editsAreUndoneAndRedone() {
 void TestReportDocument::clipboardFragmentIsReportXml() {
     ReportDocument document;
     QTemporaryDir dir;
-    SaveReport(fixture(), dir.filePath("a.QR2"));
-    document.open(dir.filePath("a.QR2"));
+    QVERIFY_THROWS_NO_EXCEPTION(SaveReport(fixture(), dir.filePath("a.QR2")));
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(dir.filePath("a.QR2")));
     const QByteArray fragment = document.copy({kB});
     const Report parsed = ParseReport(fragment);
     QVERIFY(parsed.detail);
@@ -296,12 +296,12 @@ void TestReportDocument::saveAndReloadGiveTheSameReport() {
     document.insertElement({BandSlot::Summary}, sum);
     QCOMPARE(SerializeReport(document.report()), SerializeReport(report));
 
-    document.save(path);
+    QVERIFY_THROWS_NO_EXCEPTION(document.save(path));
     QCOMPARE(saved.count(), 1);
     QCOMPARE(saved.at(0).at(0).toString(), path);
     QVERIFY(!document.isModified());
     ReportDocument reloaded;
-    reloaded.open(path);
+    QVERIFY_THROWS_NO_EXCEPTION(reloaded.open(path));
     QCOMPARE(SerializeReport(reloaded.report()), SerializeReport(report));
     QCOMPARE(reloaded.fileName(), path);
 }
@@ -311,7 +311,7 @@ void TestReportDocument::missingFileOpensAsEmptyNewReport() {
     const QString path = dir.filePath("nuevo.QR2");
     ReportDocument document;
     document.insertElement(kDetail, label("x", {0, 0, 5, 5}));
-    document.open(path);
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(path));
     QCOMPARE(document.fileName(), path);
     QCOMPARE(SerializeReport(document.report()), SerializeReport(ReportDocument::emptyReport()));
     QVERIFY(!document.isModified());

@@ -30,7 +30,7 @@ namespace {
 void writeReport(const QString& path, const QString& title) {
     Report report = ReportDocument::emptyReport();
     report.title = title;
-    SaveReport(report, path);
+    QVERIFY_THROWS_NO_EXCEPTION(SaveReport(report, path));
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
