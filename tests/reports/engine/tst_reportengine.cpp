@@ -516,6 +516,54 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase("comprobar");
     }
 
+    // Scripts read the declaration records as they show: an empty text as "", a missing
+    // number or date as null (0 in a sum, nothing when printed); the helpers keep their
+    // meaning beside fields of the same name (`fecha` and the field «Fecha»).
+    void scriptsReadTheRecordsAsTheyShow_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("texto vacío") << "nombren + \" \" + nombrem + \"|\""
+                                     << "Ana |";
+        QTest::newRow("texto vacío por su nombre") << "\"[\" + campo(\"2apell\") + \"]\""
+                                                   << "[]";
+        QTest::newRow("texto vacío comparado") << "nombrem == \"\" ? \"sin madre\" : nombrem"
+                                               << "sin madre";
+        QTest::newRow("mínimo de textos vacíos") << "\"[\" + min(\"nombrem\") + \"]\""
+                                                 << "[]";
+        QTest::newRow("número que falta") << "Mens"
+                                          << "";
+        QTest::newRow("número que falta en una suma") << "Mens + Ene"
+                                                      << "12";
+        QTest::newRow("número que falta con máscara") << "formato(Mens, \"#,0.00\")"
+                                                      << "";
+        QTest::newRow("fecha que falta") << "\"[\" + fecha(Fecha) + \"]\""
+                                         << "[]";
+        QTest::newRow("fecha") << "fecha(fecnac)"
+                               << "14/03/2023";
+        QTest::newRow("campo Fecha") << "campo(\"fecha\") === null"
+                                     << "true";
+    }
+    void scriptsReadTheRecordsAsTheyShow() {
+        QFETCH(QString, expression);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const auto store = SqlDeclarationStore::openSqlite(dir.path());
+        DeclarationRecord record;
+        record.setNumber(FieldId::Codnin, 1);
+        record.setNumber(FieldId::Ano, 2025);
+        record.setText(FieldId::nombren, QStringLiteral("Ana"));
+        record.setNumber(FieldId::Ene, 12);
+        record.setDate(FieldId::fecnac, DateValue::fromDate(QDate(2023, 3, 14)));
+        store->insert(record);
+        Report report;
+        report.dataSet = "hacienda";
+        report.detail = Band(5, {Expression("e", expression)});
+        DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
+        ReportRun run(report, data);
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
+        QCOMPARE(Texts(run, *report.detail, 0), QStringList{text});
+    }
+
     void haciendaRunPrintsEachRecordsAmounts() {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
             QSKIP("pdftotext no está instalado.");
