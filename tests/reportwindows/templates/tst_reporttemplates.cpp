@@ -11,6 +11,7 @@
 #include "reportwindows/designer/reportdesignerdialog.h"
 #include "reportwindows/templates/reporttemplatesbrowser.h"
 #include "testsupport.h"
+#include "toolrun.h"
 #include "widgets/base/messages.h"
 #include "widgets/grid/datagrid.h"
 #include "widgets/grid/gridtableview.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void givenFileIsDesignedWhereItIs();
     void previewsRunTheReportsOwnQueryGuarded_data();
     void previewsRunTheReportsOwnQueryGuarded();
+    void previewsPrintAsTarsellCliInforme_data();
+    void previewsPrintAsTarsellCliInforme();
 
 private:
     std::unique_ptr<testing::TemporaryRegister> register_;  // when a test needs records
@@ -606,6 +609,68 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(pages, shown.isEmpty() ? -1 : int(shown.size()));
     QCOMPARE(lines, shown);
+}
+
+// "Vista previa" and the designer's preview print a report over `hacienda` as tarsell-cli
+// informe prints it: the same records, the same empty texts, numbers, dates and zeros. Each run
+// reads what the table holds, not a change still being typed.
+void TestReportTemplates::previewsPrintAsTarsellCliInforme_data() {
+    QTest::addColumn<bool>("fromDesigner");
+    QTest::newRow("Vista previa") << false;
+    QTest::newRow("diseñador") << true;
+}
+
+void TestReportTemplates::previewsPrintAsTarsellCliInforme() {
+    QFETCH(bool, fromDesigner);
+    home_.reset();
+    register_ = std::make_unique<testing::TemporaryRegister>();
+    QVERIFY(register_->isValid());
+    DeclarationDataset& records = register_->hacienda();
+    records.append();
+    records.setNumber(FieldId::Codnin, 1);
+    records.setText(FieldId::nombren, QStringLiteral("ANA"));
+    records.setNumber(FieldId::Mens, 120);
+    records.post();
+    records.append();
+    records.setNumber(FieldId::Codnin, 2);
+    records.setNumber(FieldId::Mens, 0);
+    records.post();
+    records.first();
+    records.edit();
+    records.setNumber(FieldId::Mens, 999);
+    folder_ = register_->folders().reports + u'/';
+    QVERIFY(QDir().mkpath(folder_));
+    QVERIFY(SaveReport(testing::HaciendaEdgesReport(), folder_ + "casos.QR2"));
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "casos.QR2");
+
+    QTemporaryDir out;
+    QStringList window;
+    if (fromDesigner) {
+        browser->rdd()->setSession([&](ReportDesigner& designer) {
+            if (ReportPreview* preview = designer.preview()) {
+                window = testing::PreviewLines(*preview, out.filePath("ventana.pdf"));
+            }
+            designer.reject();
+        });
+        browser->ModificarExecute();
+    } else {
+        browser->vistapreviaExecute();
+        QCOMPARE(testing::OpenPreviews().size(), 1);
+        window =
+            testing::PreviewLines(*testing::OpenPreviews().first(), out.filePath("ventana.pdf"));
+    }
+    records.cancel();
+    QVERIFY(window.contains(QStringLiteral("Mens [120]")));
+    QVERIFY(window.contains(QStringLiteral("Mens [0]")));
+
+    const QString pdf = out.filePath("cli.pdf");
+    const test::ToolRun run = test::RunTool(
+        QStringLiteral(TARSELL_CLI),
+        {QStringLiteral("--carpeta"), register_->folders().application, QStringLiteral("informe"),
+         folder_ + "casos.QR2", QStringLiteral("--pdf"), pdf});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(testing::PdfLines(pdf), window);
 }
 
 QTEST_MAIN(TestReportTemplates)
