@@ -138,6 +138,8 @@ private:
     QString folder_;
 
     ReportTemplatesBrowser* open();
+    // A register with its own application folder in place of the empty home; its records.
+    DeclarationDataset& useRegister();
 };
 
 void TestReportTemplates::init() {
@@ -162,6 +164,13 @@ ReportTemplatesBrowser* TestReportTemplates::open() {
     frame_->area()->activateWindow();
     [&] { QVERIFY(QTest::qWaitForWindowActive(frame_->area())); }();
     return browser;
+}
+
+DeclarationDataset& TestReportTemplates::useRegister() {
+    home_.reset();
+    register_ = std::make_unique<testing::TemporaryRegister>();
+    folder_ = register_->folders().reports + u'/';
+    return register_->hacienda();
 }
 
 void TestReportTemplates::emptyOrMissingFolderGivesEmptyList() {
@@ -558,10 +567,8 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
     QFETCH(int, queryMs);
     QFETCH(QStringList, shown);
     QFETCH(QString, message);
-    home_.reset();
-    register_ = std::make_unique<testing::TemporaryRegister>();
+    DeclarationDataset& records = useRegister();
     QVERIFY(register_->isValid());
-    DeclarationDataset& records = register_->hacienda();
     for (int code = 1; code <= 3; ++code) {
         records.append();
         records.setNumber(FieldId::Codnin, code);
@@ -571,7 +578,6 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
     }
     QTemporaryDir elsewhere;
     const QString copy = elsewhere.filePath("copia.db");
-    folder_ = register_->folders().reports + u'/';
     QVERIFY(QDir().mkpath(folder_));
     writeBytes(folder_ + "propio.QR2",
                testing::QueryReportXml("Propio", sql.replace("%1", copy), "nino"));
@@ -622,10 +628,8 @@ void TestReportTemplates::previewsPrintAsTarsellCliInforme_data() {
 
 void TestReportTemplates::previewsPrintAsTarsellCliInforme() {
     QFETCH(bool, fromDesigner);
-    home_.reset();
-    register_ = std::make_unique<testing::TemporaryRegister>();
+    DeclarationDataset& records = useRegister();
     QVERIFY(register_->isValid());
-    DeclarationDataset& records = register_->hacienda();
     records.append();
     records.setNumber(FieldId::Codnin, 1);
     records.setText(FieldId::nombren, QStringLiteral("ANA"));
@@ -638,7 +642,6 @@ void TestReportTemplates::previewsPrintAsTarsellCliInforme() {
     records.first();
     records.edit();
     records.setNumber(FieldId::Mens, 999);
-    folder_ = register_->folders().reports + u'/';
     QVERIFY(QDir().mkpath(folder_));
     QVERIFY(SaveReport(testing::HaciendaEdgesReport(), folder_ + "casos.QR2"));
     ReportTemplatesBrowser* browser = open();
