@@ -19,6 +19,7 @@
 #include "declaration/certificatesbrowser.h"
 #include "declaration/declarationbrowser.h"
 #include "declaration/presentationdialog.h"
+#include "declaration/presentationpreviewpanel.h"
 #include "framework/browser/browserwindow.h"
 #include "framework/browser/taskpanegroup.h"
 #include "framework/grid/datagrid.h"
@@ -245,6 +246,8 @@ int surveyWindows(Startup& startup, const QString& app) {
     {
         PresentationDialog presentation(window);
         presentation.show();
+        presentation.previewPanel()->refreshNow();
+        save(&presentation, QStringLiteral("presentacion"));
         presentation.bgenerar()->click();
         save(&presentation, QStringLiteral("presentacion-generado"));
     }
