@@ -2,8 +2,8 @@
 
 #include "reports/engine/recordpdfs.h"
 
-#include "data/error.h"
-#include "data/faultpoint.h"
+#include "core/error.h"
+#include "core/faultpoint.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
