@@ -64,6 +64,16 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     connect(resumido, &QAction::triggered, this, &CertificatesBrowser::resumidoExecute);
     addOption(resumido);
 
+    auto* seleccionadas =
+        new QAction(QStringLiteral("Certificado de las familias seleccionadas"), this);
+    seleccionadas->setObjectName(QStringLiteral("seleccionadas"));
+    connect(seleccionadas, &QAction::triggered, this, &CertificatesBrowser::seleccionadasExecute);
+    addOption(seleccionadas);
+    auto* porFamilia = new QAction(QStringLiteral("Guardar un PDF por familia..."), this);
+    porFamilia->setObjectName(QStringLiteral("pdfporfamilia"));
+    connect(porFamilia, &QAction::triggered, this, &CertificatesBrowser::pdfPorFamiliaExecute);
+    addOption(porFamilia);
+
     auto* exportar = new QAction(QStringLiteral("Exportar"), this);
     exportar->setObjectName(QStringLiteral("Exportar"));
     connect(exportar, &QAction::triggered, this, &CertificatesBrowser::ExportarExecute);
@@ -77,6 +87,16 @@ void CertificatesBrowser::esmsemailExecute() {
 
 void CertificatesBrowser::resumidoExecute() {
     PreviewRegisterReport(QString::fromUtf16(kSummaryCertificateReport), *dm1(), window());
+    cxGrid1()->setFocus();
+}
+
+void CertificatesBrowser::seleccionadasExecute() {
+    PreviewSelectedFamilies(*dm1(), cxGrid1()->selectedSourceRows(), window());
+    cxGrid1()->setFocus();
+}
+
+void CertificatesBrowser::pdfPorFamiliaExecute() {
+    SavePdfPerFamily(*dm1(), window(), chooseFolder_);
     cxGrid1()->setFocus();
 }
 
