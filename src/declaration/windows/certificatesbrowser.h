@@ -38,6 +38,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void widenSidePanelForOptions();
+
     std::unique_ptr<DeclarationTableModel> table_;
     bool shown_ = false;
     FolderChooser chooseFolder_ = ChooseFolderWithDialog;

@@ -11,14 +11,17 @@
 #include "reports/preview/reportpreview.h"
 #include "testsupport.h"
 #include "widgets/base/messages.h"
+#include "widgets/browser/taskpanegroup.h"
 #include "widgets/grid/datagrid.h"
 #include "widgets/grid/gridtableview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +98,14 @@ private Q_SLOTS:
         QCOMPARE(at("Certificado de las familias seleccionadas"),
                  at("Imprimir certificado resumido") + 1);
         QCOMPARE(at("Guardar un PDF por familia..."), at("Imprimir certificado resumido") + 2);
+        // The side panel is wide enough to read every option whole.
+        QApplication::processEvents();
+        for (const QPushButton* item : browser_->mopciones()->findChildren<QPushButton*>()) {
+            QVERIFY2(item->isVisible() && item->width() >= item->sizeHint().width(),
+                     qPrintable(item->text()));
+            QVERIFY(browser_->Panel1()->rect().contains(
+                QRect(item->mapTo(browser_->Panel1(), QPoint(0, 0)), item->size())));
+        }
     }
 
     // Only the families of the selected rows, in the table's order, read without moving the
