@@ -17,7 +17,6 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -343,34 +342,26 @@ int PresentationPreview::otherYearRecords() const {
     return count;
 }
 
-PresentationPreview PreviewPresentationFile(DeclarationStore& store, const QString& yearText,
-                                            const QDate& today) {
+PresentationPreview PreviewPresentation(const std::vector<DeclarationRecord>& records,
+                                        const QString& yearText) {
     PresentationPreview preview;
     preview.year = ParseFiscalYear(yearText);
-    std::optional<YearCheck> check;
-    if (preview.year != 0) {
-        check.emplace(preview.year);
+    preview.lines = static_cast<int>(records.size());
+    if (preview.year == 0) {
+        return preview;
     }
-    RecordWalk walk(store, today);
-    if (check) {
-        check->reserve(walk.size());
-    }
-    while (const DeclarationRecord* record = walk.next()) {
-        ++preview.lines;
-        if (!check) {
-            continue;
-        }
-        check->add(*record);
-        const double year = record->number(FieldId::Ano);
+    YearCheck check(preview.year);
+    check.reserve(records.size());
+    for (const DeclarationRecord& record : records) {
+        check.add(record);
+        const double year = record.number(FieldId::Ano);
         if (year != preview.year) {
             ++preview.otherYears[year >= 1 && year <= 9999 ? static_cast<int>(year) : 0];
         }
     }
-    if (check) {
-        const YearCheckResult result = check->finish();
-        preview.errors = result.errors();
-        preview.warnings = result.warnings();
-    }
+    const YearCheckResult result = check.finish();
+    preview.errors = result.errors();
+    preview.warnings = result.warnings();
     return preview;
 }
 

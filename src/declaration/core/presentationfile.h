@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <vector>
 
 namespace tarsell {
 
@@ -73,11 +74,11 @@ struct PresentationPreview {
     int otherYearRecords() const;
 };
 
-// Reads every record once inside one read transaction, without moving any dataset's cursor,
-// and checks them as the year check of `yearText` does (ages as of `today`). A text that is no
-// four-digit year counts the lines only.
-PresentationPreview PreviewPresentationFile(DeclarationStore& store, const QString& yearText,
-                                            const QDate& today);
+// What the file of `yearText` would carry for these records (every record of the table, in its
+// order, with their derived fields), checked as the year check of that year does. A text that
+// is no four-digit year counts the lines only. Reads nothing: it may run on any thread.
+PresentationPreview PreviewPresentation(const std::vector<DeclarationRecord>& records,
+                                        const QString& yearText);
 
 // "30 registros de otros ejercicios: 2025 (28), 2024 (2)": the most frequent years first
 // (the later of equally frequent ones), records without a year as "sin ejercicio"; "" when

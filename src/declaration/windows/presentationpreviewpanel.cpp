@@ -4,8 +4,12 @@
 
 #include "core/error.h"
 #include "declaration/core/yearchecktexts.h"
+#include "register/recordwalk.h"
 
+#include <QDate>
 #include <QLabel>
+#include <QPromise>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace tarsell {
@@ -50,7 +54,14 @@ PresentationPreviewPanel::PresentationPreviewPanel(DeclarationStore& store, QWid
 
     pause_.setSingleShot(true);
     pause_.setInterval(kPauseMs);
-    connect(&pause_, &QTimer::timeout, this, &PresentationPreviewPanel::refreshNow);
+    connect(&pause_, &QTimer::timeout, this, &PresentationPreviewPanel::startCheck);
+    connect(&watcher_, &QFutureWatcher<PresentationPreview>::finished, this,
+            &PresentationPreviewPanel::checkFinished);
+}
+
+PresentationPreviewPanel::~PresentationPreviewPanel() {
+    // A check still running keeps its own records and result; nothing of this panel.
+    watcher_.disconnect(this);
 }
 
 void PresentationPreviewPanel::setYearText(const QString& yearText) {
@@ -59,22 +70,70 @@ void PresentationPreviewPanel::setYearText(const QString& yearText) {
 }
 
 void PresentationPreviewPanel::recordsChanged() {
+    recordsChanged_ = true;
     pause_.start();
 }
 
-void PresentationPreviewPanel::refreshNow() {
-    pause_.stop();
+bool PresentationPreviewPanel::readRecordsIfChanged() {
+    if (!recordsChanged_ && records_) {
+        return true;
+    }
     try {
-        display(PreviewPresentationFile(store_, yearText_, QDate::currentDate()));
+        auto records = std::make_shared<std::vector<DeclarationRecord>>();
+        RecordWalk walk(store_, QDate::currentDate());
+        records->reserve(walk.size());
+        while (const DeclarationRecord* record = walk.next()) {
+            records->push_back(*record);
+        }
+        records_ = std::move(records);
+        recordsChanged_ = false;
+        return true;
     } catch (const TarsellError& error) {
         // Only a view: the file and the check report a table they cannot read themselves.
+        ++request_;  // a check still running is of records no longer shown
+        running_ = false;
         preview_ = {};
         lines_->setText(
             QStringLiteral("No se pudieron leer los registros: %1").arg(error.message()));
         otherYears_->clear();
         otherYears_->hide();
         check_->clear();
+        return false;
     }
+}
+
+void PresentationPreviewPanel::refreshNow() {
+    pause_.stop();
+    ++request_;
+    running_ = false;
+    if (readRecordsIfChanged()) {
+        display(PreviewPresentation(*records_, yearText_));
+    }
+}
+
+void PresentationPreviewPanel::startCheck() {
+    if (!readRecordsIfChanged()) {
+        return;
+    }
+    runningRequest_ = ++request_;
+    running_ = true;
+    // The promise is shared with the worker, which holds the records it checks.
+    auto promise = std::make_shared<QPromise<PresentationPreview>>();
+    watcher_.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, records = records_, yearText = yearText_] {
+        promise->start();
+        promise->addResult(PreviewPresentation(*records, yearText));
+        promise->finish();
+    });
+}
+
+void PresentationPreviewPanel::checkFinished() {
+    // The watcher follows the latest check only; an earlier one finishing changes nothing.
+    if (!running_ || runningRequest_ != request_ || watcher_.future().resultCount() == 0) {
+        return;
+    }
+    running_ = false;
+    display(watcher_.result());
 }
 
 void PresentationPreviewPanel::display(const PresentationPreview& preview) {
