@@ -3,6 +3,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/tableformatchoice.h"
 #include "core/checkedsavefile.h"
 #include "core/error.h"
 #include "formats/declarationcsv.h"

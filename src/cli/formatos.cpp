@@ -3,6 +3,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "formats/tablefile.h"
 
 namespace tarsell::cli {
 

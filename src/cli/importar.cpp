@@ -3,6 +3,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/tableformatchoice.h"
 #include "core/error.h"
 #include "formats/registerimport.h"
 #include "register/datamodule.h"

@@ -68,25 +68,6 @@ void RequireWritablePlace(const QString& path) {
     }
 }
 
-TableFormat ChosenTableFormat(const std::optional<QString>& formatOption, const QString& fileName) {
-    QString key = formatOption.value_or(QString());
-    if (key.isEmpty() && QFileInfo(fileName).suffix().isEmpty()) {
-        key = QStringLiteral("texto");
-    }
-    const auto format = FindTableFormat(key, fileName);
-    if (!format) {
-        if (!key.isEmpty()) {
-            throw TarsellError(QStringLiteral("«%1» no es un formato conocido (vea «tarsell-cli "
-                                              "formatos»).")
-                                   .arg(key));
-        }
-        throw TarsellError(QStringLiteral("No se reconoce el formato de %1 por su extensión: "
-                                          "indíquelo con --formato (vea «tarsell-cli formatos»).")
-                               .arg(NativePath(fileName)));
-    }
-    return *format;
-}
-
 QString OneLineCell(QString text) {
     for (QChar& c : text) {
         if (c == u'\t' || c == u'\n' || c == u'\r') {

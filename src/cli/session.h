@@ -2,7 +2,6 @@
 
 #pragma once
 
-#include "formats/tablefile.h"
 #include "register/sqlstore.h"
 #include "register/storelocation.h"
 
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace tarsell {
 class DataModule;
@@ -47,10 +45,6 @@ QString NativePath(const QString& path);
 void RequireReadableFile(QFile& file);
 // Says why a file cannot be written where the user asked; checked before anything is read.
 void RequireWritablePlace(const QString& path);
-
-// The format of a table file: --formato when given, else the file's extension; a name without
-// extension is text, as the register's CSV always was.
-TableFormat ChosenTableFormat(const std::optional<QString>& formatOption, const QString& fileName);
 
 // A text as one cell of a tab-separated line: a tab or line break inside it would split it.
 QString OneLineCell(QString text);
