@@ -76,18 +76,11 @@ void write(QFile& out, const QByteArray& bytes) {
     }
 }
 
-StoreLocation dataLocation(const Context& context) {
-    if (context.database.isEmpty()) {
-        return StoreLocation::sqliteFolder(AppFolders::forApplication(context.appFolder).data);
-    }
-    return StoreLocation::parse(context.database);
-}
-
 // The data module over the chosen database (--bd, TARSELL_BD, or else the application
 // folder's). Writing, a missing table is created empty; reading, a missing database is an
 // error and nothing is created.
 std::unique_ptr<DataModule> openData(const Context& context, SqlDeclarationStore::Access access) {
-    return std::make_unique<DataModule>(OpenStore(dataLocation(context), access));
+    return std::make_unique<DataModule>(OpenStore(DataLocation(context), access));
 }
 
 QString nativePath(const QString& path) {
@@ -130,7 +123,7 @@ void requireWritablePlace(const QString& path) {
 // Only the store, for a command that walks the records itself and needs no shared cursor.
 // Reading only: a missing database is an error and nothing is created.
 std::unique_ptr<DeclarationStore> openStore(const Context& context) {
-    return OpenStore(dataLocation(context), SqlDeclarationStore::Access::ReadOnly);
+    return OpenStore(DataLocation(context), SqlDeclarationStore::Access::ReadOnly);
 }
 
 QString nifVerdict(const QString& normalised) {
@@ -189,6 +182,13 @@ QString listedValue(const DeclarationRecord& record, FieldId id) {
 }
 
 }  // namespace
+
+StoreLocation DataLocation(const Context& context) {
+    if (context.database.isEmpty()) {
+        return StoreLocation::sqliteFolder(AppFolders::forApplication(context.appFolder).data);
+    }
+    return StoreLocation::parse(context.database);
+}
 
 void RunNif(Context& context, const QStringList& args) {
     QStringList ids = args;
@@ -462,7 +462,7 @@ void RunCopiar(Context& context, const QStringList& args) {
     if (found == parsed.options.end()) {
         throw TarsellError(QStringLiteral("copiar necesita el destino en --a.\n") + Usage());
     }
-    const auto source = OpenStore(dataLocation(context));
+    const auto source = OpenStore(DataLocation(context));
     const auto target = OpenStore(StoreLocation::parse(found->second));
     const int copied =
         CopyDeclarations(*source, *target, parsed.flags.contains(QStringLiteral("forzar")));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/commandhelp.h"  // Usage, for the errors that show it
+#include "data/storelocation.h"
 
 #include <QFile>
 #include <QString>
@@ -20,6 +21,9 @@ struct Context {
     int exitStatus = 0;  // what the tool answers when the command ends without an error
 };
 
+// The database a run works on: --bd or TARSELL_BD, or else the application folder's.
+StoreLocation DataLocation(const Context& context);
+
 // Each command takes the words after its name; failures throw TarsellError.
 void RunNif(Context& context, const QStringList& args);
 void RunImportar(Context& context, const QStringList& args);
@@ -35,5 +39,8 @@ void RunComprobar(Context& context, const QStringList& args);
 // Prints a report file to PDF: whole (--pdf) or one file per declaration record
 // (--por-registro), written whole or not at all.
 void RunInforme(Context& context, const QStringList& args);
+
+// Closes a fiscal year: archives the table and carries the children who stay to the next year.
+void RunNuevoEjercicio(Context& context, const QStringList& args);
 
 }  // namespace tarsell::cli
