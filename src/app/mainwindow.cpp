@@ -9,15 +9,15 @@
 #include "app/lockindicators.h"
 #include "app/mdibackground.h"
 #include "app/windowarranger.h"
-#include "data/appfolders.h"
-#include "data/datamodule.h"
-#include "data/error.h"
-#include "declaration/declarationcommands.h"
-#include "framework/browser/browserwindow.h"
-#include "framework/documentopener.h"
-#include "framework/messages.h"
-#include "framework/utilities.h"
-#include "reports/templates/reportcommands.h"
+#include "core/appfolders.h"
+#include "core/error.h"
+#include "declaration/windows/declarationcommands.h"
+#include "register/datamodule.h"
+#include "reportwindows/templates/reportcommands.h"
+#include "widgets/base/documentopener.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
+#include "widgets/browser/browserwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,6 +176,15 @@ void MainWindow::createMenus() {
     copy->setObjectName(QStringLiteral("accopiardatos"));
     connect(copy, &QAction::triggered, this, &MainWindow::copyDataTo);
     utilities_->addAction(copy);
+    auto* openArchive = new QAction(QStringLiteral("Abrir ejercicio archivado..."), this);
+    openArchive->setObjectName(QStringLiteral("acabrirarchivo"));
+    connect(openArchive, &QAction::triggered, this, &MainWindow::openArchivedYear);
+    utilities_->addAction(openArchive);
+    closeArchive_ = new QAction(QStringLiteral("Volver al ejercicio en curso"), this);
+    closeArchive_->setObjectName(QStringLiteral("accerrararchivo"));
+    closeArchive_->setEnabled(false);
+    connect(closeArchive_, &QAction::triggered, this, &MainWindow::closeArchivedYear);
+    utilities_->addAction(closeArchive_);
     utilities_->addSeparator();
     QAction* about = command(QStringLiteral("dxBarLargeButton47"), QStringLiteral("Acerca de..."),
                              QStringLiteral("acercade"));
@@ -409,6 +418,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     }
     shown_ = true;
+    showArchiveState();  // the alias may point at an archive
     try {
         FormShow();
     } catch (const TarsellError& error) {

@@ -4,13 +4,13 @@
 #include "app/databasedialog.h"
 #include "app/engineconfig.h"
 #include "app/mainwindow.h"
-#include "data/appfolders.h"
-#include "data/datamodule.h"
-#include "data/error.h"
-#include "data/storecopy.h"
-#include "data/storelocation.h"
-#include "framework/messages.h"
-#include "framework/waitcursor.h"
+#include "core/appfolders.h"
+#include "core/error.h"
+#include "register/datamodule.h"
+#include "register/storecopy.h"
+#include "register/storelocation.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/waitcursor.h"
 
 namespace tarsell {
 
@@ -45,6 +45,7 @@ void MainWindow::chooseDatabase() {
         if (DataModule* data = dm1()) {
             data->switchStore(std::move(store));
         }
+        showArchiveState();
         Messages::inform(QStringLiteral("Tarsell trabaja ahora con la base de datos %1; las "
                                         "ventanas abiertas muestran sus registros.")
                              .arg(where),

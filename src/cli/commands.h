@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/commandhelp.h"  // Usage, for the errors that show it
-#include "data/storelocation.h"
+#include "register/storelocation.h"
 
 #include <QFile>
 #include <QString>

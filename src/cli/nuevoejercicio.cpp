@@ -2,10 +2,10 @@
 // tarsell-cli nuevo-ejercicio: the year closed into its archive and the next one started.
 
 #include "cli/commands.h"
-#include "data/appfolders.h"
-#include "data/error.h"
-#include "declaration/nextyear.h"
-#include "declaration/yearchecktexts.h"
+#include "core/appfolders.h"
+#include "core/error.h"
+#include "declaration/core/nextyear.h"
+#include "declaration/core/yearchecktexts.h"
 
 #include <QDir>
 
