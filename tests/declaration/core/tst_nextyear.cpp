@@ -7,6 +7,7 @@
 #include "declaration/core/nextyear.h"
 #include "declaration/core/yeararchive.h"
 #include "declaration/core/yearcheck.h"
+#include "register/datamodule.h"
 #include "register/recorddigest.h"
 #include "register/sqlstore.h"
 #include "register/storecopy.h"
@@ -333,6 +334,41 @@ private Q_SLOTS:
         const std::vector<DeclarationRecord> now = allRecords(*other);
         QCOMPARE(now.size(), std::size_t(1));
         QVERIFY(now.front().isNull(FieldId::Mens));
+    }
+
+    // From the first read to the commit no other seat can change the table: a record added
+    // meanwhile would be in neither the archive nor the count. The other seat waits (here a
+    // tenth of a second, then gives up) and its grid follows the new year afterwards.
+    void otherSeatsWaitAndThenFollow() {
+        store_->insert(recordOf({1, 2026, u"QUEDA"_s, QDate(2025, 1, 1)}));
+        store_->insert(recordOf({2, 2026, u"SEVA"_s, QDate(2022, 1, 1)}));
+        DataModule other(g_backend == Backend::Postgres
+                             ? SqlDeclarationStore::openPostgres(test::TestDatabase())
+                             : SqlDeclarationStore::openSqlite(app_->filePath(u"db"_s)));
+        auto& otherStore = static_cast<SqlDeclarationStore&>(other.store());
+        QSqlQuery impatient(otherStore.database());
+        QVERIFY(impatient.exec(g_backend == Backend::Postgres ? u"SET lock_timeout = '100ms'"_s
+                                                              : u"PRAGMA busy_timeout = 100"_s));
+        QCOMPARE(other.hacienda().recordCount(), 2);
+        bool refused = false;
+        SetFaultHandler([&](std::string_view at, std::int64_t) {
+            if (at == "nextyear-archived") {
+                try {
+                    otherStore.insert(recordOf({3, 2026, u"TARDE"_s, QDate(2025, 1, 1)}));
+                } catch (const TarsellError&) {
+                    refused = true;
+                }
+            }
+            return false;
+        });
+
+        PrepareNextYear(*store_, 2026, app_->path(), app_->filePath(u"modelos"_s));
+
+        QVERIFY(refused);
+        QTRY_COMPARE_WITH_TIMEOUT(other.hacienda().recordCount(), 1, 10000);
+        other.hacienda().first();
+        QCOMPARE(other.hacienda().number(FieldId::Ano), 2027.0);
+        QCOMPARE(ReadArchiveFolder(ArchiveFolder(app_->path(), 2026))->records, qint64(2));
     }
 
 private:
