@@ -51,8 +51,12 @@ void PrepareNextYearFromWindow(QWidget* owner) {
         Messages::inform(NextYearSummary(result.count, result.archiveFolder),
                          QStringLiteral("Ejercicio siguiente"), MessageIcon::Information, owner);
     } catch (const TarsellError& error) {
-        data->hacienda().refresh();
         Messages::showError(error.message(), owner);
+        try {
+            data->hacienda().refresh();  // the table as it is after the failure
+        } catch (const TarsellError&) {
+            // The connection's own failure shows at the next action, which reconnects.
+        }
     }
 }
 
