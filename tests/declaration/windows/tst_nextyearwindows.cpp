@@ -6,6 +6,8 @@
 #include "declaration/core/yeararchive.h"
 #include "declaration/windows/certificatesbrowser.h"
 #include "declaration/windows/declarationbrowser.h"
+#include "declaration/windows/nextyearcommand.h"
+#include "declaration/windows/yearcheckdialog.h"
 #include "register/datamodule.h"
 #include "register/sqlstore.h"
 #include "register/storelocation.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tarsell;
@@ -126,6 +129,32 @@ private Q_SLOTS:
         QCOMPARE(declarations->windowTitle(), u"Modelo 233"_s);
         QVERIFY(declarations->findChild<QAction*>(u"Nuevo"_s)->isEnabled());
         QCOMPARE(register_->hacienda().recordCount(), 2);
+    }
+
+    // The year check reads an archive like any table, but offers none of its corrections.
+    void archivedYearIsCheckedNotCorrected() {
+        DeclarationDataset& data = register_->hacienda();
+        data.append();  // a record without a code, which the check offers to number
+        data.setNumber(FieldId::Ano, 2026);
+        data.setDate(FieldId::fecnac, QDate(2025, 3, 1));
+        data.post();
+        {
+            YearCheckDialog check(2026);
+            QVERIFY(check.findChild<QPushButton*>(u"bnumerar"_s)->isEnabled());
+        }
+        {
+            ScopedMessageResponder answer(MessageButton::Yes);
+            PrepareNextYearFromWindow(nullptr);
+        }
+        register_->module().switchStore(OpenStore(
+            StoreLocation::sqliteFolder(ArchiveFolder(register_->folders().application, 2026)),
+            SqlDeclarationStore::Access::ReadOnly));
+
+        YearCheckDialog check(2026);
+
+        QVERIFY(check.findChild<QPushButton*>(u"bimprimir"_s)->isEnabled());
+        QVERIFY(!check.findChild<QPushButton*>(u"bnumerar"_s)->isEnabled());
+        QVERIFY(!check.findChild<QPushButton*>(u"bcorregir"_s)->isEnabled());
     }
 
 private:
