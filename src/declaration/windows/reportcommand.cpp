@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <memory>
+#include <utility>
 
 namespace tarsell {
 
@@ -33,6 +34,24 @@ private:
 };
 
 }  // namespace
+
+RegisterReportSource::RegisterReportSource(Module module) : module_(std::move(module)) {}
+
+std::unique_ptr<QAbstractItemModel> RegisterReportSource::open(const QString& name,
+                                                               const reports::Report& report,
+                                                               const reports::DataRequest& request,
+                                                               QString* error) {
+    DataModule* data = module_ ? module_() : nullptr;
+    if (data == nullptr) {
+        if (error) {
+            *error = QStringLiteral("no hay ninguna base de datos abierta");
+        }
+        return nullptr;
+    }
+    reports::DatabaseDataSource source(data->store(), reports::StoreConnection(data->store()),
+                                       data->hacienda().today());
+    return source.open(name, report, request, error);
+}
 
 reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,
                                               QWidget* parent) {

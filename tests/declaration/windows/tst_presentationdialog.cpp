@@ -8,6 +8,7 @@
 #include "register/sqlstore.h"
 #include "widgets/base/messages.h"
 #include "widgets/base/recordgrid.h"
+#include "widgets/base/utilities.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -477,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("ANA"));
     }
 
-    void shownModallyThroughShowDataDialog() {
+    void shownModallyThroughShowModalDialog() {
         add(1, QStringLiteral("ANA"));
         ScopedMessageResponder responder;
         QPointer<PresentationDialog> seen;
@@ -491,7 +492,8 @@ private Q_SLOTS:
             stayedOpen = seen->isVisible();
             seen->cancelar()->click();
         });
-        QCOMPARE(ShowDataDialog<PresentationDialog>(), int(QDialog::Rejected));
+        QCOMPARE(ShowModalDialog<PresentationDialog>(DialogPlacement::CentredOnScreen),
+                 int(QDialog::Rejected));
         QVERIFY(stayedOpen);
         QVERIFY(seen.isNull());  // destroyed when it closed
         QVERIFY(
