@@ -15,7 +15,8 @@ class DataModule;
 
 namespace reports {
 class ReportPreview;
-}
+struct HaciendaOptions;
+}  // namespace reports
 
 // The reports the browsers print, by their file names in the report folder.
 inline constexpr char16_t kListingReport[] = u"C003 - Tarsell.QR2";
@@ -29,6 +30,10 @@ inline constexpr char16_t kSummaryCertificateReport[] = u"C002 - Certificado AEA
 // closed, and the records it shows with it, or with `parent`), or nullptr.
 reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,
                                               QWidget* parent);
+// The same over the records `options` names (the families selected in a grid).
+reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,
+                                              QWidget* parent,
+                                              const reports::HaciendaOptions& options);
 
 // The data sets of the windows that design and preview reports, over the database the
 // application works on when the report runs (the user may have changed database since the
