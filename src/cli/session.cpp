@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/commandargs.h"
+#include "cli/session.h"
 
 #include "core/appfolders.h"
 #include "core/error.h"
@@ -11,38 +11,7 @@
 
 namespace tarsell::cli {
 
-ParsedArgs ParseArgs(const QStringList& args, const QStringList& allowedOptions,
-                     const QStringList& allowedFlags) {
-    ParsedArgs parsed;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& word = args.at(i);
-        if (!word.startsWith(u"--")) {
-            parsed.positional << word;
-            continue;
-        }
-        const QString name = word.mid(2);
-        if (allowedFlags.contains(name)) {
-            parsed.flags << name;
-            continue;
-        }
-        if (!allowedOptions.contains(name)) {
-            throw TarsellError(QStringLiteral("opción desconocida «%1».").arg(word));
-        }
-        if (i + 1 >= args.size()) {
-            throw TarsellError(QStringLiteral("falta el valor de la opción «%1».").arg(word));
-        }
-        parsed.options[name] = args.at(++i);
-    }
-    return parsed;
-}
-
-void ExpectPositional(const ParsedArgs& parsed, qsizetype count, const QString& what) {
-    if (parsed.positional.size() != count) {
-        throw TarsellError(QStringLiteral("%1\n%2").arg(what, Usage()));
-    }
-}
-
-void WriteOutput(QFile& out, const QByteArray& bytes) {
+void Write(QFile& out, const QByteArray& bytes) {
     if (out.write(bytes) != bytes.size()) {
         throw TarsellError(
             QStringLiteral("no se pudo escribir la salida: %1").arg(out.errorString()));
@@ -58,6 +27,10 @@ StoreLocation DataLocation(const Context& context) {
 
 std::unique_ptr<DataModule> OpenData(const Context& context, SqlDeclarationStore::Access access) {
     return std::make_unique<DataModule>(OpenStore(DataLocation(context), access));
+}
+
+std::unique_ptr<SqlDeclarationStore> OpenReadOnlyStore(const Context& context) {
+    return OpenStore(DataLocation(context), SqlDeclarationStore::Access::ReadOnly);
 }
 
 QString NativePath(const QString& path) {
@@ -95,8 +68,13 @@ void RequireWritablePlace(const QString& path) {
     }
 }
 
-std::unique_ptr<DeclarationStore> OpenReadOnlyStore(const Context& context) {
-    return OpenStore(DataLocation(context), SqlDeclarationStore::Access::ReadOnly);
+QString OneLineCell(QString text) {
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r') {
+            c = u' ';
+        }
+    }
+    return text;
 }
 
 }  // namespace tarsell::cli
