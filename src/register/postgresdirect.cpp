@@ -17,9 +17,82 @@
 
 #include <libpq-fe.h>
 
+#ifdef TARSELL_POSTGRES_FROM_DRIVER
+#include <dlfcn.h>
+#endif
+
 namespace tarsell {
 
 namespace {
+
+#ifdef TARSELL_POSTGRES_FROM_DRIVER
+// The client library is the one Qt's PostgreSQL driver loaded when it connected: the program
+// does not load it itself, so a program that never meets a server never maps it and the dozen
+// libraries it needs (TLS, Kerberos, LDAP...). Its functions are looked up there by name.
+void* clientLibrary() {
+    static void* const library = dlopen(TARSELL_POSTGRES_CLIENT_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    return library;
+}
+
+#define TARSELL_CLIENT_FUNCTIONS(F)                                                          \
+    F(PQclear)                                                                               \
+    F(PQcmdTuples)                                                                           \
+    F(PQerrorMessage) F(PQexec) F(PQexecParams) F(PQgetResult) F(PQgetisnull) F(PQgetlength) \
+        F(PQgetvalue) F(PQntuples) F(PQputCopyData) F(PQputCopyEnd) F(PQresultErrorField)    \
+            F(PQresultStatus) F(PQsendQueryParams) F(PQstatus) F(PQtransactionStatus)
+
+struct ClientFunctions {
+#define TARSELL_MEMBER(name) decltype(&::name) name = nullptr;
+    TARSELL_CLIENT_FUNCTIONS(TARSELL_MEMBER)
+#undef TARSELL_MEMBER
+};
+
+// Looked up once; attach() gives no connection until every one of them is found.
+const ClientFunctions& client() {
+    static const ClientFunctions functions = [] {
+        ClientFunctions found;
+#define TARSELL_LOOK_UP(name) \
+    found.name = reinterpret_cast<decltype(&::name)>(dlsym(clientLibrary(), #name));
+        TARSELL_CLIENT_FUNCTIONS(TARSELL_LOOK_UP)
+#undef TARSELL_LOOK_UP
+        return found;
+    }();
+    return functions;
+}
+
+bool clientLoaded() {
+    if (clientLibrary() == nullptr) {
+        return false;
+    }
+    const ClientFunctions& functions = client();
+#define TARSELL_FOUND(name) functions.name != nullptr&&
+    return TARSELL_CLIENT_FUNCTIONS(TARSELL_FOUND) true;
+#undef TARSELL_FOUND
+}
+
+// From here on, a call of a libpq function goes to the driver's copy.
+#define PQclear client().PQclear
+#define PQcmdTuples client().PQcmdTuples
+#define PQerrorMessage client().PQerrorMessage
+#define PQexec client().PQexec
+#define PQexecParams client().PQexecParams
+#define PQgetResult client().PQgetResult
+#define PQgetisnull client().PQgetisnull
+#define PQgetlength client().PQgetlength
+#define PQgetvalue client().PQgetvalue
+#define PQntuples client().PQntuples
+#define PQputCopyData client().PQputCopyData
+#define PQputCopyEnd client().PQputCopyEnd
+#define PQresultErrorField client().PQresultErrorField
+#define PQresultStatus client().PQresultStatus
+#define PQsendQueryParams client().PQsendQueryParams
+#define PQstatus client().PQstatus
+#define PQtransactionStatus client().PQtransactionStatus
+#else
+bool clientLoaded() {
+    return true;
+}
+#endif
 
 const QString& kTable = kDeclarationTable;
 constexpr int kCursorBatch = 1000;
@@ -515,7 +588,8 @@ std::unique_ptr<PostgresDirect> PostgresDirect::attach(const QSqlDatabase& db) {
     // Qt names the type after the structure PGconn stands for.
     if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
                              qstrcmp(handle.typeName(), "PGconn*") == 0)) {
-        if (auto* connection = *static_cast<PGconn* const*>(handle.data())) {
+        auto* connection = *static_cast<PGconn* const*>(handle.data());
+        if (connection != nullptr && clientLoaded()) {
             return std::unique_ptr<PostgresDirect>(new PostgresDirect(connection));
         }
     }

@@ -228,9 +228,11 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
                                    records);
         early.headRecords.set_value(std::move(records));
         ++early.sent;
-        early.count.set_value(whole ? ids.size()
-                                    : static_cast<std::size_t>(singleNumber(handle, countSelect)));
+        const std::size_t count =
+            whole ? ids.size() : static_cast<std::size_t>(singleNumber(handle, countSelect));
+        early.count.set_value(count);
         ++early.sent;
+        return count;
     };
     try {
         if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -244,7 +246,9 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
         while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
             ids.push_back(sqlite3_column_int64(prepared, 0));
             if (ids.size() == headSize) {
-                sendEarly(ids, false);
+                // The whole order at once: growing it would copy it and hand memory back page
+                // by page while the other threads run.
+                ids.reserve(sendEarly(ids, false));
                 restGate.waitOpen(kRestHold);
             }
         }
@@ -280,8 +284,10 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
     }
     sqlite3* reader = nullptr;
     // Read-write, as the main connection is: a reader may have to roll back a journal a
-    // crashed writer left behind. Nothing is written.
-    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // crashed writer left behind. Nothing is written. Only its one thread uses it: no lock
+    // around each call (a million rows are a few million calls).
+    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close_v2(reader);
         return std::nullopt;  // the caller reads on its own connection
     }
