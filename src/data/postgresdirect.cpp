@@ -89,9 +89,12 @@ double readDouble(const char* data) {
 }
 
 void appendInteger(QByteArray& out, std::uint64_t value, int size) {
+    char bytes[8];
     for (int i = size - 1; i >= 0; --i) {
-        out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+        bytes[i] = static_cast<char>(value & 0xff);
+        value >>= 8;
     }
+    out.append(bytes, size);
 }
 
 // The table's records in the default order through a cursor declared in the read transaction.
@@ -282,7 +285,7 @@ public:
         }
     }
 
-    void add(const DeclarationRecord& record) override {
+    void add(const PackedRecord& record) override {
         const bool keyed = !keys_.empty();
         appendInteger(buffer_, fields_.size() + (keyed ? 1 : 0), 2);
         if (keyed) {
@@ -324,7 +327,7 @@ public:
 private:
     QString action() const { return QStringLiteral("importar en la tabla %1").arg(kTable); }
 
-    void appendValue(const DeclarationRecord& record, FieldId id) {
+    void appendValue(const PackedRecord& record, FieldId id) {
         const auto null = [this] { appendInteger(buffer_, 0xffffffff, 4); };
         switch (Field(id).type) {
             case FieldType::Number: {
@@ -353,7 +356,7 @@ private:
                 if (record.isNull(id)) {
                     return null();
                 }
-                const QByteArray text = record.text(id).toUtf8();
+                const QByteArrayView text = record.text(id);
                 appendInteger(buffer_, static_cast<std::uint32_t>(text.size()), 4);
                 buffer_.append(text);
                 return;

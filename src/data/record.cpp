@@ -5,6 +5,8 @@
 #include "data/error.h"
 #include "data/numeric.h"
 
+#include <QStringEncoder>
+
 namespace tarsell {
 
 namespace {
@@ -111,6 +113,110 @@ void DeclarationRecord::copyField(FieldId id, const DeclarationRecord& from) {
         case FieldType::Counter:
             break;
     }
+}
+
+void PackedRecord::reset() {
+    numberPresent_ = 0;
+    dates_ = {};
+    texts_ = {};
+    bytes_.resize(0);  // keeps the capacity, unlike clear()
+}
+
+bool PackedRecord::isNull(FieldId id) const {
+    const FieldDef& f = Field(id);
+    switch (f.type) {
+        case FieldType::Number:
+            return !(numberPresent_ & (1u << f.slot));
+        case FieldType::Date:
+            return dates_[f.slot].isEmpty();
+        case FieldType::Text:
+            return texts_[f.slot].size == 0;
+        case FieldType::Counter:
+            return true;
+    }
+    return true;
+}
+
+double PackedRecord::number(FieldId id) const {
+    const int slot = slotOf(id, FieldType::Number);
+    return (numberPresent_ & (1u << slot)) ? numbers_[slot] : 0.0;
+}
+
+DateValue PackedRecord::dateValue(FieldId id) const {
+    return dates_[slotOf(id, FieldType::Date)];
+}
+
+QByteArrayView PackedRecord::text(FieldId id) const {
+    const TextSpan span = texts_[slotOf(id, FieldType::Text)];
+    return QByteArrayView(bytes_.constData() + span.offset, span.size);
+}
+
+void PackedRecord::setNumber(FieldId id, double value) {
+    const int slot = slotOf(id, FieldType::Number);
+    numbers_[slot] = value;
+    numberPresent_ |= (1u << slot);
+}
+
+void PackedRecord::setDate(FieldId id, DateValue value) {
+    dates_[slotOf(id, FieldType::Date)] = value;
+}
+
+void PackedRecord::setText(FieldId id, QByteArrayView utf8) {
+    TextSpan& span = texts_[slotOf(id, FieldType::Text)];
+    span.offset = static_cast<std::int32_t>(bytes_.size());
+    span.size = static_cast<std::int32_t>(utf8.size());
+    bytes_.append(utf8);
+}
+
+void PackedRecord::setText(FieldId id, QStringView text) {
+    TextSpan& span = texts_[slotOf(id, FieldType::Text)];
+    const qsizetype start = bytes_.size();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    bytes_.resize(start + encoder.requiredSpace(text.size()));
+    char* const end = encoder.appendToBuffer(bytes_.data() + start, text);
+    bytes_.resize(end - bytes_.constData());
+    span.offset = static_cast<std::int32_t>(start);
+    span.size = static_cast<std::int32_t>(bytes_.size() - start);
+}
+
+void PackedRecord::clear(FieldId id) {
+    const FieldDef& f = Field(id);
+    switch (f.type) {
+        case FieldType::Number:
+            numberPresent_ &= ~(1u << f.slot);
+            break;
+        case FieldType::Date:
+            dates_[f.slot] = {};
+            break;
+        case FieldType::Text:
+            texts_[f.slot] = {};
+            break;
+        case FieldType::Counter:
+            break;
+    }
+}
+
+DeclarationRecord PackedRecord::unpacked() const {
+    DeclarationRecord record;
+    for (const FieldDef& f : Fields()) {
+        if (f.slot < 0 || isNull(f.id)) {
+            continue;
+        }
+        switch (f.type) {
+            case FieldType::Number:
+                record.setNumber(f.id, numbers_[f.slot]);
+                break;
+            case FieldType::Date:
+                record.setDate(f.id, dates_[f.slot]);
+                break;
+            case FieldType::Text:
+                record.setText(f.id, QString::fromUtf8(text(f.id)));
+                break;
+            case FieldType::Counter:
+                break;
+        }
+    }
+    return record;
 }
 
 DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& today) {

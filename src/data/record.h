@@ -4,6 +4,8 @@
 
 #include "data/fields.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -61,6 +63,41 @@ private:
     std::uint32_t numberPresent_ = 0;
     std::array<DateValue, kDateSlots> dates_{};
     std::array<QString, kTextSlots> texts_{};
+};
+
+// A declaration record on its way into the table: numbers and dates as DeclarationRecord keeps
+// them, texts as UTF-8 bytes in one buffer of the record's own. Imports fill one per row and
+// reuse it for the next (reset() keeps the buffer), so a row costs no heap object per cell, and
+// the engines take the texts in the encoding they store.
+class PackedRecord {
+public:
+    // Every field empty; the buffer keeps its capacity.
+    void reset();
+
+    bool isNull(FieldId id) const;
+    double number(FieldId id) const;  // empty reads as 0
+    DateValue dateValue(FieldId id) const;
+    QByteArrayView text(FieldId id) const;  // UTF-8; empty reads as ""
+
+    void setNumber(FieldId id, double value);
+    void setDate(FieldId id, DateValue value);
+    void setText(FieldId id, QByteArrayView utf8);
+    void setText(FieldId id, QStringView text);
+    void clear(FieldId id);
+
+    // The same values as a DeclarationRecord, not yet inserted.
+    DeclarationRecord unpacked() const;
+
+private:
+    struct TextSpan {
+        std::int32_t offset = 0;
+        std::int32_t size = 0;
+    };
+    std::array<double, kNumberSlots> numbers_{};
+    std::uint32_t numberPresent_ = 0;
+    std::array<DateValue, kDateSlots> dates_{};
+    std::array<TextSpan, kTextSlots> texts_{};
+    QByteArray bytes_;
 };
 
 // The derived fields of a record: monthly total, amount paid and age at `today`.

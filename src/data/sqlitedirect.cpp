@@ -321,6 +321,52 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
     return load;
 }
 
+namespace {
+
+// "yyyy-mm-dd", as dates are stored, into `text` (10 characters).
+void storedDateText(const QDate& date, char* text) {
+    const auto put = [&](int value, int at, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            text[at + i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(date.year(), 0, 4);
+    text[4] = '-';
+    put(date.month(), 5, 2);
+    text[7] = '-';
+    put(date.day(), 8, 2);
+}
+
+// Binds a date as stored; nothing for a date the register cannot hold as text of ten
+// characters (an empty or unreadable one, or a year outside 0 to 9999).
+void bindDate(sqlite3_stmt* statement, int position, const DateValue& value) {
+    const QDate date = value.date();
+    if (!value.isValid() || date.year() < 0 || date.year() > 9999) {
+        if (value.isValid()) {  // as Qt's ISO form writes such a year
+            const QByteArray text = date.toString(Qt::ISODate).toLatin1();
+            sqlite3_bind_text(statement, position, text.constData(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+            return;
+        }
+        sqlite3_bind_null(statement, position);
+        return;
+    }
+    char text[10];
+    storedDateText(date, text);
+    sqlite3_bind_text(statement, position, text, 10, SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void SqliteDirect::step(sqlite3_stmt* statement, const QString& action) {
+    const int result = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (result != SQLITE_DONE) {
+        fail(action);
+    }
+}
+
 std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
     if (!insert_) {
         insert_ = prepare(InsertStatement(false));
@@ -336,17 +382,9 @@ std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
             case FieldType::Number:
                 sqlite3_bind_double(insert_, position, record.number(id));
                 break;
-            case FieldType::Date: {
-                const DateValue date = record.dateValue(id);
-                if (date.isValid()) {
-                    const QByteArray text = date.date().toString(Qt::ISODate).toLatin1();
-                    sqlite3_bind_text(insert_, position, text.constData(),
-                                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_null(insert_, position);
-                }
+            case FieldType::Date:
+                bindDate(insert_, position, record.dateValue(id));
                 break;
-            }
             case FieldType::Text: {
                 const QString& text = record.text(id);
                 sqlite3_bind_text16(insert_, position, text.utf16(),
@@ -357,13 +395,42 @@ std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
                 break;
         }
     }
-    const int step = sqlite3_step(insert_);
-    sqlite3_reset(insert_);
+    step(insert_, QStringLiteral("añadir el registro"));
     sqlite3_clear_bindings(insert_);
-    if (step != SQLITE_DONE) {
-        fail(QStringLiteral("añadir el registro"));
-    }
     return sqlite3_last_insert_rowid(handle_);
+}
+
+void SqliteDirect::insert(const PackedRecord& record) {
+    if (!insert_) {
+        insert_ = prepare(InsertStatement(false));
+    }
+    // Every column is bound on every row, so no binding outlives its record.
+    int position = 0;
+    for (FieldId id : DataColumns()) {
+        ++position;
+        if (record.isNull(id)) {
+            sqlite3_bind_null(insert_, position);
+            continue;
+        }
+        switch (Field(id).type) {
+            case FieldType::Number:
+                sqlite3_bind_double(insert_, position, record.number(id));
+                break;
+            case FieldType::Date:
+                bindDate(insert_, position, record.dateValue(id));
+                break;
+            case FieldType::Text: {
+                const QByteArrayView text = record.text(id);
+                sqlite3_bind_text(insert_, position, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_STATIC);
+                break;
+            }
+            case FieldType::Counter:
+                sqlite3_bind_null(insert_, position);
+                break;
+        }
+    }
+    step(insert_, QStringLiteral("añadir el registro"));
 }
 
 namespace {
@@ -372,7 +439,7 @@ class SqliteAppend : public BulkImport {
 public:
     explicit SqliteAppend(SqliteDirect& direct) : direct_(direct) {}
 
-    void add(const DeclarationRecord& record) override {
+    void add(const PackedRecord& record) override {
         try {
             direct_.insert(record);
         } catch (const RecordRefusedError& error) {

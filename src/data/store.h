@@ -63,7 +63,7 @@ private:
 class BulkImport {
 public:
     virtual ~BulkImport() = default;
-    virtual void add(const DeclarationRecord& record) = 0;
+    virtual void add(const PackedRecord& record) = 0;
     struct Result {
         std::size_t appended = 0;
         std::size_t updated = 0;
