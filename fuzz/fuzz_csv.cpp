@@ -4,7 +4,7 @@
 // Read as bytes (as imports read text files), in UTF-8 and in Windows-1252, it gives the UTF-8
 // of the same values, or fails with the same message.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/csv.h"
 
 #include <QBuffer>
