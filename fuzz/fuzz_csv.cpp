@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "formats/csv.h"
+#include "register/record.h"
 
 #include <QBuffer>
 #include <cstdint>
@@ -41,7 +42,7 @@ QList<QStringList> readAllAsBytes(const QByteArray& bytes, Encoding encoding) {
     while (reader.readRecord(fields)) {
         QStringList record;
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            record.append(QString::fromUtf8(fields[i]));
+            record.append(DecodeUtf8(fields[i]));
         }
         records.append(record);
     }

@@ -325,7 +325,7 @@ void withText(QByteArrayView utf8, Use use) {
         use(QStringView(wide, utf8.size()));
         return;
     }
-    const QString text = QString::fromUtf8(utf8);
+    const QString text = DecodeUtf8(utf8);
     use(QStringView(text));
 }
 
@@ -352,7 +352,7 @@ void applyUtf8Cell(PackedRecord& record, const Column& column, QByteArrayView ce
                 withText(cell, [&](QStringView text) { checkText(column, text, error); });
                 record.setText(column.id, cell);
             } else {
-                const QString text = ComposedText(QString::fromUtf8(cell));
+                const QString text = ComposedText(DecodeUtf8(cell));
                 checkText(column, text, error);
                 record.setText(column.id, QStringView(text));
             }

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/numeric.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace tarsell {
@@ -115,6 +116,15 @@ void DeclarationRecord::copyField(FieldId id, const DeclarationRecord& from) {
     }
 }
 
+QString DecodeUtf8(QByteArrayView utf8) {
+    if (!utf8.startsWith("\xEF\xBB\xBF")) {
+        return QString::fromUtf8(utf8);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 void PackedRecord::reset() {
     numberPresent_ = 0;
     dates_ = {};
@@ -210,7 +220,7 @@ DeclarationRecord PackedRecord::unpacked() const {
                 record.setDate(f.id, dates_[f.slot]);
                 break;
             case FieldType::Text:
-                record.setText(f.id, QString::fromUtf8(text(f.id)));
+                record.setText(f.id, DecodeUtf8(text(f.id)));
                 break;
             case FieldType::Counter:
                 break;

@@ -65,6 +65,10 @@ private:
     std::array<QString, kTextSlots> texts_{};
 };
 
+// UTF-8 bytes as text, a leading U+FEFF kept as the character it is: QString::fromUtf8 drops
+// it as a byte order mark, but inside a file it is part of a value.
+QString DecodeUtf8(QByteArrayView utf8);
+
 // A declaration record on its way into the table: numbers and dates as DeclarationRecord keeps
 // them, texts as UTF-8 bytes in one buffer of the record's own. Imports fill one per row and
 // reuse it for the next (reset() keeps the buffer), so a row costs no heap object per cell, and

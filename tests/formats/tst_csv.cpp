@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "formats/csv.h"
+#include "register/record.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -41,7 +42,7 @@ Records readAllAsBytes(const QByteArray& input, QList<int>* lines = nullptr,
     while (reader.readRecord(fields)) {
         QStringList record;
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            record.append(QString::fromUtf8(fields[i]));
+            record.append(DecodeUtf8(fields[i]));
         }
         records.append(record);
         if (lines != nullptr) {
@@ -120,6 +121,11 @@ void TestCsv::parses_data() {
                                 "\xEF\xBB\xBF"
                                 "a,b\n")
                          << Records{{"a", "b"}};
+    QTest::newRow("bom inside the file is a character")
+        << QByteArray(
+               "a\n\xEF\xBB\xBF"
+               "b\n")
+        << Records{{"a"}, {QStringLiteral(u"\uFEFFb")}};
     QTest::newRow("bom before quote") << QByteArray("\xEF\xBB\xBF\"a\"\n") << Records{{"a"}};
     QTest::newRow("empty line in the middle")
         << QByteArray("a\n\r\n\nb\n") << Records{{"a"}, {""}, {""}, {"b"}};

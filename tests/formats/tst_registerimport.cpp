@@ -307,6 +307,12 @@ void TestRegisterImport::failedImportLeavesTableUnchanged_data() {
                u"Línea 2, columna «nombren»: «%1…» no vale como «Nombre del "
                u"alumno/a»: tiene 200 caracteres y el campo admite como máximo 25.")
                .arg(QString(60, u'A'));
+    QTest::newRow("a leading U+FEFF counts")
+        << "texto" << QByteArray("Codnin,nombren\r\n5,\xEF\xBB\xBF") + QByteArray(25, 'A') + "\r\n"
+        << QStringLiteral(
+               u"Línea 2, columna «nombren»: «\uFEFF%1» no vale como «Nombre del "
+               u"alumno/a»: tiene 26 caracteres y el campo admite como máximo 25.")
+               .arg(QString(25, u'A'));
     QTest::newRow("control character")
         << "texto" << QByteArray("Codnin,nombren\r\n5,\"A\tB\"\r\n")
         << QStringLiteral(
