@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -47,7 +48,9 @@ public:
             ends_.clear();
         }
         void append(QByteArrayView value) {
-            bytes_.append(value);
+            const qsizetype start = bytes_.size();
+            bytes_.resize(start + value.size());
+            std::copy_n(value.data(), value.size(), bytes_.data() + start);
             ends_.push_back(bytes_.size());
         }
 

@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace tarsell {
 
@@ -132,35 +133,6 @@ void PackedRecord::reset() {
     bytes_.resize(0);  // keeps the capacity, unlike clear()
 }
 
-bool PackedRecord::isNull(FieldId id) const {
-    const FieldDef& f = Field(id);
-    switch (f.type) {
-        case FieldType::Number:
-            return !(numberPresent_ & (1u << f.slot));
-        case FieldType::Date:
-            return dates_[f.slot].isEmpty();
-        case FieldType::Text:
-            return texts_[f.slot].size == 0;
-        case FieldType::Counter:
-            return true;
-    }
-    return true;
-}
-
-double PackedRecord::number(FieldId id) const {
-    const int slot = slotOf(id, FieldType::Number);
-    return (numberPresent_ & (1u << slot)) ? numbers_[slot] : 0.0;
-}
-
-DateValue PackedRecord::dateValue(FieldId id) const {
-    return dates_[slotOf(id, FieldType::Date)];
-}
-
-QByteArrayView PackedRecord::text(FieldId id) const {
-    const TextSpan span = texts_[slotOf(id, FieldType::Text)];
-    return QByteArrayView(bytes_.constData() + span.offset, span.size);
-}
-
 void PackedRecord::setNumber(FieldId id, double value) {
     const int slot = slotOf(id, FieldType::Number);
     numbers_[slot] = value;
@@ -173,9 +145,11 @@ void PackedRecord::setDate(FieldId id, DateValue value) {
 
 void PackedRecord::setText(FieldId id, QByteArrayView utf8) {
     TextSpan& span = texts_[slotOf(id, FieldType::Text)];
-    span.offset = static_cast<std::int32_t>(bytes_.size());
+    const qsizetype start = bytes_.size();
+    span.offset = static_cast<std::int32_t>(start);
     span.size = static_cast<std::int32_t>(utf8.size());
-    bytes_.append(utf8);
+    bytes_.resize(start + utf8.size());
+    std::copy_n(utf8.data(), utf8.size(), bytes_.data() + start);
 }
 
 void PackedRecord::setText(FieldId id, QStringView text) {

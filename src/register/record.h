@@ -78,10 +78,32 @@ public:
     // Every field empty; the buffer keeps its capacity.
     void reset();
 
-    bool isNull(FieldId id) const;
-    double number(FieldId id) const;  // empty reads as 0
-    DateValue dateValue(FieldId id) const;
-    QByteArrayView text(FieldId id) const;  // UTF-8; empty reads as ""
+    bool isNull(FieldId id) const { return isNull(Field(id)); }
+    double number(FieldId id) const { return number(Field(id)); }  // empty reads as 0
+    DateValue dateValue(FieldId id) const { return dateValue(Field(id)); }
+    QByteArrayView text(FieldId id) const { return text(Field(id)); }  // UTF-8; empty is ""
+    // The same for a field already looked up, as the engines' loops over every column do.
+    bool isNull(const FieldDef& f) const {
+        switch (f.type) {
+            case FieldType::Number:
+                return !(numberPresent_ & (1u << f.slot));
+            case FieldType::Date:
+                return dates_[f.slot].isEmpty();
+            case FieldType::Text:
+                return texts_[f.slot].size == 0;
+            case FieldType::Counter:
+                break;
+        }
+        return true;
+    }
+    double number(const FieldDef& f) const {
+        return (numberPresent_ & (1u << f.slot)) ? numbers_[f.slot] : 0.0;
+    }
+    DateValue dateValue(const FieldDef& f) const { return dates_[f.slot]; }
+    QByteArrayView text(const FieldDef& f) const {
+        const TextSpan span = texts_[f.slot];
+        return QByteArrayView(bytes_.constData() + span.offset, span.size);
+    }
 
     void setNumber(FieldId id, double value);
     void setDate(FieldId id, DateValue value);

@@ -324,25 +324,29 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
 namespace {
 
 // "yyyy-mm-dd", as dates are stored, into `text` (10 characters).
-void storedDateText(const QDate& date, char* text) {
+void storedDateText(int year, int month, int day, char* text) {
     const auto put = [&](int value, int at, int width) {
         for (int i = width - 1; i >= 0; --i) {
             text[at + i] = static_cast<char>('0' + value % 10);
             value /= 10;
         }
     };
-    put(date.year(), 0, 4);
+    put(year, 0, 4);
     text[4] = '-';
-    put(date.month(), 5, 2);
+    put(month, 5, 2);
     text[7] = '-';
-    put(date.day(), 8, 2);
+    put(day, 8, 2);
 }
 
 // Binds a date as stored; nothing for a date the register cannot hold as text of ten
 // characters (an empty or unreadable one, or a year outside 0 to 9999).
 void bindDate(sqlite3_stmt* statement, int position, const DateValue& value) {
     const QDate date = value.date();
-    if (!value.isValid() || date.year() < 0 || date.year() > 9999) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (!value.isValid() || year < 0 || year > 9999) {
         if (value.isValid()) {  // as Qt's ISO form writes such a year
             const QByteArray text = date.toString(Qt::ISODate).toLatin1();
             sqlite3_bind_text(statement, position, text.constData(), static_cast<int>(text.size()),
@@ -353,7 +357,7 @@ void bindDate(sqlite3_stmt* statement, int position, const DateValue& value) {
         return;
     }
     char text[10];
-    storedDateText(date, text);
+    storedDateText(year, month, day, text);
     sqlite3_bind_text(statement, position, text, 10, SQLITE_TRANSIENT);
 }
 
@@ -404,23 +408,30 @@ void SqliteDirect::insert(const PackedRecord& record) {
     if (!insert_) {
         insert_ = prepare(InsertStatement(false));
     }
+    static const std::vector<const FieldDef*> columns = [] {
+        std::vector<const FieldDef*> fields;
+        for (FieldId id : DataColumns()) {
+            fields.push_back(&Field(id));
+        }
+        return fields;
+    }();
     // Every column is bound on every row, so no binding outlives its record.
     int position = 0;
-    for (FieldId id : DataColumns()) {
+    for (const FieldDef* field : columns) {
         ++position;
-        if (record.isNull(id)) {
+        if (record.isNull(*field)) {
             sqlite3_bind_null(insert_, position);
             continue;
         }
-        switch (Field(id).type) {
+        switch (field->type) {
             case FieldType::Number:
-                sqlite3_bind_double(insert_, position, record.number(id));
+                sqlite3_bind_double(insert_, position, record.number(*field));
                 break;
             case FieldType::Date:
-                bindDate(insert_, position, record.dateValue(id));
+                bindDate(insert_, position, record.dateValue(*field));
                 break;
             case FieldType::Text: {
-                const QByteArrayView text = record.text(id);
+                const QByteArrayView text = record.text(*field);
                 sqlite3_bind_text(insert_, position, text.data(), static_cast<int>(text.size()),
                                   SQLITE_STATIC);
                 break;
