@@ -445,9 +445,9 @@ void RunModelo233(Context& context, const QStringList& args) {
         }
     }
 
-    const auto data = openData(context, SqlDeclarationStore::Access::ReadOnly);
-    PresentationFileWriter writer(data->hacienda(),
-                                  AppFolders::forApplication(context.appFolder).models);
+    // No shared cursor to move here: the writer reads the store itself.
+    const std::unique_ptr<DeclarationStore> store = openStore(context);
+    PresentationFileWriter writer(*store, AppFolders::forApplication(context.appFolder).models);
     const PresentationResult result = writer.write(inputs);
     write(context.out, QStringLiteral("Fichero %1 generado con %2 líneas.\n")
                            .arg(result.path)

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/writefailure.h"
 #include "formats/windows1252.h"
+#include "register/record.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -26,14 +27,6 @@ bool isLineBreak(int c) {
 // Lambdas rather than functions so that the scanning loop inlines them.
 
 constexpr auto endsQuotedRun = [](char c) { return c == '"' || c == '\n' || c == '\r'; };
-
-bool isAscii(QByteArrayView bytes) {
-    unsigned char seen = 0;  // no early exit: lets the compiler vectorize the loop
-    for (const char c : bytes) {
-        seen |= static_cast<unsigned char>(c);
-    }
-    return seen < 0x80;
-}
 
 // Physical line breaks in `bytes`: LF, CR LF and a lone CR each count once.
 int countLineBreaks(QByteArrayView bytes) {
@@ -134,7 +127,7 @@ void CsvReader::appendValue(QStringList& fields, QByteArrayView bytes, int field
 }
 
 void CsvReader::appendValue(Bytes& fields, QByteArrayView bytes, int fieldLine) const {
-    if (isAscii(bytes)) {
+    if (IsAscii(bytes)) {
         fields.append(bytes);
         return;
     }
@@ -326,7 +319,7 @@ void CsvReader::skipBom() {
 }
 
 QString CsvReader::decodeField(QByteArrayView bytes, int fieldLine) const {
-    if (isAscii(bytes)) {
+    if (IsAscii(bytes)) {
         return QString::fromLatin1(bytes);
     }
     if (encoding_ == Encoding::Windows1252) {

@@ -306,19 +306,12 @@ void applyCell(PackedRecord& record, const Column& column, const QVariant& cell,
     }
 }
 
-bool isAscii(QByteArrayView bytes) {
-    unsigned char seen = 0;  // no early exit: lets the compiler vectorize the loop
-    for (const char c : bytes)
-        seen |= static_cast<unsigned char>(c);
-    return seen < 0x80;
-}
-
 // Calls `use` with UTF-8 bytes as UTF-16 text: a short ASCII value (nearly every cell)
 // widened on the stack, anything else decoded.
 template <typename Use>
 void withText(QByteArrayView utf8, Use use) {
     constexpr qsizetype kShort = 128;
-    if (utf8.size() <= kShort && isAscii(utf8)) {
+    if (utf8.size() <= kShort && IsAscii(utf8)) {
         char16_t wide[kShort];
         for (qsizetype i = 0; i < utf8.size(); ++i)
             wide[i] = static_cast<unsigned char>(utf8[i]);
@@ -348,7 +341,7 @@ void applyUtf8Cell(PackedRecord& record, const Column& column, QByteArrayView ce
             withText(cell, [&](QStringView text) { applyDateText(record, column, text, error); });
             break;
         case FieldType::Text:
-            if (isAscii(cell)) {  // composed already: stored as it is
+            if (IsAscii(cell)) {  // composed already: stored as it is
                 withText(cell, [&](QStringView text) { checkText(column, text, error); });
                 record.setText(column.id, cell);
             } else {

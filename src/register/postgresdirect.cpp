@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #ifdef TARSELL_POSTGRES_DIRECT
 
@@ -97,8 +98,27 @@ void appendInteger(QByteArray& out, std::uint64_t value, int size) {
     out.append(bytes, size);
 }
 
-// The table's records in the default order through a cursor declared in the read transaction.
-class PostgresCursor : public RecordCursor {
+// A text of the result as the record keeps it.
+void setText(DeclarationRecord& record, FieldId id, const char* data, int size) {
+    record.setText(id, QString::fromUtf8(data, size));
+}
+void setText(PackedRecord& record, FieldId id, const char* data, int size) {
+    record.setText(id, QByteArrayView(data, size));
+}
+
+void setIdentity(DeclarationRecord& record, const PGresult* result, int row) {
+    record.autoId = readInteger(PQgetvalue(result, row, 0), 8);
+    const int versionColumn = static_cast<int>(DataColumns().size() + 1);
+    record.version = readInteger(PQgetvalue(result, row, versionColumn), 8);
+}
+void setIdentity(PackedRecord& record, const PGresult*, int) {
+    record.reset();  // filled again from a batch before
+}
+
+// The table's records in the default order through a cursor declared in the read transaction,
+// as DeclarationRecords (a RecordCursor) or packed (a PackedCursor).
+template <typename Record, typename Base>
+class PostgresCursor : public Base {
 public:
     explicit PostgresCursor(PGconn* connection) : connection_(connection) {
         const QString action = QStringLiteral("leer la tabla %1").arg(kTable);
@@ -138,10 +158,9 @@ public:
         }
     }
 
-    std::size_t size() const override { return size_; }
+    std::size_t size() const { return size_; }
 
-    bool next(std::vector<DeclarationRecord>& batch) override {
-        batch.clear();
+    bool next(std::vector<Record>& batch) override {
         while (part_ < kParts) {
             if (!pending_) {
                 sendFetch();
@@ -158,21 +177,24 @@ public:
             if (rows == 0) {
                 continue;
             }
+            // A DeclarationRecord starts empty; a packed one is emptied as it is filled again.
+            if constexpr (std::is_same_v<Record, DeclarationRecord>) {
+                batch.clear();
+            }
             batch.resize(static_cast<std::size_t>(rows));
             for (int row = 0; row < rows; ++row) {
                 readRow(result.get(), row, batch[static_cast<std::size_t>(row)]);
             }
             return true;
         }
+        batch.clear();
         return false;
     }
 
 private:
-    static void readRow(const PGresult* result, int row, DeclarationRecord& record) {
+    static void readRow(const PGresult* result, int row, Record& record) {
         const std::vector<FieldId>& columns = DataColumns();
-        record.autoId = readInteger(PQgetvalue(result, row, 0), 8);
-        const int versionColumn = static_cast<int>(columns.size() + 1);
-        record.version = readInteger(PQgetvalue(result, row, versionColumn), 8);
+        setIdentity(record, result, row);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int column = static_cast<int>(c + 1);
             if (PQgetisnull(result, row, column)) {
@@ -195,7 +217,7 @@ private:
                     break;
                 }
                 case FieldType::Text:
-                    record.setText(id, QString::fromUtf8(data, PQgetlength(result, row, column)));
+                    setText(record, id, data, PQgetlength(result, row, column));
                     break;
                 case FieldType::Counter:
                     break;
@@ -530,7 +552,16 @@ bool PostgresDirect::connectionBroken() const {
 }
 
 std::unique_ptr<RecordCursor> PostgresDirect::openCursor() {
-    return std::make_unique<PostgresCursor>(connection_);
+    class Records : public PostgresCursor<DeclarationRecord, RecordCursor> {
+    public:
+        using PostgresCursor::PostgresCursor;
+        std::size_t size() const override { return PostgresCursor::size(); }
+    };
+    return std::make_unique<Records>(connection_);
+}
+
+std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor() {
+    return std::make_unique<PostgresCursor<PackedRecord, PackedCursor>>(connection_);
 }
 
 bool PostgresDirect::tableHasOwnTypes() {
@@ -587,6 +618,9 @@ bool PostgresDirect::connectionBroken() const {
     return false;
 }
 std::unique_ptr<RecordCursor> PostgresDirect::openCursor() {
+    return nullptr;
+}
+std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor() {
     return nullptr;
 }
 std::unique_ptr<BulkImport> PostgresDirect::startBulkImport(const std::vector<FieldId>&,

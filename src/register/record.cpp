@@ -180,6 +180,28 @@ void PackedRecord::clear(FieldId id) {
     }
 }
 
+void PackedRecord::assign(const DeclarationRecord& record) {
+    reset();
+    for (const FieldDef& f : Fields()) {
+        if (f.slot < 0 || record.isNull(f.id)) {
+            continue;
+        }
+        switch (f.type) {
+            case FieldType::Number:
+                setNumber(f.id, record.number(f.id));
+                break;
+            case FieldType::Date:
+                setDate(f.id, record.dateValue(f.id));
+                break;
+            case FieldType::Text:
+                setText(f.id, QStringView(record.text(f.id)));
+                break;
+            case FieldType::Counter:
+                break;
+        }
+    }
+}
+
 DeclarationRecord PackedRecord::unpacked() const {
     DeclarationRecord record;
     for (const FieldDef& f : Fields()) {
@@ -203,6 +225,14 @@ DeclarationRecord PackedRecord::unpacked() const {
     return record;
 }
 
+double AmountPaid(double insc, double mens, double fijos, double come) {
+    long double paid = static_cast<long double>(insc);
+    paid += static_cast<long double>(mens);
+    paid += static_cast<long double>(fijos);
+    paid += static_cast<long double>(come);
+    return static_cast<double>(RoundDecimals(2, paid));
+}
+
 DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& today) {
     DerivedFields derived;
 
@@ -212,11 +242,8 @@ DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& t
     }
     derived.total = static_cast<double>(RoundDecimals(2, months));
 
-    long double paid = static_cast<long double>(record.number(FieldId::Insc));
-    paid += static_cast<long double>(record.number(FieldId::Mens));
-    paid += static_cast<long double>(record.number(FieldId::Fijos));
-    paid += static_cast<long double>(record.number(FieldId::Come));
-    derived.isatisfecho = static_cast<double>(RoundDecimals(2, paid));
+    derived.isatisfecho = AmountPaid(record.number(FieldId::Insc), record.number(FieldId::Mens),
+                                     record.number(FieldId::Fijos), record.number(FieldId::Come));
 
     // An empty birth date counts from day zero; an unreadable one leaves the age at 0.
     const DateValue birth = record.dateValue(FieldId::fecnac);

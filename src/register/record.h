@@ -65,6 +65,15 @@ private:
     std::array<QString, kTextSlots> texts_{};
 };
 
+// Whether every byte is ASCII: such UTF-8 is its own Windows-1252 and Latin-1, and composed.
+inline bool IsAscii(QByteArrayView bytes) {
+    unsigned char seen = 0;  // no early exit: lets the compiler vectorize the loop
+    for (const char c : bytes) {
+        seen |= static_cast<unsigned char>(c);
+    }
+    return seen < 0x80;
+}
+
 // UTF-8 bytes as text, a leading U+FEFF kept as the character it is: QString::fromUtf8 drops
 // it as a byte order mark, but inside a file it is part of a value.
 QString DecodeUtf8(QByteArrayView utf8);
@@ -113,6 +122,8 @@ public:
 
     // The same values as a DeclarationRecord, not yet inserted.
     DeclarationRecord unpacked() const;
+    // Takes every stored field of `record`.
+    void assign(const DeclarationRecord& record);
 
 private:
     struct TextSpan {
@@ -125,6 +136,9 @@ private:
     std::array<TextSpan, kTextSlots> texts_{};
     QByteArray bytes_;
 };
+
+// `isatisfecho`, the amount paid in the year, from the four amounts it adds.
+double AmountPaid(double insc, double mens, double fijos, double come);
 
 // The derived fields of a record: monthly total, amount paid and age at `today`.
 DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& today);

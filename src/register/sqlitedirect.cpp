@@ -188,6 +188,103 @@ void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<Declarat
     }
 }
 
+namespace {
+
+// The stored fields of the statement's current row (columns from 0, in DataColumns() order),
+// read as readRow() reads them.
+void readPackedRow(sqlite3_stmt* statement, PackedRecord& record) {
+    static const std::vector<const FieldDef*> columns = [] {
+        std::vector<const FieldDef*> fields;
+        for (FieldId id : DataColumns()) {
+            fields.push_back(&Field(id));
+        }
+        return fields;
+    }();
+    record.reset();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        const int type = sqlite3_column_type(statement, column);
+        if (type == SQLITE_NULL) {
+            continue;
+        }
+        const FieldDef& field = *columns[c];
+        switch (field.type) {
+            case FieldType::Number:
+                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                    record.setNumber(field.id, sqlite3_column_double(statement, column));
+                } else {
+                    bool ok = false;
+                    const double value =
+                        QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)))
+                            .toDouble(&ok);
+                    if (ok) {
+                        record.setNumber(field.id, value);
+                    }
+                }
+                break;
+            case FieldType::Date:
+                record.setDate(field.id,
+                               type == SQLITE_TEXT
+                                   ? parseStoredDate(sqlite3_column_text(statement, column),
+                                                     sqlite3_column_bytes(statement, column))
+                                   : DateValue{DateValue::Kind::Unreadable, 0});
+                break;
+            case FieldType::Text: {
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                record.setText(field.id,
+                               QByteArrayView(text, sqlite3_column_bytes(statement, column)));
+                break;
+            }
+            case FieldType::Counter:
+                break;
+        }
+    }
+}
+
+// One SELECT over the whole table, stepped a batch at a time.
+class SqlitePackedCursor : public PackedCursor {
+public:
+    SqlitePackedCursor(sqlite3* handle, Statement statement)
+        : handle_(handle), statement_(std::move(statement)) {}
+
+    bool next(std::vector<PackedRecord>& batch) override {
+        batch.resize(kBatch);  // the records of the last batch are filled again
+        std::size_t filled = 0;
+        while (filled < kBatch && !done_) {
+            const int step = sqlite3_step(statement_.get());
+            if (step == SQLITE_ROW) {
+                readPackedRow(statement_.get(), batch[filled++]);
+            } else if (step == SQLITE_DONE) {
+                done_ = true;
+            } else {
+                failOn(handle_, kReadingTable);
+            }
+        }
+        batch.resize(filled);
+        return filled > 0;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 256;
+    sqlite3* handle_;
+    Statement statement_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PackedCursor> SqliteDirect::openPackedCursor(const QString& orderBy) {
+    QStringList columns;
+    for (FieldId id : DataColumns()) {
+        columns << QuotedName(id);
+    }
+    const QString select =
+        QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(u','), kDeclarationTable, orderBy);
+    return std::make_unique<SqlitePackedCursor>(handle_, prepareOn(handle_, select.toUtf8()));
+}
+
 std::vector<std::int64_t> SqliteDirect::counters(const QString& select) {
     const Statement statement = prepareOn(handle_, select.toUtf8());
     std::vector<std::int64_t> ids;

@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 namespace tarsell {
 
 class BulkImport;
+class PackedCursor;
 class ReadGate;
 struct OrderLoad;
 
@@ -46,6 +47,9 @@ public:
     std::int64_t insert(const DeclarationRecord& record);
     // The same for an imported record: its texts go in as the UTF-8 they are.
     void insert(const PackedRecord& record);
+    // Every record in the order `orderBy` gives ("ORDER BY ..."), packed, inside the caller's
+    // read transaction.
+    std::unique_ptr<PackedCursor> openPackedCursor(const QString& orderBy);
     // Appends checked records one by one as they come (no key fields: nothing to merge).
     std::unique_ptr<BulkImport> startAppending();
 
