@@ -86,7 +86,7 @@ PackedWalk::PackedWalk(DeclarationStore& store) : store_(store) {
     if (!cursor_) {
         // Nothing read yet: the record walk takes the read lock again itself.
         store_.endReadTransaction();
-        records_ = std::make_unique<RecordWalk>(store_, QDate());
+        records_ = std::make_unique<RecordWalk>(store_, QDate::currentDate());
         batch_.resize(1);
     }
 }
