@@ -518,7 +518,7 @@ void MainWindow::btncloseClick() {
 }
 
 void MainWindow::dxBarLargeButton47Click() {
-    ShowModalForm<AboutForm>();
+    ShowModalDialog<AboutForm>();
 }
 
 void MainWindow::Timer1Timer() {

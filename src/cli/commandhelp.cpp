@@ -188,7 +188,8 @@ const std::vector<OrderHelp>& Orders() {
          {{QStringLiteral("--ejercicio"), QStringLiteral("AÑO"),
            QStringLiteral("el ejercicio, con sus cuatro cifras"), ValueKind::Text}}},
         {QStringLiteral("informe"),
-         QStringLiteral("FICHERO.QR2 (--pdf SALIDA.pdf | --por-registro CARPETA)"),
+         QStringLiteral("FICHERO.QR2 (--pdf SALIDA.pdf | --por-registro CARPETA) "
+                        "[--registros CÓDIGO[,CÓDIGO...]]"),
          QStringLiteral("escribe el informe en PDF, entero o un PDF por declaración"),
          QStringLiteral("Un nombre sin carpeta se busca también en la carpeta REPORT/ de la "
                         "aplicación."),
@@ -198,7 +199,11 @@ const std::vector<OrderHelp>& Orders() {
           {QStringLiteral("--por-registro"), QStringLiteral("CARPETA"),
            QStringLiteral("una carpeta nueva o vacía donde se escribe un PDF por declaración, "
                           "todos o ninguno"),
-           ValueKind::Folder}}},
+           ValueKind::Folder},
+          {QStringLiteral("--registros"), QStringLiteral("CÓDIGO[,CÓDIGO...]"),
+           QStringLiteral("solo las declaraciones de esos códigos, separados por comas; un "
+                          "código que no tiene ninguna es un error"),
+           ValueKind::Text}}},
         {QStringLiteral("ayuda"),
          QStringLiteral("[ORDEN]"),
          QStringLiteral("explica una orden, como «ORDEN --help»"),

@@ -4,6 +4,7 @@
 its condition (a window mapped and focused, a row in the register, a file written)."""
 
 import os
+import subprocess
 
 from realinput import Failure, wait_for
 
@@ -197,10 +198,46 @@ def template_browser_keys(app):
     wait_for("un informe menos en REPORT", lambda: len(os.listdir(reports)) == len(before) - 1)
 
 
+def families_from_the_certificates(app):
+    """The certificates browser from the toolbar: Shift+Down selects two families and
+    "Certificado de las familias seleccionadas" previews their certificate; "Guardar un PDF por
+    familia..." saves one PDF per family into the folder typed in the folder dialog, each
+    holding its own family, read back with pdftotext."""
+    app.import_rows("Codnin,Ano,nombren,1apell,Ene,Ene1\n1,2026,Ana,Ruiz,100,S\n"
+                    "2,2026,Pablo,Sanz,200,S\n3,2026,Lucía,Gil,300,S\n")
+    target = os.path.join(app.root, "certificados")
+    os.makedirs(target)
+    app.start()
+    app.click(app.main, 172, 45)  # the toolbar's "Certificados Padres", second on the bar
+    app.key("shift+Down")
+    run_option(app, 2)  # "Certificado de las familias seleccionadas"
+    preview = app.wait_focus("^Vista previa - Certificado AEAT detallado$")
+    app.key("alt+F4")
+    app.wait_gone(preview)
+    wait_for("el foco de vuelta en la ventana principal",
+             lambda: app.display.xdotool("getwindowfocus", check=False) == app.main)
+    run_option(app, 3)  # "Guardar un PDF por familia..."
+    chooser = app.wait_focus("^Carpeta donde guardar un PDF por familia$")
+    app.key("ctrl+a")
+    app.type(target)
+    app.key("Return")
+    app.wait_gone(chooser)
+    answer_message(app, "^Certificados de hacienda$", besides=[])
+    names = ["1 - Ana Ruiz.pdf", "2 - Pablo Sanz.pdf", "3 - Lucía Gil.pdf"]
+    wait_for("un PDF por familia", lambda: sorted(os.listdir(target)) == names)
+    for name, own, others in [(names[0], "Ana Ruiz", ["Pablo Sanz", "Lucía Gil"]),
+                              (names[2], "Lucía Gil", ["Ana Ruiz", "Pablo Sanz"])]:
+        text = subprocess.run(["pdftotext", os.path.join(target, name), "-"],
+                              capture_output=True, text=True).stdout
+        if own not in text or any(other in text for other in others):
+            raise Failure(f"{name} no tiene solo su familia: {text[:300]!r}")
+
+
 ALL = {
     "registro_con_teclado": record_by_keys,
     "busqueda_con_mayusculas": search_with_capitals,
     "importar_con_la_rueda": import_with_the_wheel,
     "exportar_a_excel": export_to_excel,
     "informes_con_teclado": template_browser_keys,
+    "familias_de_los_certificados": families_from_the_certificates,
 }

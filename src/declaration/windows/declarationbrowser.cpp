@@ -198,7 +198,7 @@ void DeclarationBrowser::NuevoExecute() {
         data.append();
         data.assignCode(code);
         data.setNumber(FieldId::Ano, year);
-        ShowDataDialog<RecordEditor>();
+        ShowModalDialog<RecordEditor>(DialogPlacement::CentredOnScreen);
     } catch (const TarsellError& error) {
         data.cancel();
         Messages::showError(error.message(), this);
@@ -246,7 +246,7 @@ void DeclarationBrowser::imprimirExecute() {
 }
 
 void DeclarationBrowser::generar233Execute() {
-    ShowDataDialog<PresentationDialog>();
+    ShowModalDialog<PresentationDialog>(DialogPlacement::CentredOnScreen);
 }
 
 void DeclarationBrowser::openYearCheck() {

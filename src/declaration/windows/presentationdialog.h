@@ -13,6 +13,7 @@ class QLineEdit;
 namespace tarsell {
 
 class OptionalDateEdit;
+class PresentationPreviewPanel;
 class RecordGrid;
 class DataModule;
 
@@ -45,6 +46,8 @@ public:
     QLabel* resultLabel() const { return resultLabel_; }
     // Beside it: what the check of the year finds after a generation, empty when nothing.
     QLabel* checkLabel() const { return checkLabel_; }
+    // Above the grid: what the file of the year typed will carry, before it is written.
+    PresentationPreviewPanel* previewPanel() const { return previewPanel_; }
 
 public Q_SLOTS:
     // Writes the presentation file, then attempts to close with OK, as the button carries
@@ -58,6 +61,8 @@ protected:
 private:
     void buildLayout();
     void buildGrid();
+    // The preview follows the year typed and the records; its link opens the check.
+    QWidget* buildPreview();
     void bindGridToCurrentRecord();
     void followCurrentRecord();
     void FormCreate();
@@ -84,6 +89,7 @@ private:
     QPushButton* checkButton_ = nullptr;
     QLabel* resultLabel_ = nullptr;
     QLabel* checkLabel_ = nullptr;
+    PresentationPreviewPanel* previewPanel_ = nullptr;
     bool followingDataset_ = false;
     bool generating_ = false;
 };
