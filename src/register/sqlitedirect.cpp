@@ -47,6 +47,71 @@ DateValue parseStoredDate(const unsigned char* text, int size) {
 
 const QString kReadingTable = QStringLiteral("leer la tabla de declaraciones");
 
+// The fields of DataColumns(), looked up once for the loops over every column.
+const std::vector<const FieldDef*>& dataColumnFields() {
+    static const std::vector<const FieldDef*> columns = [] {
+        std::vector<const FieldDef*> fields;
+        for (FieldId id : DataColumns()) {
+            fields.push_back(&Field(id));
+        }
+        return fields;
+    }();
+    return columns;
+}
+
+// A stored text as the record keeps it.
+void setStoredText(DeclarationRecord& record, FieldId id, const char* text, int size) {
+    record.setText(id, QString::fromUtf8(text, size));
+}
+void setStoredText(PackedRecord& record, FieldId id, const char* text, int size) {
+    record.setText(id, QByteArrayView(text, size));
+}
+
+// The stored fields of the statement's current row, in DataColumns() order from column
+// `first`, into a record whose fields are empty.
+template <typename Record>
+void readStoredColumns(sqlite3_stmt* statement, int first, Record& record) {
+    const std::vector<const FieldDef*>& columns = dataColumnFields();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = first + static_cast<int>(c);
+        const int type = sqlite3_column_type(statement, column);
+        if (type == SQLITE_NULL) {
+            continue;
+        }
+        const FieldDef& field = *columns[c];
+        switch (field.type) {
+            case FieldType::Number:
+                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                    record.setNumber(field.id, sqlite3_column_double(statement, column));
+                } else {
+                    bool ok = false;
+                    const double value =
+                        QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)))
+                            .toDouble(&ok);
+                    if (ok) {
+                        record.setNumber(field.id, value);
+                    }
+                }
+                break;
+            case FieldType::Date:
+                record.setDate(field.id,
+                               type == SQLITE_TEXT
+                                   ? parseStoredDate(sqlite3_column_text(statement, column),
+                                                     sqlite3_column_bytes(statement, column))
+                                   : DateValue{DateValue::Kind::Unreadable, 0});
+                break;
+            case FieldType::Text:
+                setStoredText(record, field.id,
+                              reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                              sqlite3_column_bytes(statement, column));
+                break;
+            case FieldType::Counter:
+                break;
+        }
+    }
+}
+
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
 Statement prepareOn(sqlite3* handle, const QByteArray& sql) {
@@ -113,44 +178,7 @@ sqlite3_stmt* SqliteDirect::prepare(const QString& statement) {
 }
 
 void SqliteDirect::readRow(DeclarationRecord& record) const {
-    const std::vector<FieldId>& columns = DataColumns();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const int column = static_cast<int>(c + 1);
-        const int type = sqlite3_column_type(fetch_, column);
-        if (type == SQLITE_NULL) {
-            continue;
-        }
-        const FieldId id = columns[c];
-        switch (Field(id).type) {
-            case FieldType::Number:
-                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-                    record.setNumber(id, sqlite3_column_double(fetch_, column));
-                } else {
-                    bool ok = false;
-                    const double value = QString::fromUtf8(reinterpret_cast<const char*>(
-                                                               sqlite3_column_text(fetch_, column)))
-                                             .toDouble(&ok);
-                    if (ok) {
-                        record.setNumber(id, value);
-                    }
-                }
-                break;
-            case FieldType::Date:
-                record.setDate(id, type == SQLITE_TEXT
-                                       ? parseStoredDate(sqlite3_column_text(fetch_, column),
-                                                         sqlite3_column_bytes(fetch_, column))
-                                       : DateValue{DateValue::Kind::Unreadable, 0});
-                break;
-            case FieldType::Text: {
-                const auto* text =
-                    reinterpret_cast<const char*>(sqlite3_column_text(fetch_, column));
-                record.setText(id, QString::fromUtf8(text, sqlite3_column_bytes(fetch_, column)));
-                break;
-            }
-            case FieldType::Counter:
-                break;
-        }
-    }
+    readStoredColumns(fetch_, 1, record);
 }
 
 void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out) {
@@ -190,59 +218,6 @@ void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<Declarat
 
 namespace {
 
-// The stored fields of the statement's current row (columns from 0, in DataColumns() order),
-// read as readRow() reads them.
-void readPackedRow(sqlite3_stmt* statement, PackedRecord& record) {
-    static const std::vector<const FieldDef*> columns = [] {
-        std::vector<const FieldDef*> fields;
-        for (FieldId id : DataColumns()) {
-            fields.push_back(&Field(id));
-        }
-        return fields;
-    }();
-    record.reset();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const int column = static_cast<int>(c);
-        const int type = sqlite3_column_type(statement, column);
-        if (type == SQLITE_NULL) {
-            continue;
-        }
-        const FieldDef& field = *columns[c];
-        switch (field.type) {
-            case FieldType::Number:
-                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-                    record.setNumber(field.id, sqlite3_column_double(statement, column));
-                } else {
-                    bool ok = false;
-                    const double value =
-                        QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)))
-                            .toDouble(&ok);
-                    if (ok) {
-                        record.setNumber(field.id, value);
-                    }
-                }
-                break;
-            case FieldType::Date:
-                record.setDate(field.id,
-                               type == SQLITE_TEXT
-                                   ? parseStoredDate(sqlite3_column_text(statement, column),
-                                                     sqlite3_column_bytes(statement, column))
-                                   : DateValue{DateValue::Kind::Unreadable, 0});
-                break;
-            case FieldType::Text: {
-                const auto* text =
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-                record.setText(field.id,
-                               QByteArrayView(text, sqlite3_column_bytes(statement, column)));
-                break;
-            }
-            case FieldType::Counter:
-                break;
-        }
-    }
-}
-
 // One SELECT over the whole table, stepped a batch at a time.
 class SqlitePackedCursor : public PackedCursor {
 public:
@@ -255,7 +230,9 @@ public:
         while (filled < kBatch && !done_) {
             const int step = sqlite3_step(statement_.get());
             if (step == SQLITE_ROW) {
-                readPackedRow(statement_.get(), batch[filled++]);
+                PackedRecord& record = batch[filled++];
+                record.reset();
+                readStoredColumns(statement_.get(), 0, record);
             } else if (step == SQLITE_DONE) {
                 done_ = true;
             } else {
@@ -505,13 +482,7 @@ void SqliteDirect::insert(const PackedRecord& record) {
     if (!insert_) {
         insert_ = prepare(InsertStatement(false));
     }
-    static const std::vector<const FieldDef*> columns = [] {
-        std::vector<const FieldDef*> fields;
-        for (FieldId id : DataColumns()) {
-            fields.push_back(&Field(id));
-        }
-        return fields;
-    }();
+    const std::vector<const FieldDef*>& columns = dataColumnFields();
     // Every column is bound on every row, so no binding outlives its record.
     int position = 0;
     for (const FieldDef* field : columns) {
