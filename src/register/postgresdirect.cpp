@@ -106,10 +106,10 @@ void setText(PackedRecord& record, FieldId id, const char* data, int size) {
     record.setText(id, QByteArrayView(data, size));
 }
 
+// The counter (first column) and the version (last) of a row.
 void setIdentity(DeclarationRecord& record, const PGresult* result, int row) {
     record.autoId = readInteger(PQgetvalue(result, row, 0), 8);
-    const int versionColumn = static_cast<int>(DataColumns().size() + 1);
-    record.version = readInteger(PQgetvalue(result, row, versionColumn), 8);
+    record.version = readInteger(PQgetvalue(result, row, PQnfields(result) - 1), 8);
 }
 void setIdentity(PackedRecord& record, const PGresult*, int) {
     record.reset();  // filled again from a batch before
@@ -120,13 +120,18 @@ void setIdentity(PackedRecord& record, const PGresult*, int) {
 template <typename Record, typename Base>
 class PostgresCursor : public Base {
 public:
-    explicit PostgresCursor(PGconn* connection) : connection_(connection) {
+    // Reads `fields` (stored fields of the table) of every record, the others left empty.
+    PostgresCursor(PGconn* connection, std::vector<FieldId> fields)
+        : connection_(connection), fields_(std::move(fields)) {
         const QString action = QStringLiteral("leer la tabla %1").arg(kTable);
-        const PgResult count(
-            run(connection_, QStringLiteral("SELECT count(*) FROM %1").arg(kTable), action));
-        size_ = std::strtoull(PQgetvalue(count.get(), 0, 0), nullptr, 10);
+        // Only a walk that tells its size counts the rows first (a pass over the table).
+        if constexpr (std::is_same_v<Record, DeclarationRecord>) {
+            const PgResult count(
+                run(connection_, QStringLiteral("SELECT count(*) FROM %1").arg(kTable), action));
+            size_ = std::strtoull(PQgetvalue(count.get(), 0, 0), nullptr, 10);
+        }
         QStringList columns{QStringLiteral("\"Auto\"::int8")};
-        for (FieldId id : DataColumns()) {
+        for (FieldId id : fields_) {
             columns << QuotedName(id) + QStringLiteral("::") + sqlType(id);
         }
         columns << kVersionColumn + QStringLiteral("::int8");
@@ -192,8 +197,8 @@ public:
     }
 
 private:
-    static void readRow(const PGresult* result, int row, Record& record) {
-        const std::vector<FieldId>& columns = DataColumns();
+    void readRow(const PGresult* result, int row, Record& record) const {
+        const std::vector<FieldId>& columns = fields_;
         setIdentity(record, result, row);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int column = static_cast<int>(c + 1);
@@ -253,6 +258,7 @@ private:
     static QString cursorName(int part) { return QStringLiteral("tarsell_recorrido_%1").arg(part); }
 
     PGconn* connection_;
+    std::vector<FieldId> fields_;
     std::size_t size_ = 0;
     int part_ = 0;          // the cursor being read
     bool pending_ = false;  // a FETCH sent whose answer has not been taken yet
@@ -557,11 +563,11 @@ std::unique_ptr<RecordCursor> PostgresDirect::openCursor() {
         using PostgresCursor::PostgresCursor;
         std::size_t size() const override { return PostgresCursor::size(); }
     };
-    return std::make_unique<Records>(connection_);
+    return std::make_unique<Records>(connection_, DataColumns());
 }
 
-std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor() {
-    return std::make_unique<PostgresCursor<PackedRecord, PackedCursor>>(connection_);
+std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor(const std::vector<FieldId>& fields) {
+    return std::make_unique<PostgresCursor<PackedRecord, PackedCursor>>(connection_, fields);
 }
 
 bool PostgresDirect::tableHasOwnTypes() {
@@ -620,7 +626,7 @@ bool PostgresDirect::connectionBroken() const {
 std::unique_ptr<RecordCursor> PostgresDirect::openCursor() {
     return nullptr;
 }
-std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor() {
+std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor(const std::vector<FieldId>&) {
     return nullptr;
 }
 std::unique_ptr<BulkImport> PostgresDirect::startBulkImport(const std::vector<FieldId>&,

@@ -75,10 +75,11 @@ const DeclarationRecord* RecordWalk::nextFromCursor() {
     return &record;
 }
 
-PackedWalk::PackedWalk(DeclarationStore& store) : store_(store) {
+PackedWalk::PackedWalk(DeclarationStore& store, const std::vector<FieldId>& fields)
+    : store_(store) {
     store_.beginReadTransaction();
     try {
-        cursor_ = store_.openPackedCursor();
+        cursor_ = store_.openPackedCursor(fields);
     } catch (...) {
         store_.endReadTransaction();
         throw;

@@ -53,13 +53,14 @@ private:
 };
 
 // The same walk over every record in the default order, each record's stored fields packed
-// (texts as UTF-8, no derived fields): for walks that write the values out. Stores without a
+// (texts as UTF-8, no derived fields): for walks that write some fields out. Stores without a
 // packed cursor are walked as RecordWalk does, each record packed as it comes.
 class PackedWalk {
 public:
-    // Takes the read lock: a locked or unreadable table fails here. The store must not be
-    // inside another transaction.
-    explicit PackedWalk(DeclarationStore& store);
+    // Reads the stored fields `fields` of each record (the others may be empty). Takes the
+    // read lock: a locked or unreadable table fails here. The store must not be inside another
+    // transaction.
+    PackedWalk(DeclarationStore& store, const std::vector<FieldId>& fields);
     ~PackedWalk();
     PackedWalk(const PackedWalk&) = delete;
     PackedWalk& operator=(const PackedWalk&) = delete;

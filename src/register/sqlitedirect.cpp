@@ -67,11 +67,11 @@ void setStoredText(PackedRecord& record, FieldId id, const char* text, int size)
     record.setText(id, QByteArrayView(text, size));
 }
 
-// The stored fields of the statement's current row, in DataColumns() order from column
-// `first`, into a record whose fields are empty.
+// The fields `columns` of the statement's current row, in that order from column `first`, into
+// a record whose fields are empty.
 template <typename Record>
-void readStoredColumns(sqlite3_stmt* statement, int first, Record& record) {
-    const std::vector<const FieldDef*>& columns = dataColumnFields();
+void readStoredColumns(sqlite3_stmt* statement, int first,
+                       const std::vector<const FieldDef*>& columns, Record& record) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const int column = first + static_cast<int>(c);
         const int type = sqlite3_column_type(statement, column);
@@ -178,7 +178,7 @@ sqlite3_stmt* SqliteDirect::prepare(const QString& statement) {
 }
 
 void SqliteDirect::readRow(DeclarationRecord& record) const {
-    readStoredColumns(fetch_, 1, record);
+    readStoredColumns(fetch_, 1, dataColumnFields(), record);
 }
 
 void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out) {
@@ -221,8 +221,8 @@ namespace {
 // One SELECT over the whole table, stepped a batch at a time.
 class SqlitePackedCursor : public PackedCursor {
 public:
-    SqlitePackedCursor(sqlite3* handle, Statement statement)
-        : handle_(handle), statement_(std::move(statement)) {}
+    SqlitePackedCursor(sqlite3* handle, Statement statement, std::vector<const FieldDef*> columns)
+        : handle_(handle), statement_(std::move(statement)), columns_(std::move(columns)) {}
 
     bool next(std::vector<PackedRecord>& batch) override {
         batch.resize(kBatch);  // the records of the last batch are filled again
@@ -232,7 +232,7 @@ public:
             if (step == SQLITE_ROW) {
                 PackedRecord& record = batch[filled++];
                 record.reset();
-                readStoredColumns(statement_.get(), 0, record);
+                readStoredColumns(statement_.get(), 0, columns_, record);
             } else if (step == SQLITE_DONE) {
                 done_ = true;
             } else {
@@ -247,19 +247,24 @@ private:
     static constexpr std::size_t kBatch = 256;
     sqlite3* handle_;
     Statement statement_;
+    std::vector<const FieldDef*> columns_;
     bool done_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<PackedCursor> SqliteDirect::openPackedCursor(const QString& orderBy) {
-    QStringList columns;
-    for (FieldId id : DataColumns()) {
-        columns << QuotedName(id);
+std::unique_ptr<PackedCursor> SqliteDirect::openPackedCursor(const std::vector<FieldId>& fields,
+                                                             const QString& orderBy) {
+    QStringList names;
+    std::vector<const FieldDef*> columns;
+    for (FieldId id : fields) {
+        names << QuotedName(id);
+        columns.push_back(&Field(id));
     }
     const QString select =
-        QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(u','), kDeclarationTable, orderBy);
-    return std::make_unique<SqlitePackedCursor>(handle_, prepareOn(handle_, select.toUtf8()));
+        QStringLiteral("SELECT %1 FROM %2 %3").arg(names.join(u','), kDeclarationTable, orderBy);
+    return std::make_unique<SqlitePackedCursor>(handle_, prepareOn(handle_, select.toUtf8()),
+                                                std::move(columns));
 }
 
 std::vector<std::int64_t> SqliteDirect::counters(const QString& select) {

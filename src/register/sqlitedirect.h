@@ -47,9 +47,10 @@ public:
     std::int64_t insert(const DeclarationRecord& record);
     // The same for an imported record: its texts go in as the UTF-8 they are.
     void insert(const PackedRecord& record);
-    // Every record in the order `orderBy` gives ("ORDER BY ..."), packed, inside the caller's
-    // read transaction.
-    std::unique_ptr<PackedCursor> openPackedCursor(const QString& orderBy);
+    // Every record in the order `orderBy` gives ("ORDER BY ..."), packed, its `fields` read,
+    // inside the caller's read transaction.
+    std::unique_ptr<PackedCursor> openPackedCursor(const std::vector<FieldId>& fields,
+                                                   const QString& orderBy);
     // Appends checked records one by one as they come (no key fields: nothing to merge).
     std::unique_ptr<BulkImport> startAppending();
 

@@ -153,12 +153,13 @@ std::unique_ptr<RecordCursor> SqlDeclarationStore::openCursor() {
     return postgresDirect_ ? postgresDirect_->openCursor() : nullptr;
 }
 
-std::unique_ptr<PackedCursor> SqlDeclarationStore::openPackedCursor() {
+std::unique_ptr<PackedCursor> SqlDeclarationStore::openPackedCursor(
+    const std::vector<FieldId>& fields) {
     reconnectIfLost();
     if (postgresDirect_) {
-        return postgresDirect_->openPackedCursor();
+        return postgresDirect_->openPackedCursor(fields);
     }
-    return direct_ ? direct_->openPackedCursor(kDefaultOrder) : nullptr;
+    return direct_ ? direct_->openPackedCursor(fields, kDefaultOrder) : nullptr;
 }
 
 std::unique_ptr<BulkImport> SqlDeclarationStore::startBulkImport(const std::vector<FieldId>& fields,

@@ -158,8 +158,13 @@ public:
     // counters only (RecordWalk then reads the order and fetches batches).
     virtual std::unique_ptr<RecordCursor> openCursor() { return nullptr; }
     // A packed cursor over every record in the default order, inside the caller's read
-    // transaction, or nothing when this store has none (PackedWalk then packs fetched records).
-    virtual std::unique_ptr<PackedCursor> openPackedCursor() { return nullptr; }
+    // transaction, reading only the stored fields `fields` (the others stay empty: a walk
+    // that writes some fields out does not read the rest); nothing when this store has none
+    // (PackedWalk then packs fetched records).
+    virtual std::unique_ptr<PackedCursor> openPackedCursor(const std::vector<FieldId>& fields) {
+        (void)fields;
+        return nullptr;
+    }
 
     // A bulk writer for the given fields (and key fields among them), or nothing when this
     // store imports through insert() and update() one record at a time.

@@ -92,6 +92,21 @@ constexpr FieldId kIdentityFields[] = {
     FieldId::nifn, FieldId::apell1,  FieldId::apell2,  FieldId::nombren,
 };
 
+// What a line is made of: the code (for messages), the identities, the birth date, the month
+// flags and the amounts the file carries.
+const std::vector<FieldId>& readFields() {
+    static const std::vector<FieldId> fields = [] {
+        std::vector<FieldId> ids{FieldId::Codnin};
+        ids.insert(ids.end(), std::begin(kIdentityFields), std::end(kIdentityFields));
+        ids.push_back(FieldId::fecnac);
+        ids.insert(ids.end(), MonthFlagFields().begin(), MonthFlagFields().end());
+        ids.insert(ids.end(),
+                   {FieldId::Insc, FieldId::Mens, FieldId::Fijos, FieldId::Come, FieldId::Subv});
+        return ids;
+    }();
+    return fields;
+}
+
 QString recordName(const PackedRecord& record) {
     return record.isNull(FieldId::Codnin)
                ? QStringLiteral("sin código")
@@ -338,7 +353,7 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
     if (dataset_) {
         dataset_->checkBrowseMode();
     }
-    PackedWalk walk(store_);
+    PackedWalk walk(store_, readFields());
     removeStaleTemporaries(target.absoluteDir(), target.fileName());
 
     QSaveFile file(path);
