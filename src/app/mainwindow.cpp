@@ -176,6 +176,15 @@ void MainWindow::createMenus() {
     copy->setObjectName(QStringLiteral("accopiardatos"));
     connect(copy, &QAction::triggered, this, &MainWindow::copyDataTo);
     utilities_->addAction(copy);
+    auto* openArchive = new QAction(QStringLiteral("Abrir ejercicio archivado..."), this);
+    openArchive->setObjectName(QStringLiteral("acabrirarchivo"));
+    connect(openArchive, &QAction::triggered, this, &MainWindow::openArchivedYear);
+    utilities_->addAction(openArchive);
+    closeArchive_ = new QAction(QStringLiteral("Volver al ejercicio en curso"), this);
+    closeArchive_->setObjectName(QStringLiteral("accerrararchivo"));
+    closeArchive_->setEnabled(false);
+    connect(closeArchive_, &QAction::triggered, this, &MainWindow::closeArchivedYear);
+    utilities_->addAction(closeArchive_);
     utilities_->addSeparator();
     QAction* about = command(QStringLiteral("dxBarLargeButton47"), QStringLiteral("Acerca de..."),
                              QStringLiteral("acercade"));
@@ -409,6 +418,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     }
     shown_ = true;
+    showArchiveState();  // the alias may point at an archive
     try {
         FormShow();
     } catch (const TarsellError& error) {

@@ -173,6 +173,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("copiar"), tarsell::cli::RunCopiar},
         {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
         {QStringLiteral("informe"), tarsell::cli::RunInforme},
+        {QStringLiteral("nuevo-ejercicio"), tarsell::cli::RunNuevoEjercicio},
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {

@@ -198,6 +198,30 @@ def template_browser_keys(app):
     wait_for("un informe menos en REPORT", lambda: len(os.listdir(reports)) == len(before) - 1)
 
 
+def next_year_by_keys(app):
+    """"Utilidades" > "Preparar el ejercicio siguiente..." by keys: Enter on the question keeps
+    everything (its default is "No"); asked again, "Sí" closes 2026: the child who stays has 2027
+    and no amounts, the other is gone, and archivo/2026 holds the table as it was."""
+    app.import_rows("Codnin,Ano,nombren,fecnac,Mens\n1,2026,ANA,01/02/2025,100\n"
+                    "2,2026,LUIS,01/02/2022,100\n")
+    app.start()
+    for answer in ("Return", "alt+s"):
+        app.key("alt+u", "Down", "Down", "Return")  # the third item of "Utilidades"
+        question = app.wait_focus("^Atención$")
+        app.key(answer)
+        app.wait_gone(question)
+        if answer == "Return":
+            app.wait_rows("la tabla como estaba", "select Codnin, Ano, Mens from aeat2018",
+                          [(1, 2026, 100.0), (2, 2026, 100.0)])
+    done = app.wait_focus("^Ejercicio siguiente$")
+    app.key("Return")
+    app.wait_gone(done)
+    app.wait_rows("el ejercicio siguiente", "select Codnin, Ano, Mens from aeat2018",
+                  [(1, 2027, None)])
+    archive = os.path.join(app.folder, "archivo", "2026", "tarsell.sqlite")
+    wait_for("el archivo del ejercicio 2026", lambda: os.path.isfile(archive))
+
+
 def families_from_the_certificates(app):
     """The certificates browser from the toolbar: Shift+Down selects two families and
     "Certificado de las familias seleccionadas" previews their certificate; "Guardar un PDF por
@@ -239,5 +263,6 @@ ALL = {
     "importar_con_la_rueda": import_with_the_wheel,
     "exportar_a_excel": export_to_excel,
     "informes_con_teclado": template_browser_keys,
+    "ejercicio_siguiente": next_year_by_keys,
     "familias_de_los_certificados": families_from_the_certificates,
 }

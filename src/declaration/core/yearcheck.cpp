@@ -199,6 +199,14 @@ std::vector<int> monthsOf(int mask) {
 
 }  // namespace
 
+int DeductibleMonths(const QDate& born, int year) {
+    int birthYear = 0;
+    int birthMonth = 0;
+    int birthDay = 0;
+    born.getDate(&birthYear, &birthMonth, &birthDay);
+    return deductibleMonths(birthYear, birthMonth, birthDay, year);
+}
+
 int YearCheckResult::errors() const {
     return static_cast<int>(std::count_if(problems.begin(), problems.end(),
                                           [](const YearProblem& p) { return p.isError(); }));
@@ -405,11 +413,7 @@ void YearCheck::checkBirthAndMonths(const DeclarationRecord& record) {
                QStringLiteral("Escriba la fecha de nacimiento correcta."));
         return;
     }
-    int birthYear = 0;
-    int birthMonth = 0;
-    int birthDay = 0;
-    born.getDate(&birthYear, &birthMonth, &birthDay);
-    const int deductible = deductibleMonths(birthYear, birthMonth, birthDay, year);
+    const int deductible = DeductibleMonths(born, year);
     const int notDeductible = attended & ~deductible;
     if (deductible == 0) {
         report(record, ProblemLevel::Error, ProblemKind::NotUnderThree, FieldId::fecnac,

@@ -5,6 +5,7 @@
 #include "register/fields.h"
 #include "register/record.h"
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,11 @@ struct YearCheckResult {
     int errors() const;
     int warnings() const;
 };
+
+// The months of `year` in which the deduction applies to a child born on `born`, bit 0 for
+// January; 0 when none does and the child is not declared that year. The year check counts a
+// record's months with it, and closing a year keeps the children it leaves months to.
+int DeductibleMonths(const QDate& born, int year);
 
 // Checks the records for the presentation file of one fiscal year. A record without a code is
 // said so whatever its year (the code orders and names it in the whole register). Records whose

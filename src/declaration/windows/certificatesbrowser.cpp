@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "declaration/windows/declarationmodel.h"
 #include "declaration/windows/exportwizard.h"
+#include "declaration/windows/nextyearcommand.h"
 #include "declaration/windows/reportcommand.h"
 #include "declaration/windows/tablerefresh.h"
 #include "register/datamodule.h"
@@ -49,7 +50,6 @@ std::vector<DeclarationTableModel::Column> certificateColumns() {
 
 CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     : BrowserWindow(QStringLiteral("brwaeat2018"), parent) {
-    setWindowTitle(QStringLiteral("Certificados de hacienda"));
     DataModule* data = dm1();
     if (!data) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
@@ -82,6 +82,7 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     exportar->setObjectName(QStringLiteral("Exportar"));
     connect(exportar, &QAction::triggered, this, &CertificatesBrowser::ExportarExecute);
     addOption(exportar);
+    FollowArchiveState(*this, QStringLiteral("Certificados de hacienda"), {});
 }
 
 void CertificatesBrowser::esmsemailExecute() {

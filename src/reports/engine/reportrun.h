@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "core/error.h"
 #include "reports/engine/reportlimits.h"
 #include "reports/engine/reportmodel.h"
 #include "tabular/rowlayout.h"
@@ -22,6 +23,13 @@ class ReportDataSource;
 class ReportScript;
 class RowSubsetModel;
 struct BandInstance;
+
+// A run the user stopped (the progress callback said so, a query was cancelled): nothing is
+// wrong with the report, so a window says nothing. Its message is ReportRun::kCancelledMessage.
+class ReportCancelled : public TarsellError {
+public:
+    ReportCancelled();
+};
 
 // A band placed on a page: which record and which group its fields read.
 struct PlacedBand {
@@ -57,15 +65,16 @@ public:
     void setLimits(const ReportLimits& limits);
 
     // Called now and then while laying out with the records done and the total (both 0 while
-    // the data set is read); returning false cancels the run (layOut then returns false with
-    // kCancelledMessage).
+    // the data set is read); returning false cancels the run (layOut then throws
+    // ReportCancelled).
     using Progress = std::function<bool(int done, int total)>;
     void setProgress(Progress progress) { progress_ = std::move(progress); }
     static const QString kCancelledMessage;
 
-    // Places the bands on pages; false and a Spanish message naming the element and the cause
-    // (an unknown field, for instance) when the report cannot run.
-    bool layOut(QString* error = nullptr);
+    // Places the bands on pages. Throws TarsellError with a Spanish message naming the element
+    // and the cause (an unknown field, for instance) when the report cannot run, or
+    // ReportCancelled; no page is kept then.
+    void layOut();
 
     const Report& report() const { return report_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
@@ -85,7 +94,7 @@ private:
     friend class Data;
 
     ReportScript& script() const;
-    bool openData(QString* error);
+    void openData();
     bool arrangeRows(QString* error);
     bool instantiate(const ReportBand& band, int sourceRow, int group, int pageIndex,
                      BandInstance& out, QString* error) const;

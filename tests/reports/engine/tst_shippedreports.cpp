@@ -133,13 +133,11 @@ private Q_SLOTS:
         model_.clear();
         FillRegister(model_, copies);
         QCOMPARE(ReadReportTitle(ShippedReport(file)), title);
-        QString error;
-        const std::optional<Report> report = LoadReport(ShippedReport(file), &error);
-        QVERIFY2(report, qPrintable(error));
-        QCOMPARE(report->page.landscape, landscape);
-        QCOMPARE(report->dataSet, QStringLiteral("hacienda"));
-        ReportRun run(*report, &model_);
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        const Report report = LoadReport(ShippedReport(file));
+        QCOMPARE(report.page.landscape, landscape);
+        QCOMPARE(report.dataSet, QStringLiteral("hacienda"));
+        ReportRun run(report, &model_);
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), pages);
     }
 
@@ -152,11 +150,10 @@ private Q_SLOTS:
     // Every element of a shipped report is one this version reads and prints.
     void areReadWhole() {
         QFETCH(QString, file);
-        const std::optional<Report> report = LoadReport(ShippedReport(file));
-        QVERIFY(report);
-        QVERIFY(report->unknownXml.isEmpty());
-        for (const auto* band : {&report->titleBand, &report->pageHeader, &report->detail,
-                                 &report->pageFooter, &report->summary}) {
+        const Report report = LoadReport(ShippedReport(file));
+        QVERIFY(report.unknownXml.isEmpty());
+        for (const auto* band : {&report.titleBand, &report.pageHeader, &report.detail,
+                                 &report.pageFooter, &report.summary}) {
             QVERIFY(!*band || (*band)->unknownXml.isEmpty());
         }
     }
@@ -172,14 +169,12 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
         }
-        const std::optional<Report> report = LoadReport(ShippedReport(file));
-        QVERIFY(report);
-        ReportRun run(*report, &model_);
-        QVERIFY(run.layOut());
+        const Report report = LoadReport(ShippedReport(file));
+        ReportRun run(report, &model_);
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QString text = PdfText(pdf);
         const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
         QCOMPARE(pages.size(), run.pageCount());
@@ -216,14 +211,12 @@ private Q_SLOTS:
         for (int row = 0; row < 2; ++row)
             model_.setData(model_.index(row, static_cast<int>(FieldId::Codnin)), QVariant(),
                            Qt::EditRole);
-        const std::optional<Report> report = LoadReport(ShippedReport(kListing));
-        QVERIFY(report);
-        ReportRun run(*report, &model_);
-        QVERIFY(run.layOut());
+        const Report report = LoadReport(ShippedReport(kListing));
+        ReportRun run(report, &model_);
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QString text = PdfText(pdf);
         static const QRegularExpression count(QStringLiteral(R"(Registros:\s+(\d+))"));
         const QRegularExpressionMatch match = count.match(text);
