@@ -35,11 +35,12 @@ void* clientLibrary() {
     return library;
 }
 
-#define TARSELL_CLIENT_FUNCTIONS(F)                                                          \
-    F(PQclear)                                                                               \
-    F(PQcmdTuples)                                                                           \
-    F(PQerrorMessage) F(PQexec) F(PQexecParams) F(PQgetResult) F(PQgetisnull) F(PQgetlength) \
-        F(PQgetvalue) F(PQntuples) F(PQputCopyData) F(PQputCopyEnd) F(PQresultErrorField)    \
+#define TARSELL_CLIENT_FUNCTIONS(F)                                                      \
+    F(PQclear)                                                                           \
+    F(PQcmdTuples)                                                                       \
+    F(PQerrorMessage)                                                                    \
+    F(PQexec) F(PQexecParams) F(PQgetResult) F(PQgetisnull) F(PQgetlength) F(PQgetvalue) \
+        F(PQnfields) F(PQntuples) F(PQputCopyData) F(PQputCopyEnd) F(PQresultErrorField) \
             F(PQresultStatus) F(PQsendQueryParams) F(PQstatus) F(PQtransactionStatus)
 
 struct ClientFunctions {
@@ -81,6 +82,7 @@ bool clientLoaded() {
 #define PQgetisnull client().PQgetisnull
 #define PQgetlength client().PQgetlength
 #define PQgetvalue client().PQgetvalue
+#define PQnfields client().PQnfields
 #define PQntuples client().PQntuples
 #define PQputCopyData client().PQputCopyData
 #define PQputCopyEnd client().PQputCopyEnd
