@@ -3,6 +3,7 @@
 // never crashes or grows without bound. What it reads, the writer writes so that it reads back
 // the same, and every rich text is measured and laid out as a run would.
 
+#include "core/error.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/textmeasure.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace tarsell::reports;
 
@@ -44,16 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Qt trims its font caches on timers, as the program's event loop would let it.
     QCoreApplication::processEvents();
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QString error;
-    const std::optional<Report> report = ParseReport(input, &error);
-    if (!report) {
-        if (error.isEmpty()) {
+    std::optional<Report> report;
+    try {
+        report = ParseReport(input);
+    } catch (const tarsell::TarsellError& error) {
+        if (error.message().isEmpty()) {
             std::abort();  // a refused file always says why
         }
         return 0;
     }
     const QByteArray written = SerializeReport(*report);
-    const std::optional<Report> again = ParseReport(written, &error);
+    std::optional<Report> again;
+    try {
+        again = ParseReport(written);
+    } catch (const tarsell::TarsellError&) {
+    }
     if (!again || SerializeReport(*again) != written) {
         // The writer lost or changed something.
         std::fprintf(stderr, "written:\n%s\nread back: %s\n%s\n", written.constData(),
