@@ -2,6 +2,7 @@
 
 #include "data/sqltablesetup.h"
 
+#include "data/centredata.h"
 #include "data/error.h"
 #include "data/sqlfailure.h"
 
@@ -88,6 +89,9 @@ void DeclarationTableSetup::ensureSchema() {
     }
     if (dialect_ == SqlDialect::Postgres) {
         ensureChangeNotices();
+    }
+    if (access_ != SqlDeclarationStore::Access::ReadOnly) {
+        CentreStore(db_, location_).ensureTable();
     }
 }
 
