@@ -2,6 +2,7 @@
 
 #include "declaration/yearcheck.h"
 
+#include "data/deductiblemonths.h"
 #include "data/numeric.h"
 #include "data/registercheck.h"
 #include "data/taxid.h"
@@ -125,31 +126,6 @@ bool isPlainText(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u';';
     });
-}
-
-// The months of `year` in which the deduction applies, bit 0 for January: those the child
-// has been born by and is under three at their end, and in the year the child turns three the
-// months before the second cycle of infant education can begin (September). Dates are compared
-// as yyyymmdd numbers: this runs for every record.
-int deductibleMonths(int birthYear, int birthMonth, int birthDay, int year) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    // The third birthday; one born on 29 February gains the year on 1 March in common years.
-    const bool leapDay = birthMonth == 2 && birthDay == 29;
-    const int third = leapDay && !QDate::isLeapYear(birthYear + 3)
-                          ? (birthYear + 3) * 10000 + 301
-                          : (birthYear + 3) * 10000 + birthMonth * 100 + birthDay;
-    int mask = 0;
-    for (int month = 1; month <= 12; ++month) {
-        if (year < birthYear || (year == birthYear && month < birthMonth)) {
-            continue;  // not born yet at the end of the month
-        }
-        const int days = month == 2 && QDate::isLeapYear(year) ? 29 : kDays[month - 1];
-        const int monthEnd = year * 10000 + month * 100 + days;
-        if (monthEnd < third || (year == birthYear + 3 && month <= 8)) {
-            mask |= 1 << (month - 1);
-        }
-    }
-    return mask;
 }
 
 // The identifier in the agency's form. Most are stored that way already: nine upper-case
@@ -409,7 +385,7 @@ void YearCheck::checkBirthAndMonths(const DeclarationRecord& record) {
     int birthMonth = 0;
     int birthDay = 0;
     born.getDate(&birthYear, &birthMonth, &birthDay);
-    const int deductible = deductibleMonths(birthYear, birthMonth, birthDay, year);
+    const int deductible = DeductibleMonths(birthYear, birthMonth, birthDay, year);
     const int notDeductible = attended & ~deductible;
     if (deductible == 0) {
         report(record, ProblemLevel::Error, ProblemKind::NotUnderThree, FieldId::fecnac,

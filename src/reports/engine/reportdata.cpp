@@ -2,6 +2,7 @@
 
 #include "reports/engine/reportdata.h"
 
+#include "data/centredata.h"
 #include "data/error.h"
 #include "data/recordwalk.h"
 #include "data/sqlstore.h"
@@ -45,6 +46,10 @@ QString UniqueConnectionName() {
 
 bool IsHacienda(const QString& name) {
     return name.isEmpty() || name.compare(kHaciendaDataSet, Qt::CaseInsensitive) == 0;
+}
+
+bool IsCentre(const QString& name) {
+    return name.compare(kCentreDataSet, Qt::CaseInsensitive) == 0;
 }
 
 // One of the report's own data sets, run read-only on `database`.
@@ -314,6 +319,9 @@ std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name
             return nullptr;
         }
     }
+    if (IsCentre(name)) {
+        return OpenCentreData(database_, error);
+    }
     return OpenReportQuery(database_, name, report, request, error);
 }
 
@@ -327,7 +335,26 @@ std::unique_ptr<QAbstractItemModel> ModelDataSource::open(const QString& name, c
         // Every row of the model, unchanged: the run reads it as it would read the model.
         return std::make_unique<RowSubsetModel>(hacienda_, std::nullopt);
     }
+    if (IsCentre(name)) {
+        return OpenCentreData(database_ ? database_() : QSqlDatabase(), error);
+    }
     return OpenReportQuery(database_ ? database_() : QSqlDatabase(), name, report, request, error);
+}
+
+std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database, QString* error) {
+    CentreData data;
+    if (database.isValid()) {
+        try {
+            data = CentreStore(database, database.databaseName()).load();
+        } catch (const TarsellError& failure) {
+            if (error) {
+                *error = QStringLiteral("no se pudieron leer los datos del centro: %1")
+                             .arg(failure.message());
+            }
+            return nullptr;
+        }
+    }
+    return std::make_unique<ValueTableModel>(CentreColumns(), CentreRow(data));
 }
 
 QSqlDatabase StoreConnection(DeclarationStore& store) {

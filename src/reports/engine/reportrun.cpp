@@ -10,18 +10,35 @@
 
 namespace tarsell::reports {
 
+namespace {
+
+QString Fold(const QString& name) {
+    return name.trimmed().toCaseFolded();
+}
+
+}  // namespace
+
 // What scripts read: the fields of the record in context and the aggregates of its group.
 class ReportRun::Data : public ScriptData {
 public:
     explicit Data(const ReportRun& run) : run_(run) {}
-    bool hasField(const QString& name) const override { return run_.column(name) >= 0; }
+    bool hasField(const QString& name) const override {
+        return run_.column(name) >= 0 || run_.oneRowValue(name) ||
+               run_.oneRowSets_.contains(Fold(name));
+    }
     QVariant fieldValue(const QString& name) const override {
-        return run_.fieldValue(run_.column(name), run_.contextRow_);
+        if (const int c = run_.column(name); c >= 0) {
+            return run_.fieldValue(c, run_.contextRow_);
+        }
+        if (const std::optional<QVariant> value = run_.oneRowValue(name)) {
+            return *value;
+        }
+        return run_.oneRowSets_.value(Fold(name));
     }
     std::optional<QVariant> aggregate(SummaryKind kind, const QString& field) const override {
         const int c = run_.column(field);
         if (c < 0) {
-            return std::nullopt;
+            return run_.oneRowValue(field);  // the same in every record
         }
         QVariant value = run_.rows_.summarize(c, kind, run_.contextGroup_);
         if (!value.isValid() && (kind == SummaryKind::Sum || kind == SummaryKind::Count)) {
@@ -35,10 +52,6 @@ private:
 };
 
 namespace {
-
-QString Fold(const QString& name) {
-    return name.trimmed().toCaseFolded();
-}
 
 QString ElementName(const ReportElement& e) {
     if (!e.name.isEmpty()) {
@@ -154,8 +167,45 @@ QString ReportRun::failure(const ReportBand& band, const ReportElement* element,
     return QStringLiteral("%1: en %2: %3.").arg(cannotPrint(), where, cause);
 }
 
+std::optional<QVariant> ReportRun::oneRowValue(const QString& field) const {
+    const auto found = oneRowValues_.constFind(Fold(field));
+    if (found == oneRowValues_.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+bool ReportRun::openOneRowSets(QString* error) {
+    oneRowValues_.clear();
+    oneRowSets_.clear();
+    ReportDataSource* source = dataSource_ ? dataSource_ : oneRowSource_;
+    if (!source) {
+        return true;
+    }
+    for (const QString& name : source->oneRowDataSets()) {
+        QString cause;
+        const std::unique_ptr<QAbstractItemModel> set = source->open(name, report_, &cause);
+        if (!set) {
+            if (error) {
+                *error = QStringLiteral("%1: %2.").arg(cannotPrint(), cause);
+            }
+            return false;
+        }
+        QVariantMap row;
+        for (int c = 0; c < set->columnCount(); ++c) {
+            const QString header = set->headerData(c, Qt::Horizontal).toString();
+            const QVariant value =
+                set->rowCount() > 0 ? set->index(0, c).data(Qt::EditRole) : QVariant(QString());
+            row.insert(header, value);
+            oneRowValues_.insert(Fold(name + u'.' + header), value);
+        }
+        oneRowSets_.insert(Fold(name), row);
+    }
+    return true;
+}
+
 bool ReportRun::resolveField(const QString& field, const QString& where, QString* error) {
-    if (column(field) >= 0) {
+    if (column(field) >= 0 || oneRowValue(field)) {
         return true;
     }
     if (error) {
@@ -206,6 +256,9 @@ bool ReportRun::resolveFields(QString* error) {
 
 bool ReportRun::openData(QString* error) {
     arranged_.reset();
+    if (!openOneRowSets(error)) {
+        return false;
+    }
     if (!dataSource_) {
         model_ = given_;
         return true;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -55,6 +56,9 @@ public:
     void setScriptTimeLimit(std::chrono::milliseconds limit);
     // Every limit of the run: scripts' time and memory, the data set query's time and memory.
     void setLimits(const ReportLimits& limits);
+    // Over a given model: where the data sets of one row ("centro") come from. A run over a
+    // data source reads them from that source. The source must outlive the run.
+    void setOneRowSource(ReportDataSource& source) { oneRowSource_ = &source; }
 
     // Called now and then while laying out with the records done and the total (both 0 while
     // the data set is read); returning false cancels the run (layOut then returns false with
@@ -86,6 +90,9 @@ private:
 
     ReportScript& script() const;
     bool openData(QString* error);
+    bool openOneRowSets(QString* error);
+    // The value of a field of a data set of one row ("centro.nombre"), if it is one.
+    std::optional<QVariant> oneRowValue(const QString& field) const;
     bool arrangeRows(QString* error);
     bool instantiate(const ReportBand& band, int sourceRow, int group, int pageIndex,
                      BandInstance& out, QString* error) const;
@@ -107,6 +114,9 @@ private:
     const Report& report_;
     const QAbstractItemModel* given_;         // the caller's model, if any
     ReportDataSource* dataSource_ = nullptr;  // or where the data set comes from
+    ReportDataSource* oneRowSource_ = nullptr;
+    QHash<QString, QVariant> oneRowValues_;  // folded "centro.nombre" -> value
+    QHash<QString, QVariant> oneRowSets_;    // folded "centro" -> its row as a map, for scripts
     std::unique_ptr<QAbstractItemModel> opened_;
     std::unique_ptr<RowSubsetModel> arranged_;  // after the filter, with computed groups
     const QAbstractItemModel* model_;           // what the bands read

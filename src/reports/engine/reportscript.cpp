@@ -2,6 +2,7 @@
 
 #include "reports/engine/reportscript.h"
 
+#include "data/deductiblemonths.h"
 #include "reports/engine/processmemory.h"
 #include "reports/engine/reportformat.h"
 
@@ -148,6 +149,22 @@ public:
         return FormatValue(local, mask);
     }
     Q_INVOKABLE QDate today() const { return QDate::currentDate(); }
+    // Whether the deduction counts `month` (1 to 12) of `year` for a child born on `birth`, by
+    // the rule the year check uses.
+    Q_INVOKABLE bool deductibleMonth(const QVariant& birth, const QVariant& year, int month) const {
+        QDate born;
+        if (birth.metaType().id() == QMetaType::QDateTime) {
+            born = birth.toDateTime().toLocalTime().date();
+        } else if (birth.metaType().id() == QMetaType::QDate) {
+            born = birth.toDate();
+        }
+        bool ok = false;
+        const int fiscalYear = year.toInt(&ok);
+        if (!born.isValid() || !ok || month < 1 || month > 12) {
+            return false;
+        }
+        return (DeductibleMonths(born, fiscalYear) & (1 << (month - 1))) != 0;
+    }
     // What one value made in a single call of the language's own functions may take.
     Q_INVOKABLE double memoryLimit() const { return static_cast<double>(memoryLimit_); }
     Q_INVOKABLE QString memoryMessage() const { return ScriptMemoryMessage(memoryLimit_); }
@@ -185,6 +202,9 @@ const char* const kPrelude = R"JS(
     g.formato = function (v, m) { return bridge.format(v, m === undefined ? "" : String(m)); };
     g.fecha = function (v, m) { return bridge.format(v, m === undefined ? "dd/mm/yyyy" : String(m)); };
     g.hoy = function () { return bridge.today(); };
+    g.mesdeducible = function (nacimiento, ejercicio, mes) {
+        return bridge.deductibleMonth(nacimiento, ejercicio, Number(mes));
+    };
 
     // The watchdog interrupts a script between steps; these make a large value in one call,
     // so they are refused beforehand when it would not fit in the memory limit.
