@@ -5,7 +5,7 @@
 // break per child, printed by QTextDocument on a QPdfWriter. Prints seconds, pages per second
 // and peak resident memory. Usage: report_bench engine|peer N OUT.pdf
 
-#include "data/fields.h"
+#include "register/fields.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"

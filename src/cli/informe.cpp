@@ -2,11 +2,11 @@
 // tarsell-cli informe: a report file printed to PDF, whole or one file per declaration record.
 
 #include "cli/commands.h"
-#include "data/appfolders.h"
-#include "data/error.h"
-#include "data/sqlstore.h"
-#include "data/storelocation.h"
-#include "formats/pendingfile.h"
+#include "core/appfolders.h"
+#include "core/error.h"
+#include "core/pendingfile.h"
+#include "register/sqlstore.h"
+#include "register/storelocation.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
@@ -46,9 +46,12 @@ QString RecordFileName(const HaciendaModel& model, int row) {
     return SafeFileName(child.trimmed().isEmpty() ? code : code + QStringLiteral(" - ") + child);
 }
 
-// Lays the report out over the rows and writes it, or throws with the engine's message.
-void WritePdf(const Report& report, const QAbstractItemModel& rows, const QString& path) {
+// Lays the report out over the rows (the centre's data from `data`) and writes it, or throws
+// with the engine's message.
+void WritePdf(const Report& report, const QAbstractItemModel& rows, ReportDataSource& data,
+              const QString& path) {
     ReportRun run(report, &rows);
+    run.setOneRowSource(data);
     QString error;
     if (!run.layOut(&error) || !WriteReportPdf(run, path, &error)) {
         throw TarsellError(error);
@@ -166,7 +169,7 @@ void RunInforme(Context& context, const QStringList& args) {
         }
         names.insert(name.toCaseFolded());
         const RowSubsetModel one(records, std::vector<int>{row});
-        WritePdf(*report, one, pending.filePath(name + QStringLiteral(".pdf")));
+        WritePdf(*report, one, data, pending.filePath(name + QStringLiteral(".pdf")));
         ++written;
     }
     pending.commitAs(folder);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/commands.h"
-#include "data/error.h"
-#include "data/faultpoint.h"
-#include "data/installlayout.h"
+#include "core/error.h"
+#include "core/faultpoint.h"
+#include "core/installlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +173,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("copiar"), tarsell::cli::RunCopiar},
         {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
         {QStringLiteral("informe"), tarsell::cli::RunInforme},
+        {QStringLiteral("centro"), tarsell::cli::RunCentro},
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {

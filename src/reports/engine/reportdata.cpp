@@ -2,11 +2,11 @@
 
 #include "reports/engine/reportdata.h"
 
-#include "data/centredata.h"
-#include "data/error.h"
-#include "data/recordwalk.h"
-#include "data/sqlstore.h"
-#include "data/store.h"
+#include "core/error.h"
+#include "register/centredata.h"
+#include "register/recordwalk.h"
+#include "register/sqlstore.h"
+#include "register/store.h"
 #include "reports/engine/reportmodel.h"
 #include "reports/engine/reportrun.h"
 

@@ -2,7 +2,7 @@
 
 #include "reports/engine/reportscript.h"
 
-#include "data/deductiblemonths.h"
+#include "register/deductiblemonths.h"
 #include "reports/engine/processmemory.h"
 #include "reports/engine/reportformat.h"
 
