@@ -486,7 +486,8 @@ void RunComprobar(Context& context, const QStringList& args) {
     }
     const auto store = openStore(context);
     // Every record is read before the first line is written, so a failure prints nothing.
-    const YearCheckResult result = CheckYear(*store, year);
+    YearCheckResult result = CheckYear(*store, year);
+    AddCentreProblems(*store, result);
 
     // One problem a line: a tab or line break inside a stored text would split it.
     const auto cell = [](QString text) {

@@ -5,6 +5,7 @@
 #include "core/numeric.h"
 #include "declaration/core/yearchecktexts.h"
 #include "formats/windows1252.h"
+#include "register/centredata.h"
 #include "register/deductiblemonths.h"
 #include "register/registercheck.h"
 #include "register/taxid.h"
@@ -182,6 +183,33 @@ int YearCheckResult::errors() const {
 
 int YearCheckResult::warnings() const {
     return static_cast<int>(problems.size()) - errors();
+}
+
+std::vector<YearProblem> CheckCentre(const CentreData& centre) {
+    std::vector<YearProblem> problems;
+    const auto warn = [&](const QString& caption, const QString& message, const QString& advice) {
+        YearProblem problem;
+        problem.level = ProblemLevel::Warning;
+        problem.kind = ProblemKind::Centre;
+        problem.fieldCaption = caption;
+        problem.message = message;
+        problem.advice = advice;
+        problems.push_back(std::move(problem));
+    };
+    const QString where = QStringLiteral("en Utilidades, «Datos del centro...»");
+    if (centre.name.trimmed().isEmpty()) {
+        warn(QStringLiteral("Nombre del centro"), QStringLiteral("Falta el nombre del centro."),
+             QStringLiteral("Escríbalo %1: los certificados lo imprimen.").arg(where));
+    }
+    if (centre.taxId.trimmed().isEmpty()) {
+        warn(QStringLiteral("NIF del centro"), QStringLiteral("Falta el NIF del centro."),
+             QStringLiteral("Escríbalo %1: los certificados lo imprimen.").arg(where));
+    } else if (!IsValidCentreTaxId(centre.taxId)) {
+        warn(QStringLiteral("NIF del centro"),
+             QStringLiteral("El NIF del centro «%1» no es válido.").arg(centre.taxId),
+             QStringLiteral("Corríjalo %1.").arg(where));
+    }
+    return problems;
 }
 
 YearCheck::YearCheck(int year) {

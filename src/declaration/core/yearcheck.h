@@ -12,12 +12,15 @@
 
 namespace tarsell {
 
+struct CentreData;
+
 // "Error": the agency will reject the line or the file would be damaged.
 // "Aviso": probably wrong; the user decides.
 enum class ProblemLevel { Error, Warning };
 
 // What is wrong, one value per kind of check; the order is the order of "sort by kind".
 enum class ProblemKind {
+    Centre,  // the centre's own data, which every certificate prints
     MissingCode,
     OtherYear,
     InvalidTaxId,
@@ -67,6 +70,10 @@ struct YearCheckResult {
     int errors() const;
     int warnings() const;
 };
+
+// What the centre's data lacks for the certificates: its name, its NIF or a valid NIF. Warnings,
+// on no record (autoId 0, no code).
+std::vector<YearProblem> CheckCentre(const CentreData& centre);
 
 // Checks the records for the presentation file of one fiscal year. A record without a code is
 // said so whatever its year (the code orders and names it in the whole register). Records whose

@@ -336,6 +336,7 @@ void YearCheckDialog::runCheck() {
     try {
         const WaitCursor wait;
         result_ = CheckYear(store(), year);
+        AddCentreProblems(store(), result_);
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
         return;
