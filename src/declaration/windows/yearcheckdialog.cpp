@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "declaration/core/yearcheckstore.h"
 #include "declaration/core/yearchecktexts.h"
+#include "declaration/windows/centredialog.h"
 #include "declaration/windows/recordedit.h"
 #include "formats/csv.h"
 #include "register/datamodule.h"
@@ -421,6 +422,11 @@ void YearCheckDialog::openRow(int row) {
         return;
     }
     const YearProblem problem = model_->problemAt(row);
+    if (problem.kind == ProblemKind::Centre) {
+        ShowCentreDialog(this);
+        runCheck();
+        return;
+    }
     DeclarationDataset& data = hacienda();
     if (data.state() != DatasetState::Browse) {
         Messages::inform(QStringLiteral("Hay un registro en edición: termine antes su edición."),
