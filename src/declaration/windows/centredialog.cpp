@@ -126,8 +126,8 @@ void CentreDialog::buildLayout() {
     connect(nif_, &QLineEdit::editingFinished, this,
             [this] { nif_->setText(NormalizeTaxId(nif_->text())); });
     auto* centreForm = new QFormLayout(centre);
-    centreForm->addRow(QStringLiteral("&Nombre del centro"), nombre_);
-    centreForm->addRow(QStringLiteral("N&IF"), nif_);
+    centreForm->addRow(QStringLiteral("Nom&bre del centro"), nombre_);
+    centreForm->addRow(QStringLiteral("&NIF"), nif_);
     centreForm->addRow(QStringLiteral("&Dirección"), direccion_);
     auto* place = new QHBoxLayout;
     place->addWidget(codigoPostal_);
@@ -136,9 +136,11 @@ void CentreDialog::buildLayout() {
     localityLabel->setBuddy(localidad_);
     place->addWidget(localityLabel);
     place->addWidget(localidad_, 1);
-    centreForm->addRow(QStringLiteral("Código &postal"), place);
+    auto* postcodeLabel = new QLabel(QStringLiteral("Código &postal"), centre);
+    postcodeLabel->setBuddy(codigoPostal_);
+    centreForm->addRow(postcodeLabel, place);
     centreForm->addRow(QStringLiteral("P&rovincia"), provincia_);
-    centreForm->addRow(QStringLiteral("&Teléfono"), telefono_);
+    centreForm->addRow(QStringLiteral("Te&léfono"), telefono_);
     centreForm->addRow(QStringLiteral("Correo &electrónico"), correo_);
 
     auto* authorisation = new QGroupBox(QStringLiteral(" Autorización "), this);
@@ -156,11 +158,13 @@ void CentreDialog::buildLayout() {
     ccaa_->setObjectName(QStringLiteral("ccaa"));
     ccaa_->addItems(CommunityItems());
     ccaa_->setMaxVisibleItems(20);
+    ccaa_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    tipo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* authorisationForm = new QFormLayout(authorisation);
-    authorisationForm->addRow(QStringLiteral("Código de &autorización"), codauto_);
-    authorisationForm->addRow(QStringLiteral("&Fin de la autorización"), ffa_);
+    authorisationForm->addRow(QStringLiteral("Código de a&utorización"), codauto_);
+    authorisationForm->addRow(QStringLiteral("Fin de la aut&orización"), ffa_);
     authorisationForm->addRow(QStringLiteral("Tipo de autori&zación"), tipo_);
-    authorisationForm->addRow(QStringLiteral("&Comunidad autónoma"), ccaa_);
+    authorisationForm->addRow(QStringLiteral("Co&munidad autónoma"), ccaa_);
 
     auto* signature = new QGroupBox(QStringLiteral(" Firma de los certificados "), this);
     firmante_ = NewEdit(signature, "firmante", 200);
@@ -193,13 +197,25 @@ void CentreDialog::buildLayout() {
     logoRow->addWidget(remove);
     logoRow->addStretch(1);
 
+    // The centre on the left; its authorisation and who signs on the right; the logo below.
+    auto* right = new QVBoxLayout;
+    right->addWidget(authorisation);
+    right->addWidget(signature);
+    right->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(centre, 1);
+    columns->addSpacing(6);
+    columns->addLayout(right, 1);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(kMargin, kMargin, kMargin, kBandHeight + kMargin);
-    page->addWidget(centre);
-    page->addWidget(authorisation);
-    page->addWidget(signature);
+    page->addLayout(columns);
     page->addWidget(logo);
     page->addStretch(1);
+    // The form's rows do not stretch the drop-downs: they are as wide as their items.
+    for (QFormLayout* form : {centreForm, authorisationForm, signatureForm}) {
+        form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    }
+    nombre_->setFocus(Qt::OtherFocusReason);
 }
 
 void CentreDialog::fill(const CentreData& data) {
@@ -222,6 +238,8 @@ void CentreDialog::fill(const CentreData& data) {
             ccaa_->setCurrentIndex(i);
         }
     }
+    firmante_->setText(data.signer);
+    cargo_->setText(data.signerRole);
     logo_ = data.logoPng;
     showLogo();
 }

@@ -31,8 +31,8 @@ class CentreDialog : public DataDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 660;
-    static constexpr int kHeight = 600;
+    static constexpr int kWidth = 940;
+    static constexpr int kHeight = 440;
 
     // Reads the data through `store`; throws TarsellError when it cannot be read.
     explicit CentreDialog(CentreStore store, QWidget* parent = nullptr);

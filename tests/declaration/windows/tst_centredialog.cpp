@@ -62,6 +62,8 @@ private Q_SLOTS:
         stored.authorisationCode = QStringLiteral("28000001");
         stored.community = QStringLiteral("13");
         stored.authorisationKind = AuthorisationKind::Other;
+        stored.signer = QStringLiteral("María Pérez");
+        stored.signerRole = QStringLiteral("Directora");
         StoreOf(register_->module()).save(stored);
 
         CentreDialog dialog(StoreOf(register_->module()));
@@ -86,6 +88,9 @@ private Q_SLOTS:
         QCOMPARE(saved.authorisationEnd, QDate(2031, 8, 31));
         QCOMPARE(saved.authorisationKind, AuthorisationKind::Education);
         QCOMPARE(saved.community, QStringLiteral("13"));
+        // What the user did not touch is saved as it was.
+        QCOMPARE(saved.signer, QStringLiteral("María Pérez"));
+        QCOMPARE(saved.signerRole, QStringLiteral("Directora"));
         // The logo kept small, as PNG.
         QImage logo;
         QVERIFY(logo.loadFromData(saved.logoPng, "PNG"));
