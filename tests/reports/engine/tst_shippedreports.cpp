@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "register/centredata.h"
 #include "register/fields.h"
+#include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
@@ -89,6 +91,37 @@ void FillRegister(QStandardItemModel& model, int copies = 1) {
     }
 }
 
+// The centre's data as an installation gives it to every run.
+class CentreSource : public ReportDataSource {
+public:
+    CentreData data;
+
+    using ReportDataSource::open;
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&, const DataRequest&,
+                                             QString* error) override {
+        if (name != kCentreDataSet) {
+            *error = QStringLiteral("no existe el conjunto de datos «%1»").arg(name);
+            return nullptr;
+        }
+        return std::make_unique<ValueTableModel>(CentreColumns(), CentreRow(data));
+    }
+    QStringList oneRowDataSets() const override { return {kCentreDataSet}; }
+};
+
+CentreData FullCentre() {
+    CentreData centre;
+    centre.name = QStringLiteral("ESCUELA INFANTIL EL TRÉBOL");
+    centre.taxId = QStringLiteral("B12345674");
+    centre.address = QStringLiteral("Calle Mayor, 1");
+    centre.postcode = QStringLiteral("28013");
+    centre.locality = QStringLiteral("Madrid");
+    centre.authorisationCode = QStringLiteral("28061234");
+    centre.authorisationKind = AuthorisationKind::Education;
+    centre.signer = QStringLiteral("María Pérez Núñez");
+    centre.signerRole = QStringLiteral("Directora");
+    return centre;
+}
+
 QString PdfText(const QString& path) {
     QProcess process;
     process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
@@ -106,6 +139,7 @@ private Q_SLOTS:
     void init() {
         model_.clear();
         FillRegister(model_);
+        centre_.data = FullCentre();
     }
 
     void layOutOverTheRegister_data() {
@@ -139,6 +173,7 @@ private Q_SLOTS:
         QCOMPARE(report->page.landscape, landscape);
         QCOMPARE(report->dataSet, QStringLiteral("hacienda"));
         ReportRun run(*report, &model_);
+        run.setOneRowSource(centre_);
         QVERIFY2(run.layOut(&error), qPrintable(error));
         QCOMPARE(run.pageCount(), pages);
     }
@@ -175,6 +210,7 @@ private Q_SLOTS:
         const std::optional<Report> report = LoadReport(ShippedReport(file));
         QVERIFY(report);
         ReportRun run(*report, &model_);
+        run.setOneRowSource(centre_);
         QVERIFY(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
@@ -219,6 +255,7 @@ private Q_SLOTS:
         const std::optional<Report> report = LoadReport(ShippedReport(kListing));
         QVERIFY(report);
         ReportRun run(*report, &model_);
+        run.setOneRowSource(centre_);
         QVERIFY(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
@@ -231,8 +268,110 @@ private Q_SLOTS:
         QCOMPARE(match.captured(1), QStringLiteral("3"));
     }
 
+    // The centre's data where the placeholders were; an item left empty prints nothing.
+    void theCentreIsPrinted_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList header = {"ESCUELA INFANTIL EL TRÉBOL", "NIF: B12345674",
+                                    "Código de autorización: 28061234",
+                                    "Autorización: Administración educativa"};
+        const QStringList signature = {"Fdo.: María Pérez Núñez", "Directora"};
+        const QStringList address = {"Calle Mayor, 1 - 28013 Madrid"};
+        QTest::newRow("detallado") << kDetailed << true << header + address + signature;
+        QTest::newRow("resumido") << kSummary << true << header + address + signature;
+        QTest::newRow("listado") << kListing << true << header;
+        for (const QString& file : {kDetailed, kSummary, kListing}) {
+            QTest::newRow(qPrintable(file + QStringLiteral(", sin datos del centro")))
+                << file << false << QStringList{};
+        }
+    }
+    void theCentreIsPrinted() {
+        QFETCH(QString, file);
+        QFETCH(bool, filled);
+        QFETCH(QStringList, expected);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
+        }
+        if (!filled) {
+            centre_.data = CentreData{};
+        }
+        const std::optional<Report> report = LoadReport(ShippedReport(file));
+        QVERIFY(report);
+        ReportRun run(*report, &model_);
+        run.setOneRowSource(centre_);
+        QString error;
+        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("centro.pdf"));
+        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        const QString text = PdfText(pdf);
+        for (const QString& line : expected) {
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" en:\n") + text));
+        }
+        // No placeholder, and no caption left without its item.
+        for (const char* absent :
+             {"NOMBRE DEL CENTRO", "B00000000", "FIRMANTE", "Director/a", "00000000 "}) {
+            QVERIFY2(!text.contains(QLatin1String(absent)), absent);
+        }
+        if (!filled) {
+            for (const char* absent : {"NIF:", "Fdo.:", "Código de autorización", "Teléfono"}) {
+                QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
+            }
+        }
+    }
+
+    // The parties as the agency names them, and the months that count for the deduction as
+    // the year check counts them: born 10/05/2022, in 2025 (the year of the third birthday)
+    // January to August.
+    void theFamilyReadsWhatItNeeds_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("detallado") << kDetailed;
+        QTest::newRow("resumido") << kSummary;
+    }
+    void theFamilyReadsWhatItNeeds() {
+        QFETCH(QString, file);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
+        }
+        model_.setData(model_.index(1, static_cast<int>(FieldId::fecnac)), QDate(2022, 5, 10),
+                       Qt::EditRole);
+        const std::optional<Report> report = LoadReport(ShippedReport(file));
+        QVERIFY(report);
+        ReportRun run(*report, &model_);
+        run.setOneRowSource(centre_);
+        QString error;
+        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("familia.pdf"));
+        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        const QString text = PdfText(pdf).simplified();
+        for (const char* party :
+             {"Madre o persona con la", "guarda y custodia", "Otro progenitor"}) {
+            QVERIFY2(text.contains(QLatin1String(party)), party);
+        }
+        if (file == kSummary) {
+            QVERIFY2(text.contains(QStringLiteral(
+                         "enero, febrero, marzo, abril, mayo, junio, julio, agosto")),
+                     qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("todos los meses del año")));
+            return;
+        }
+        // The detailed certificate ticks a box per month that counts: the second child's page.
+        QString ticks;
+        for (const PlacedBand& placed : run.page(1).bands) {
+            for (const ReportElement& e : placed.band->elements) {
+                if (e.kind == ElementKind::CheckMark) {
+                    ticks += run.elementText(e, placed, 1).isEmpty() ? u'N' : u'S';
+                }
+            }
+        }
+        QCOMPARE(ticks, QStringLiteral("SSSSSSSSNNNN"));
+    }
+
 private:
     QStandardItemModel model_;
+    CentreSource centre_;
 };
 
 QTEST_MAIN(TestShippedReports)
