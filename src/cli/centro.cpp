@@ -2,7 +2,7 @@
 // tarsell-cli centro: prints the centre's data, or sets the items given and keeps the others.
 
 #include "cli/commands.h"
-#include "core/appfolders.h"
+#include "cli/session.h"
 #include "core/error.h"
 #include "declaration/core/presentationfile.h"
 #include "register/centredata.h"
@@ -139,29 +139,21 @@ void RunCentro(Context& context, const QStringList& args) {
         }
         changes.emplace_back(&found->second, args.at(++i));
     }
-    const StoreLocation location =
-        context.database.isEmpty()
-            ? StoreLocation::sqliteFolder(AppFolders::forApplication(context.appFolder).data)
-            : StoreLocation::parse(context.database);
     const std::unique_ptr<SqlDeclarationStore> store =
-        OpenStore(location, changes.empty() ? SqlDeclarationStore::Access::ReadOnly
-                                            : SqlDeclarationStore::Access::ReadWrite);
+        OpenStore(DataLocation(context), changes.empty() ? SqlDeclarationStore::Access::ReadOnly
+                                                         : SqlDeclarationStore::Access::ReadWrite);
     CentreStore centre(store->database(), store->location());
     CentreData data = centre.load();
     if (changes.empty()) {
-        const QByteArray text = Printed(data).toUtf8();
-        if (context.out.write(text) != text.size()) {
-            throw TarsellError(
-                QStringLiteral("no se pudo escribir la salida: %1").arg(context.out.errorString()));
-        }
+        Write(context.out, Printed(data).toUtf8());
         return;
     }
     for (const auto& [setter, value] : changes) {
         (*setter)(data, value);
     }
     centre.save(data);
-    context.out.write(
-        QStringLiteral("Datos del centro guardados en %1.\n").arg(store->location()).toUtf8());
+    Write(context.out,
+          QStringLiteral("Datos del centro guardados en %1.\n").arg(store->location()).toUtf8());
 }
 
 }  // namespace tarsell::cli

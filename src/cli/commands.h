@@ -3,24 +3,15 @@
 #pragma once
 
 #include "cli/commandhelp.h"  // Usage, for the errors that show it
+#include "cli/session.h"
 
-#include <QFile>
-#include <QString>
 #include <QStringList>
 
 namespace tarsell::cli {
 
-// The streams and folder one run of the command-line tool works with.
-struct Context {
-    QString appFolder;  // data in appFolder/db, presentation files in appFolder/modelos
-    QString
-        database;  // --bd or TARSELL_BD: a data folder or a postgresql:// URL; empty: appFolder/db
-    QFile& out;
-    QFile& in;
-    int exitStatus = 0;  // what the tool answers when the command ends without an error
-};
-
-// Each command takes the words after its name; failures throw TarsellError.
+// The orders, one file each (nif.cpp, importar.cpp...). Each takes the words after its name,
+// reads them with OrderArguments against its row of the table of orders, and fails with a
+// TarsellError.
 void RunNif(Context& context, const QStringList& args);
 void RunImportar(Context& context, const QStringList& args);
 void RunExportar(Context& context, const QStringList& args);
@@ -31,7 +22,6 @@ void RunModelo233(Context& context, const QStringList& args);
 void RunCopiar(Context& context, const QStringList& args);
 // Lists the problems of a fiscal year's records; exit status 0 none, 2 only warnings, 1 errors.
 void RunComprobar(Context& context, const QStringList& args);
-
 // Prints the centre's data, or sets the items given (--nombre, --nif...) and keeps the others.
 void RunCentro(Context& context, const QStringList& args);
 

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tarsell-cli informe: a report file printed to PDF, whole or one file per declaration record.
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "core/appfolders.h"
 #include "core/error.h"
 #include "core/pendingfile.h"
-#include "register/sqlstore.h"
-#include "register/storelocation.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
@@ -22,10 +21,6 @@ namespace tarsell::cli {
 namespace {
 
 using namespace tarsell::reports;
-
-QString Native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
 
 // A file name any system accepts: no separators, reserved or control characters, no dots or
 // blanks at the ends.
@@ -61,28 +56,16 @@ void WritePdf(const Report& report, const QAbstractItemModel& rows, ReportDataSo
 }  // namespace
 
 void RunInforme(Context& context, const QStringList& args) {
-    QString reportPath;
-    QString pdf;
-    QString folder;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& word = args.at(i);
-        if (word == u"--pdf" || word == u"--por-registro") {
-            if (i + 1 >= args.size()) {
-                throw TarsellError(QStringLiteral("falta el valor de %1.\n%2").arg(word, Usage()));
-            }
-            (word == u"--pdf" ? pdf : folder) = args.at(++i);
-        } else if (word.startsWith(u"--") || !reportPath.isEmpty()) {
-            throw TarsellError(QStringLiteral("argumento no válido «%1».\n%2").arg(word, Usage()));
-        } else {
-            reportPath = word;
-        }
-    }
-    if (reportPath.isEmpty() || pdf.isEmpty() == folder.isEmpty()) {
+    const OrderArguments arguments(QStringLiteral("informe"), args);
+    const QString pdf = arguments.value(QStringLiteral("--pdf")).value_or(QString());
+    QString folder = arguments.value(QStringLiteral("--por-registro")).value_or(QString());
+    if (arguments.positional().size() != 1 || pdf.isEmpty() == folder.isEmpty()) {
         throw TarsellError(
             QStringLiteral("informe necesita el fichero del informe y --pdf SALIDA.pdf o "
                            "--por-registro CARPETA.\n%1")
                 .arg(Usage()));
     }
+    QString reportPath = arguments.positional().first();
     const AppFolders folders = AppFolders::forApplication(context.appFolder);
     // A bare name is looked for in the report folder too.
     if (!QFileInfo::exists(reportPath) && QFileInfo(reportPath).fileName() == reportPath &&
@@ -94,19 +77,11 @@ void RunInforme(Context& context, const QStringList& args) {
     if (!report) {
         throw TarsellError(
             error.isEmpty()
-                ? QStringLiteral("No se pudo leer el informe %1.").arg(Native(reportPath))
+                ? QStringLiteral("No se pudo leer el informe %1.").arg(NativePath(reportPath))
                 : error);
     }
     if (!pdf.isEmpty()) {
-        const QFileInfo target(pdf);
-        if (target.isDir()) {
-            throw TarsellError(
-                QStringLiteral("%1 es una carpeta, no un fichero.").arg(Native(pdf)));
-        }
-        if (!target.absoluteDir().exists()) {
-            throw TarsellError(
-                QStringLiteral("No existe la carpeta %1.").arg(Native(target.absolutePath())));
-        }
+        RequireWritablePlace(pdf);
     } else {
         // The certificates appear all at once, as one folder renamed into place: the folder
         // named is new, or empty.
@@ -114,26 +89,22 @@ void RunInforme(Context& context, const QStringList& args) {
         const QFileInfo target(folder);
         if (!target.absoluteDir().exists()) {
             throw TarsellError(
-                QStringLiteral("No existe la carpeta %1.").arg(Native(target.absolutePath())));
+                QStringLiteral("No existe la carpeta %1.").arg(NativePath(target.absolutePath())));
         }
         if (target.exists() && !target.isDir()) {
             throw TarsellError(
-                QStringLiteral("%1 es un fichero, no una carpeta.").arg(Native(folder)));
+                QStringLiteral("%1 es un fichero, no una carpeta.").arg(NativePath(folder)));
         }
         if (target.isDir() && !QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                     QDir::NoDotAndDotDot)) {
             throw TarsellError(
                 QStringLiteral("La carpeta %1 no está vacía: los certificados se escriben todos "
                                "a la vez en una carpeta nueva o vacía.")
-                    .arg(Native(folder)));
+                    .arg(NativePath(folder)));
         }
     }
 
-    const StoreLocation location = context.database.isEmpty()
-                                       ? StoreLocation::sqliteFolder(folders.data)
-                                       : StoreLocation::parse(context.database);
-    const std::unique_ptr<SqlDeclarationStore> store =
-        OpenStore(location, SqlDeclarationStore::Access::ReadOnly);
+    const std::unique_ptr<SqlDeclarationStore> store = OpenReadOnlyStore(context);
     DatabaseDataSource data(*store, store->database(), QDate::currentDate());
 
     if (!pdf.isEmpty()) {
@@ -175,9 +146,9 @@ void RunInforme(Context& context, const QStringList& args) {
     pending.commitAs(folder);
     const QByteArray summary = QStringLiteral("%1 certificados escritos en %2\n")
                                    .arg(written)
-                                   .arg(Native(folder))
+                                   .arg(NativePath(folder))
                                    .toUtf8();
-    context.out.write(summary);
+    Write(context.out, summary);
 }
 
 }  // namespace tarsell::cli

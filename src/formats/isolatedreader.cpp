@@ -87,10 +87,6 @@ ReaderLimits ReaderLimits::fromEnvironment() {
     return limits;
 }
 
-bool IsIsolatedFormat(const QString& format) {
-    return format == u"xls" || format == u"dbase" || format == u"paradox" || format == u"access";
-}
-
 std::unique_ptr<TableReader> OpenLibraryTableReader(const QString& format,
                                                     const QString& fileName) {
     if (format == u"dbase")

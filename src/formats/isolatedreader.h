@@ -23,9 +23,6 @@ struct ReaderLimits {
     static ReaderLimits fromEnvironment();
 };
 
-// Whether `format` is read through a C library that trusts its input (xls, dBase, Paradox,
-// Access), and so in the reader process.
-bool IsIsolatedFormat(const QString& format);
 // The reader of such a format in this process: what the reader process runs, and the fuzz
 // targets. Other formats get nullptr.
 std::unique_ptr<TableReader> OpenLibraryTableReader(const QString& format, const QString& fileName);

@@ -28,95 +28,172 @@
 
 namespace tarsell {
 
-const std::vector<TableFormat>& TableFormats() {
-    static const std::vector<TableFormat> formats = {
-        // Each reader or writer flips its flag when it exists.
+namespace {
+
+using ReaderFactory = std::unique_ptr<TableReader> (*)(const QString& key, const QString& fileName);
+using WriterFactory = std::unique_ptr<TableWriter> (*)(const QString& fileName,
+                                                       const std::vector<TableColumn>& columns,
+                                                       const QString& title);
+
+// One row per format: what the user sees of it, and how it is read and written (nothing for
+// what cannot be). Adding a format is adding its row.
+struct FormatRow {
+    QString key;
+    QString description;
+    QStringList extensions;
+    ReaderFactory read = nullptr;
+    WriterFactory write = nullptr;
+    QString whyNotWritable;
+};
+
+template <typename Reader>
+std::unique_ptr<TableReader> ReadWith(const QString&, const QString& fileName) {
+    return std::make_unique<Reader>(fileName);
+}
+
+// The formats of C libraries that trust their input are read apart, in the reader process.
+std::unique_ptr<TableReader> ReadIsolated(const QString& key, const QString& fileName) {
+    return std::make_unique<IsolatedTableReader>(key, fileName);
+}
+
+template <auto Open>
+std::unique_ptr<TableReader> ReadThrough(const QString&, const QString& fileName) {
+    return Open(fileName);
+}
+
+// Writers that take the columns, and those that take the title line too.
+template <typename Writer>
+std::unique_ptr<TableWriter> WriteWith(const QString& fileName,
+                                       const std::vector<TableColumn>& columns, const QString&) {
+    return std::make_unique<Writer>(fileName, columns);
+}
+
+template <typename Writer>
+std::unique_ptr<TableWriter> WriteTitledWith(const QString& fileName,
+                                             const std::vector<TableColumn>& columns,
+                                             const QString& title) {
+    return std::make_unique<Writer>(fileName, columns, title);
+}
+
+template <auto Create>
+std::unique_ptr<TableWriter> WriteThrough(const QString& fileName,
+                                          const std::vector<TableColumn>& columns,
+                                          const QString& title) {
+    return Create(fileName, columns, title);
+}
+
+// In the order the wizards offer them.
+const std::vector<FormatRow>& FormatRows() {
+    static const std::vector<FormatRow> rows = {
         {QStringLiteral("xls"),
          QStringLiteral("Excel 97-2003 (*.xls)"),
          {QStringLiteral("xls")},
-         true,
-         true,
+         ReadIsolated,
+         WriteThrough<CreateXlsWriter>,
          {}},
         {QStringLiteral("xlsx"),
          QStringLiteral("Excel 2007 (*.xlsx)"),
          {QStringLiteral("xlsx")},
-         true,
-         true,
+         ReadThrough<OpenXlsxReader>,
+         WriteThrough<CreateXlsxWriter>,
          {}},
         {QStringLiteral("ods"),
          QStringLiteral("Hoja de cálculo OpenDocument (*.ods)"),
          {QStringLiteral("ods")},
-         true,
-         true,
+         ReadThrough<OpenOdsReader>,
+         WriteThrough<CreateOdsWriter>,
          {}},
         {QStringLiteral("paradox"),
          QStringLiteral("Paradox (*.db)"),
          {QStringLiteral("db")},
-         true,
-         true,
+         ReadIsolated,
+         WriteWith<ParadoxTableWriter>,
          {}},
         {QStringLiteral("dbase"),
          QStringLiteral("dBase (*.dbf)"),
          {QStringLiteral("dbf")},
-         true,
-         true,
+         ReadIsolated,
+         WriteWith<DbaseTableWriter>,
          {}},
         {QStringLiteral("access"),
          QStringLiteral("Access (*.mdb *.accdb)"),
          {QStringLiteral("mdb"), QStringLiteral("accdb")},
-         true,
-         false,
+         ReadIsolated,
+         nullptr,
          QStringLiteral(
              "Ningún programa libre escribe ficheros de Access: exporte a Excel o a SQLite.")},
         {QStringLiteral("xml"),
          QStringLiteral("XML (*.xml)"),
          {QStringLiteral("xml")},
-         true,
-         true,
+         ReadWith<XmlTableReader>,
+         WriteWith<XmlTableWriter>,
          {}},
         {QStringLiteral("texto"),
          QStringLiteral("Texto (*.txt *.csv)"),
          {QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("tab")},
-         true,
-         true,
+         ReadWith<TextTableReader>,
+         WriteTitledWith<TextTableWriter>,
          {}},
         {QStringLiteral("html"),
          QStringLiteral("HTML (*.html)"),
          {QStringLiteral("html"), QStringLiteral("htm")},
-         false,
-         true,
+         nullptr,
+         WriteTitledWith<HtmlTableWriter>,
          {}},
         {QStringLiteral("sql"),
          QStringLiteral("Guion SQL (*.sql)"),
          {QStringLiteral("sql")},
-         false,
-         true,
+         nullptr,
+         WriteWith<SqlScriptWriter>,
          {}},
         {QStringLiteral("docx"),
          QStringLiteral("Word (*.docx)"),
          {QStringLiteral("docx")},
-         false,
-         true,
+         nullptr,
+         WriteThrough<CreateDocxWriter>,
          {}},
         {QStringLiteral("rtf"),
          QStringLiteral("Texto enriquecido (*.rtf)"),
          {QStringLiteral("rtf")},
-         false,
-         true,
+         nullptr,
+         WriteThrough<CreateRtfWriter>,
          {}},
         {QStringLiteral("pdf"),
          QStringLiteral("PDF (*.pdf)"),
          {QStringLiteral("pdf")},
-         false,
-         true,
+         nullptr,
+         WriteThrough<CreatePdfWriter>,
          {}},
         {QStringLiteral("sqlite"),
          QStringLiteral("Base de datos SQLite (*.sqlite *.db3)"),
          {QStringLiteral("sqlite"), QStringLiteral("db3"), QStringLiteral("sqlite3")},
-         true,
-         true,
+         ReadWith<SqliteTableReader>,
+         WriteWith<SqliteTableWriter>,
          {}},
     };
+    return rows;
+}
+
+const FormatRow* FindRow(const QString& key) {
+    for (const FormatRow& row : FormatRows()) {
+        if (row.key == key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<TableFormat>& TableFormats() {
+    static const std::vector<TableFormat> formats = [] {
+        std::vector<TableFormat> list;
+        for (const FormatRow& row : FormatRows()) {
+            list.push_back({row.key, row.description, row.extensions, row.read != nullptr,
+                            row.write != nullptr, row.whyNotWritable});
+        }
+        return list;
+    }();
     return formats;
 }
 
@@ -163,56 +240,23 @@ std::optional<TableFormat> FindTableFormat(const QString& key, const QString& fi
 }
 
 std::unique_ptr<TableReader> OpenTableReader(const QString& format, const QString& fileName) {
-    // Readers are added here one per format.
-    if (format == u"texto")
-        return std::make_unique<TextTableReader>(fileName);
-    if (format == u"xml")
-        return std::make_unique<XmlTableReader>(fileName);
-    if (format == u"sqlite")
-        return std::make_unique<SqliteTableReader>(fileName);
-    // The formats of C libraries that trust their input are read apart, in the reader process.
-    if (IsIsolatedFormat(format))
-        return std::make_unique<IsolatedTableReader>(format, fileName);
-    if (format == u"xlsx")
-        return OpenXlsxReader(fileName);
-    if (format == u"ods")
-        return OpenOdsReader(fileName);
-    throw TarsellError(QStringLiteral("No se pueden leer ficheros con el formato «%1»: %2")
-                           .arg(format, QFileInfo(fileName).fileName()));
+    const FormatRow* row = FindRow(format);
+    if (row == nullptr || row->read == nullptr) {
+        throw TarsellError(QStringLiteral("No se pueden leer ficheros con el formato «%1»: %2")
+                               .arg(format, QFileInfo(fileName).fileName()));
+    }
+    return row->read(format, fileName);
 }
 
 std::unique_ptr<TableWriter> CreateTableWriter(const QString& format, const QString& fileName,
                                                const std::vector<TableColumn>& columns,
                                                const QString& title) {
-    // Writers are added here one per format.
-    if (format == u"texto")
-        return std::make_unique<TextTableWriter>(fileName, columns, title);
-    if (format == u"xml")
-        return std::make_unique<XmlTableWriter>(fileName, columns);
-    if (format == u"html")
-        return std::make_unique<HtmlTableWriter>(fileName, columns, title);
-    if (format == u"sql")
-        return std::make_unique<SqlScriptWriter>(fileName, columns);
-    if (format == u"sqlite")
-        return std::make_unique<SqliteTableWriter>(fileName, columns);
-    if (format == u"dbase")
-        return std::make_unique<DbaseTableWriter>(fileName, columns);
-    if (format == u"paradox")
-        return std::make_unique<ParadoxTableWriter>(fileName, columns);
-    if (format == u"xls")
-        return CreateXlsWriter(fileName, columns, title);
-    if (format == u"xlsx")
-        return CreateXlsxWriter(fileName, columns, title);
-    if (format == u"ods")
-        return CreateOdsWriter(fileName, columns, title);
-    if (format == u"docx")
-        return CreateDocxWriter(fileName, columns, title);
-    if (format == u"rtf")
-        return CreateRtfWriter(fileName, columns, title);
-    if (format == u"pdf")
-        return CreatePdfWriter(fileName, columns, title);
-    throw TarsellError(QStringLiteral("No se pueden escribir ficheros con el formato «%1»: %2")
-                           .arg(format, QFileInfo(fileName).fileName()));
+    const FormatRow* row = FindRow(format);
+    if (row == nullptr || row->write == nullptr) {
+        throw TarsellError(QStringLiteral("No se pueden escribir ficheros con el formato «%1»: %2")
+                               .arg(format, QFileInfo(fileName).fileName()));
+    }
+    return row->write(fileName, columns, title);
 }
 
 }  // namespace tarsell
