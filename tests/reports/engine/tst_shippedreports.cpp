@@ -207,18 +207,12 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
         }
-        const std::optional<Report> report = LoadReport(ShippedReport(file));
-        QVERIFY(report);
-        ReportRun run(*report, &model_);
-        run.setOneRowSource(centre_);
-        QVERIFY(run.layOut());
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
-        const QString text = PdfText(pdf);
+        Printed printed;
+        const QString error = print(file, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString& text = printed.text;
         const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
-        QCOMPARE(pages.size(), run.pageCount());
+        QCOMPARE(pages.size(), printed.run->pageCount());
         const bool listing = file == kListing;
         for (std::size_t i = 0; i < std::size(kChildren); ++i) {
             const Child& child = kChildren[i];
@@ -252,16 +246,10 @@ private Q_SLOTS:
         for (int row = 0; row < 2; ++row)
             model_.setData(model_.index(row, static_cast<int>(FieldId::Codnin)), QVariant(),
                            Qt::EditRole);
-        const std::optional<Report> report = LoadReport(ShippedReport(kListing));
-        QVERIFY(report);
-        ReportRun run(*report, &model_);
-        run.setOneRowSource(centre_);
-        QVERIFY(run.layOut());
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
-        const QString text = PdfText(pdf);
+        Printed printed;
+        const QString error = print(kListing, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString& text = printed.text;
         static const QRegularExpression count(QStringLiteral(R"(Registros:\s+(\d+))"));
         const QRegularExpressionMatch match = count.match(text);
         QVERIFY2(match.hasMatch(), qPrintable(text));
@@ -296,16 +284,10 @@ private Q_SLOTS:
         if (!filled) {
             centre_.data = CentreData{};
         }
-        const std::optional<Report> report = LoadReport(ShippedReport(file));
-        QVERIFY(report);
-        ReportRun run(*report, &model_);
-        run.setOneRowSource(centre_);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("centro.pdf"));
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
-        const QString text = PdfText(pdf);
+        Printed printed;
+        const QString error = print(file, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString& text = printed.text;
         for (const QString& line : expected) {
             QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" en:\n") + text));
         }
@@ -336,16 +318,10 @@ private Q_SLOTS:
         }
         model_.setData(model_.index(1, static_cast<int>(FieldId::fecnac)), QDate(2022, 5, 10),
                        Qt::EditRole);
-        const std::optional<Report> report = LoadReport(ShippedReport(file));
-        QVERIFY(report);
-        ReportRun run(*report, &model_);
-        run.setOneRowSource(centre_);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("familia.pdf"));
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
-        const QString text = PdfText(pdf).simplified();
+        Printed printed;
+        const QString error = print(file, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString text = printed.text.simplified();
         for (const char* party :
              {"Madre o persona con la", "guarda y custodia", "Otro progenitor"}) {
             QVERIFY2(text.contains(QLatin1String(party)), party);
@@ -359,10 +335,10 @@ private Q_SLOTS:
         }
         // The detailed certificate ticks a box per month that counts: the second child's page.
         QString ticks;
-        for (const PlacedBand& placed : run.page(1).bands) {
+        for (const PlacedBand& placed : printed.run->page(1).bands) {
             for (const ReportElement& e : placed.band->elements) {
                 if (e.kind == ElementKind::CheckMark) {
-                    ticks += run.elementText(e, placed, 1).isEmpty() ? u'N' : u'S';
+                    ticks += printed.run->elementText(e, placed, 1).isEmpty() ? u'N' : u'S';
                 }
             }
         }
@@ -370,6 +346,30 @@ private Q_SLOTS:
     }
 
 private:
+    // A shipped report laid out over the fixture with the centre's data, and its PDF's text.
+    struct Printed {
+        std::optional<Report> report;
+        std::unique_ptr<ReportRun> run;
+        QString text;
+    };
+    // Empty when it printed; otherwise why not.
+    QString print(const QString& file, Printed& printed) {
+        QString error;
+        printed.report = LoadReport(ShippedReport(file), &error);
+        if (!printed.report) {
+            return error.isEmpty() ? QStringLiteral("no se pudo leer ") + file : error;
+        }
+        printed.run = std::make_unique<ReportRun>(*printed.report, &model_);
+        printed.run->setOneRowSource(centre_);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
+        if (!printed.run->layOut(&error) || !WriteReportPdf(*printed.run, pdf, &error)) {
+            return error;
+        }
+        printed.text = PdfText(pdf);
+        return {};
+    }
+
     QStandardItemModel model_;
     CentreSource centre_;
 };
