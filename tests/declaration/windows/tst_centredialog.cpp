@@ -5,6 +5,7 @@
 #include "declaration/windows/centredialog.h"
 #include "declaration/windows/optionaldateedit.h"
 #include "declaration/windows/presentationdialog.h"
+#include "declaration/windows/yearcheckdialog.h"
 #include "register/centredata.h"
 #include "register/datamodule.h"
 #include "register/sqlstore.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,6 +185,30 @@ private Q_SLOTS:
         QCOMPARE(messages.texts.size(), 1);
         QVERIFY(messages.texts.first().contains(QStringLiteral("«Datos del centro...»")));
         QCOMPARE(dialog.codauto()->text(), QStringLiteral("TECLEADO"));
+    }
+
+    // The year check's warning about the centre opens "Datos del centro"; what is saved
+    // there clears the warning.
+    void theYearCheckOpensTheCentresData() {
+        YearCheckDialog window(2024);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.model().rowCount(), 2);  // no name, no NIF
+        QString opened;
+        testing::inspectNextDialog(
+            [&](QDialog& dialog) {
+                opened = dialog.objectName();
+                auto& centre = static_cast<CentreDialog&>(dialog);
+                centre.nombre()->setText(QStringLiteral("EL TRÉBOL"));
+                centre.nif()->setText(QStringLiteral("B12345674"));
+            },
+            QDialog::Accepted);
+        QTableView* view = window.problemView();
+        const QRect cell = view->visualRect(window.model().index(0, ProblemListModel::Message));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(opened, QStringLiteral("dlgcentro"));
+        QCOMPARE(window.model().rowCount(), 0);
     }
 
 private:
