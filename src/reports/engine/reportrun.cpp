@@ -227,8 +227,10 @@ bool ReportRun::resolveFields(QString* error) {
             return true;
         }
         for (const ReportElement& e : band->elements) {
-            const bool readsField = e.kind == ElementKind::Field ||
-                                    (e.kind == ElementKind::CheckMark && !e.field.isEmpty());
+            const bool readsField =
+                e.kind == ElementKind::Field ||
+                ((e.kind == ElementKind::CheckMark || e.kind == ElementKind::Image) &&
+                 !e.field.isEmpty());
             if (readsField && model_ && !resolveField(e.field, BandName(report_, &*band), error)) {
                 return false;
             }

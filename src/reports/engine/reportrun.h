@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QImage;
 class QPainter;
 
 namespace tarsell::reports {
@@ -102,6 +103,8 @@ private:
     QString failure(const ReportBand& band, const ReportElement* element,
                     const QString& cause) const;
     QVariant fieldValue(int column, int sourceRow) const;
+    // The picture an image element shows: its own, or the one its field holds for that row.
+    QImage elementImage(const ReportElement& element, int sourceRow) const;
     QString plainText(const ReportElement& element, int sourceRow, int group, int pageIndex,
                       QString* error) const;
     bool resolveFields(QString* error);

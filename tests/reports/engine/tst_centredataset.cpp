@@ -6,9 +6,14 @@
 #include "register/sqlstore.h"
 #include "reportfixtures.h"
 #include "reports/engine/reportdata.h"
+#include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -171,6 +176,58 @@ private Q_SLOTS:
         QVERIFY2(run.layOut(&error), qPrintable(error));
         const PlacedBand& detail = run.page(0).bands.front();
         QCOMPARE(run.elementText(report.detail->elements[0], detail, 0), months);
+    }
+
+    // An image element bound to the logo prints it; a picture too large to be a logo (its
+    // header says 60000 × 60000) prints nothing, and the run still ends.
+    void theLogoPrintsThroughAnImageField_data() {
+        QTest::addColumn<bool>("hostile");
+        QTest::newRow("logotipo") << false;
+        QTest::newRow("imagen enorme") << true;
+    }
+    void theLogoPrintsThroughAnImageField() {
+        QFETCH(bool, hostile);
+        CentreData centre = Centre();
+        if (hostile) {
+            QFile huge(QStringLiteral(TARSELL_TEST_DATA "/pictures/enorme.png"));
+            QVERIFY(huge.open(QIODevice::ReadOnly));
+            centre.logoPng = huge.readAll();
+        } else {
+            QImage red(40, 20, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QBuffer png(&centre.logoPng);
+            png.open(QIODevice::WriteOnly);
+            QVERIFY(red.save(&png, "PNG"));
+        }
+        CentreStore(store_->database(), store_->location()).save(centre);
+        Report report;
+        report.title = QStringLiteral("Logotipo");
+        ReportElement logo;
+        logo.kind = ElementKind::Image;
+        logo.field = QStringLiteral("centro.logo");
+        logo.geometryMm = {0, 0, 40, 20};
+        report.titleBand = Band(20, {logo});
+        // The field is kept in the file.
+        const QString file = dir_->filePath(QStringLiteral("logo.QR2"));
+        QVERIFY(SaveReport(report, file));
+        const std::optional<Report> loaded = LoadReport(file);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->titleBand->elements.first().field, QStringLiteral("centro.logo"));
+
+        DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
+        ReportRun run(*loaded, data);
+        QString error;
+        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QImage page(794, 1123, QImage::Format_RGB32);  // A4 at 96 dpi
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            run.paintPage(0, painter);
+        }
+        const auto pixel = [&](double xMm, double yMm) {
+            return page.pixelColor(qRound((15 + xMm) * 96 / 25.4), qRound((15 + yMm) * 96 / 25.4));
+        };
+        QCOMPARE(pixel(20, 10), hostile ? QColor(Qt::white) : QColor(Qt::red));
     }
 
 private:
