@@ -51,7 +51,7 @@ QString Printed(const CentreData& data) {
                                : QStringLiteral("sí (%1 bytes)").arg(data.logoPng.size())};
     QString text;
     const QStringList& captions = CentreCaptions();
-    for (qsizetype i = 0; i < captions.size(); ++i) {
+    for (qsizetype i = 0; i < values.size(); ++i) {  // "Hay logotipo" is for reports only
         text += captions.at(i) + QStringLiteral(": ") + values.value(i) + u'\n';
     }
     return text;

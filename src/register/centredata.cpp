@@ -29,6 +29,7 @@ const QString kCommunity = QStringLiteral("ccaa");
 const QString kSigner = QStringLiteral("firmante");
 const QString kRole = QStringLiteral("cargo");
 const QString kLogo = QStringLiteral("logo");
+const QString kHasLogo = QStringLiteral("haylogo");
 
 constexpr int kLongestText = 200;  // the column holds 400
 
@@ -113,9 +114,9 @@ QString CentreData::problem() const {
 }
 
 const QStringList& CentreColumns() {
-    static const QStringList columns = {kName,     kTaxId,     kAddress, kPostcode, kLocality,
-                                        kProvince, kTelephone, kEmail,   kCode,     kEnd,
-                                        kKind,     kCommunity, kSigner,  kRole,     kLogo};
+    static const QStringList columns = {
+        kName, kTaxId, kAddress, kPostcode,  kLocality, kProvince, kTelephone, kEmail,
+        kCode, kEnd,   kKind,    kCommunity, kSigner,   kRole,     kLogo,      kHasLogo};
     return columns;
 }
 
@@ -134,7 +135,8 @@ const QStringList& CentreCaptions() {
                                          QStringLiteral("Comunidad autónoma"),
                                          QStringLiteral("Firmante"),
                                          QStringLiteral("Cargo del firmante"),
-                                         QStringLiteral("Logotipo")};
+                                         QStringLiteral("Logotipo"),
+                                         QStringLiteral("Hay logotipo")};
     return captions;
 }
 
@@ -148,6 +150,9 @@ std::vector<QVariant> CentreRow(const CentreData& data) {
             row.emplace_back(AuthorisationKindText(data.authorisationKind));
         } else if (column == kLogo) {
             row.emplace_back(data.logoPng);
+        } else if (column == kHasLogo) {
+            // For a report's print-when: "S" when there is a logo to print.
+            row.emplace_back(data.logoPng.isEmpty() ? QString() : QStringLiteral("S"));
         } else {
             for (const TextItem& item : TextItems()) {
                 if (*item.key == column) {

@@ -7,7 +7,9 @@
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -119,6 +121,11 @@ CentreData FullCentre() {
     centre.authorisationKind = AuthorisationKind::Education;
     centre.signer = QStringLiteral("María Pérez Núñez");
     centre.signerRole = QStringLiteral("Directora");
+    QImage logo(60, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QBuffer png(&centre.logoPng);
+    png.open(QIODevice::WriteOnly);
+    logo.save(&png, "PNG");
     return centre;
 }
 
@@ -261,7 +268,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("filled");
         QTest::addColumn<QStringList>("expected");
-        const QStringList header = {"ESCUELA INFANTIL EL TRÉBOL", "NIF: B12345674",
+        // With the logo, the year moves under it; both ways it prints.
+        const QStringList header = {"ESCUELA INFANTIL EL TRÉBOL", "NIF: B12345674", "2025",
                                     "Código de autorización: 28061234",
                                     "Autorización: Administración educativa"};
         const QStringList signature = {"Fdo.: María Pérez Núñez", "Directora"};
