@@ -104,7 +104,8 @@ CentreDialog::CentreDialog(CentreStore store, QWidget* parent)
     setWindowTitle(kCaption);
     setDialogSize(kWidth, kHeight);
     buildLayout();
-    fill(store_.load());
+    loaded_ = store_.load();
+    fill(loaded_);
 }
 
 CentreDialog::~CentreDialog() = default;
@@ -300,7 +301,10 @@ void CentreDialog::chooseLogo() {
 
 bool CentreDialog::FormCloseQuery(int result) {
     if (result != QDialog::Accepted) {
-        return true;
+        // What was typed is lost only when the user says so, as in every data dialog.
+        return data() == loaded_ ||
+               Messages::askBeforeDestroying(QStringLiteral("¿ Cancelar edición ?"),
+                                             QStringLiteral("Atención"), this);
     }
     if (!ffa_->isAcceptable()) {
         ffa_->refuseText();

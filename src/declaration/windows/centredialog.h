@@ -61,6 +61,7 @@ private:
     void chooseLogo();
 
     CentreStore store_;
+    CentreData loaded_;  // as read, to tell whether the user changed anything
     QLineEdit* nombre_ = nullptr;
     QLineEdit* nif_ = nullptr;
     QLineEdit* direccion_ = nullptr;

@@ -114,6 +114,33 @@ private Q_SLOTS:
         QCOMPARE(StoreOf(register_->module()).load(), CentreData{});
     }
 
+    void cancellingWhatWasTypedAsksFirst_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("Sí") << true;
+        QTest::newRow("No") << false;
+    }
+    void cancellingWhatWasTypedAsksFirst() {
+        QFETCH(bool, agree);
+        QStringList asked;
+        Messages::setResponder([&](const MessageRequest& request) {
+            asked << request.text;
+            return agree ? MessageButton::Yes : MessageButton::No;
+        });
+        CentreDialog dialog(StoreOf(register_->module()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.cancelar()->click();  // nothing typed: it closes without a question
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(asked.isEmpty());
+        dialog.show();
+        dialog.nombre()->setText(QStringLiteral("EL TRÉBOL"));
+        dialog.cancelar()->click();
+        Messages::setResponder(nullptr);
+        QCOMPARE(asked, QStringList{QStringLiteral("¿ Cancelar edición ?")});
+        QCOMPARE(dialog.isVisible(), !agree);
+        QCOMPARE(StoreOf(register_->module()).load(), CentreData{});
+    }
+
     // A picture comes from anywhere: what cannot be a logo is refused with the file's name,
     // before it is decoded whole.
     void hostilePicturesAreRefused_data() {
