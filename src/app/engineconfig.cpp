@@ -3,6 +3,7 @@
 #include "app/engineconfig.h"
 
 #include "core/error.h"
+#include "core/inidocument.h"
 #include "register/sqlstore.h"
 #include "register/storelocation.h"
 #include "widgets/base/messages.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace tarsell {
 
@@ -26,6 +26,36 @@ const QString kDriverKey = QStringLiteral("DRIVER");
 const QString kPasswordKey = QStringLiteral("PASSWORD");
 
 EngineConfiguration* g_installed = nullptr;
+
+using IniEntries = QList<std::pair<QString, QString>>;
+
+// The network-control directory of the engine's section; its last copy counts.
+void readEngineSection(const IniEntries& entries, std::optional<QString>& networkDirectory) {
+    for (const auto& [key, value] : entries) {
+        if (key.toUpper() == kNetDirKey) {
+            networkDirectory = value;
+        }
+    }
+}
+
+// The alias an "[ALIAS name]" section is for (empty when it names none); nothing for a
+// section of another kind.
+std::optional<QString> aliasOfSection(const QString& section) {
+    if (!section.startsWith(kAliasSectionPrefix, Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    return section.mid(kAliasSectionPrefix.size()).trimmed();
+}
+
+// Adds the parameters of an alias section: the last copy of a key counts, a password never.
+void readAliasSection(const IniEntries& entries, AliasParams& params) {
+    for (const auto& [key, value] : entries) {
+        const QString name = key.toUpper();
+        if (name != kPasswordKey) {
+            params.setValue(name, value);
+        }
+    }
+}
 
 }  // namespace
 
@@ -132,56 +162,28 @@ void EngineConfiguration::save() const {
 }
 
 std::optional<EngineConfiguration::Layer> EngineConfiguration::parse(const QByteArray& bytes) {
-    if (bytes.contains('\0')) {
+    const std::optional<QString> text = IniDocument::decode(bytes, IniEncoding::Utf8);
+    if (!text) {
         return std::nullopt;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
+    const IniDocument document = IniDocument::fromText(*text);
+    if (!document.unreadableLines().isEmpty()) {
         return std::nullopt;
     }
-    enum class Section { None, Engine, Alias, Other };
-    Section section = Section::None;
-    QString currentAlias;
     Layer layer;
-    const QStringList lines = text.split(u'\n');
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) {
-            continue;
-        }
-        if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']')) {
+    for (const QString& section : document.sections()) {
+        if (section.compare(kEngineSection, Qt::CaseInsensitive) == 0) {
+            readEngineSection(document.entries(section), layer.networkDirectory);
+        } else if (const std::optional<QString> alias = aliasOfSection(section)) {
+            if (alias->isEmpty()) {
                 return std::nullopt;
             }
-            const QString name = line.mid(1, line.size() - 2).trimmed();
-            if (name.compare(kEngineSection, Qt::CaseInsensitive) == 0) {
-                section = Section::Engine;
-            } else if (name.startsWith(kAliasSectionPrefix, Qt::CaseInsensitive)) {
-                currentAlias = name.mid(kAliasSectionPrefix.size()).trimmed();
-                if (currentAlias.isEmpty()) {
-                    return std::nullopt;
-                }
-                if (!layer.find(currentAlias)) {
-                    layer.aliases.append({currentAlias, AliasParams()});
-                }
-                section = Section::Alias;
-            } else {
-                section = Section::Other;  // someone else's section: not ours to read
+            if (!layer.find(*alias)) {
+                layer.aliases.append({*alias, AliasParams()});
             }
-            continue;
+            readAliasSection(document.entries(section), *layer.find(*alias));
         }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0 || section == Section::None) {
-            return std::nullopt;
-        }
-        const QString key = line.left(equals).trimmed().toUpper();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (section == Section::Engine && key == kNetDirKey) {
-            layer.networkDirectory = value;
-        } else if (section == Section::Alias && key != kPasswordKey) {
-            layer.find(currentAlias)->setValue(key, value);
-        }
+        // Any other section is someone else's: not ours to read.
     }
     return layer;
 }

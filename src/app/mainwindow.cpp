@@ -177,6 +177,15 @@ void MainWindow::createMenus() {
     copy->setObjectName(QStringLiteral("accopiardatos"));
     connect(copy, &QAction::triggered, this, &MainWindow::copyDataTo);
     utilities_->addAction(copy);
+    auto* openArchive = new QAction(QStringLiteral("Abrir ejercicio archivado..."), this);
+    openArchive->setObjectName(QStringLiteral("acabrirarchivo"));
+    connect(openArchive, &QAction::triggered, this, &MainWindow::openArchivedYear);
+    utilities_->addAction(openArchive);
+    closeArchive_ = new QAction(QStringLiteral("Volver al ejercicio en curso"), this);
+    closeArchive_->setObjectName(QStringLiteral("accerrararchivo"));
+    closeArchive_->setEnabled(false);
+    connect(closeArchive_, &QAction::triggered, this, &MainWindow::closeArchivedYear);
+    utilities_->addAction(closeArchive_);
     auto* centre = new QAction(QStringLiteral("Datos del centro..."), this);
     centre->setObjectName(QStringLiteral("acdatoscentro"));
     connect(centre, &QAction::triggered, this, [this] { ShowCentreDialog(this); });
@@ -414,6 +423,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     }
     shown_ = true;
+    showArchiveState();  // the alias may point at an archive
     try {
         FormShow();
     } catch (const TarsellError& error) {
@@ -523,7 +533,7 @@ void MainWindow::btncloseClick() {
 }
 
 void MainWindow::dxBarLargeButton47Click() {
-    ShowModalForm<AboutForm>();
+    ShowModalDialog<AboutForm>();
 }
 
 void MainWindow::Timer1Timer() {

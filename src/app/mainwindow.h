@@ -86,6 +86,10 @@ public Q_SLOTS:
     void chooseDatabase();
     // "Copiar datos a...": every record of the open database into another one.
     void copyDataTo();
+    // "Abrir ejercicio archivado...": the windows read an archived year, changing nothing.
+    void openArchivedYear();
+    // "Volver al ejercicio en curso": back to the database of the alias.
+    void closeArchivedYear();
     void Timer1Timer();
     void lwebClick();
     void lmailClick();
@@ -109,12 +113,15 @@ private:
     QAction* documentCommand(const QString& name, const QString& text, const QString& document);
     void openDocument(const QString& document);
     int screenWidth() const;
+    // The title and the archive commands as the open database is (register or archive).
+    void showArchiveState();
 
     MainWindowEnvironment environment_;
     MdiBackground* fondo_ = nullptr;
     QToolBar* shortcuts_ = nullptr;
     QAction* shortcutsEnd_ = nullptr;
     QMenu* utilities_ = nullptr;
+    QAction* closeArchive_ = nullptr;
     QTimer* Timer1 = nullptr;
     LockIndicators* locks_ = nullptr;
     DocumentOpener* documents_ = nullptr;

@@ -45,6 +45,7 @@ void MainWindow::chooseDatabase() {
         if (DataModule* data = dm1()) {
             data->switchStore(std::move(store));
         }
+        showArchiveState();
         Messages::inform(QStringLiteral("Tarsell trabaja ahora con la base de datos %1; las "
                                         "ventanas abiertas muestran sus registros.")
                              .arg(where),

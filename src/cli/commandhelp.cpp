@@ -187,8 +187,21 @@ const std::vector<OrderHelp>& Orders() {
          ValueKind::None,
          {{QStringLiteral("--ejercicio"), QStringLiteral("AÑO"),
            QStringLiteral("el ejercicio, con sus cuatro cifras"), ValueKind::Text}}},
+        {QStringLiteral("nuevo-ejercicio"),
+         QStringLiteral("--desde AÑO"),
+         QStringLiteral("archiva el ejercicio y prepara el siguiente"),
+         QStringLiteral("Copia la tabla entera y los ficheros de presentación de ese ejercicio "
+                        "a archivo/AÑO/ en la carpeta de la aplicación, la comprueba, y en una "
+                        "sola transacción pasa al ejercicio siguiente a los alumnos que aún se "
+                        "declaran en él, sin meses ni importes, y retira a los demás. Un archivo "
+                        "que ya existe no se sobrescribe; se abre con --bd archivo/AÑO, solo "
+                        "para leer."),
+         ValueKind::None,
+         {{QStringLiteral("--desde"), QStringLiteral("AÑO"),
+           QStringLiteral("el ejercicio que se cierra, con sus cuatro cifras"), ValueKind::Text}}},
         {QStringLiteral("informe"),
-         QStringLiteral("FICHERO.QR2 (--pdf SALIDA.pdf | --por-registro CARPETA)"),
+         QStringLiteral("FICHERO.QR2 (--pdf SALIDA.pdf | --por-registro CARPETA) "
+                        "[--registros CÓDIGO[,CÓDIGO...]]"),
          QStringLiteral("escribe el informe en PDF, entero o un PDF por declaración"),
          QStringLiteral("Un nombre sin carpeta se busca también en la carpeta REPORT/ de la "
                         "aplicación."),
@@ -198,7 +211,11 @@ const std::vector<OrderHelp>& Orders() {
           {QStringLiteral("--por-registro"), QStringLiteral("CARPETA"),
            QStringLiteral("una carpeta nueva o vacía donde se escribe un PDF por declaración, "
                           "todos o ninguno"),
-           ValueKind::Folder}}},
+           ValueKind::Folder},
+          {QStringLiteral("--registros"), QStringLiteral("CÓDIGO[,CÓDIGO...]"),
+           QStringLiteral("solo las declaraciones de esos códigos, separados por comas; un "
+                          "código que no tiene ninguna es un error"),
+           ValueKind::Text}}},
         {QStringLiteral("centro"),
          QStringLiteral("[--nombre T] [--nif T] [--direccion T] [--codigo-postal T] "
                         "[--localidad T] [--provincia T] [--telefono T] [--correo T] "

@@ -29,4 +29,7 @@ void RunCentro(Context& context, const QStringList& args);
 // (--por-registro), written whole or not at all.
 void RunInforme(Context& context, const QStringList& args);
 
+// Closes a fiscal year: archives the table and carries the children who stay to the next year.
+void RunNuevoEjercicio(Context& context, const QStringList& args);
+
 }  // namespace tarsell::cli

@@ -6,6 +6,7 @@
 #include "core/appfolders.h"
 #include "core/error.h"
 #include "core/pendingfile.h"
+#include "reports/engine/recordpdfs.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
@@ -13,8 +14,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace tarsell::cli {
 
@@ -22,35 +24,29 @@ namespace {
 
 using namespace tarsell::reports;
 
-// A file name any system accepts: no separators, reserved or control characters, no dots or
-// blanks at the ends.
-QString SafeFileName(QString name) {
-    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    name.replace(forbidden, QStringLiteral("_"));
-    name = name.simplified();
-    while (name.endsWith(u'.') || name.endsWith(u' ')) {
-        name.chop(1);
+// "3,12,40": the codes of the records a report is restricted to.
+std::vector<std::int64_t> ParseCodes(const QString& text) {
+    std::vector<std::int64_t> codes;
+    for (const QString& part : text.split(u',')) {
+        bool ok = false;
+        const qlonglong code = part.trimmed().toLongLong(&ok);
+        if (!ok || code < 0) {
+            throw TarsellError(
+                QStringLiteral("«%1» no es un código de registro: --registros lleva códigos "
+                               "separados por comas (--registros 3,12,40).")
+                    .arg(part.trimmed()));
+        }
+        codes.push_back(code);
     }
-    return name.left(150);
+    return codes;
 }
 
-QString RecordFileName(const HaciendaModel& model, int row) {
-    const DeclarationRecord& record = model.record(row);
-    const QString code = QString::number(static_cast<qlonglong>(record.number(FieldId::Codnin)));
-    const QString child = DerivedText(record, FieldId::ncompleton).value_or(QString());
-    return SafeFileName(child.trimmed().isEmpty() ? code : code + QStringLiteral(" - ") + child);
-}
-
-// Lays the report out over the rows (the centre's data from `data`) and writes it, or throws
-// with the engine's message.
-void WritePdf(const Report& report, const QAbstractItemModel& rows, ReportDataSource& data,
-              const QString& path) {
-    ReportRun run(report, &rows);
-    run.setOneRowSource(data);
-    QString error;
-    if (!run.layOut(&error) || !WriteReportPdf(run, path, &error)) {
-        throw TarsellError(error);
+QString CodesText(const std::vector<std::int64_t>& codes) {
+    QStringList texts;
+    for (const std::int64_t code : codes) {
+        texts << QString::number(code);
     }
+    return texts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -59,6 +55,10 @@ void RunInforme(Context& context, const QStringList& args) {
     const OrderArguments arguments(QStringLiteral("informe"), args);
     const QString pdf = arguments.value(QStringLiteral("--pdf")).value_or(QString());
     QString folder = arguments.value(QStringLiteral("--por-registro")).value_or(QString());
+    HaciendaOptions options;  // --registros: only those records
+    if (const std::optional<QString> codes = arguments.value(QStringLiteral("--registros"))) {
+        options.codes = ParseCodes(*codes);
+    }
     if (arguments.positional().size() != 1 || pdf.isEmpty() == folder.isEmpty()) {
         throw TarsellError(
             QStringLiteral("informe necesita el fichero del informe y --pdf SALIDA.pdf o "
@@ -106,10 +106,26 @@ void RunInforme(Context& context, const QStringList& args) {
 
     const std::unique_ptr<SqlDeclarationStore> store = OpenReadOnlyStore(context);
     DatabaseDataSource data(*store, store->database(), QDate::currentDate());
+    // --registros: those records, read once; every code named must be one, as a mistyped one
+    // would silently print less.
+    std::optional<HaciendaModel> named;
+    std::optional<ModelDataSource> namedData;
+    if (options.codes) {
+        named.emplace(*store, QDate::currentDate(), options);
+        if (const std::vector<std::int64_t>& missing = named->missingCodes(); !missing.empty()) {
+            throw TarsellError(
+                (missing.size() == 1
+                     ? QStringLiteral("No hay ningún registro con el código %1 en %2.")
+                     : QStringLiteral("No hay registros con los códigos %1 en %2."))
+                    .arg(CodesText(missing), NativePath(store->location())));
+        }
+        namedData.emplace(*named, [&store] { return store->database(); });
+    }
+    ReportDataSource& source = namedData ? static_cast<ReportDataSource&>(*namedData) : data;
 
     if (!pdf.isEmpty()) {
         ClearKilledWrites(pdf);
-        ReportRun run(*report, data);
+        ReportRun run(*report, source);
         if (!run.layOut(&error) || !WriteReportPdf(run, pdf, &error)) {
             throw TarsellError(error);
         }
@@ -124,25 +140,18 @@ void RunInforme(Context& context, const QStringList& args) {
                            "(«%1»); este usa «%2».")
                 .arg(kHaciendaDataSet, report->dataSet));
     }
-    const std::unique_ptr<QAbstractItemModel> opened = data.open(kHaciendaDataSet, *report, &error);
-    if (!opened) {
-        throw TarsellError(error);
+    std::unique_ptr<QAbstractItemModel> opened;
+    if (!named) {
+        opened = data.open(kHaciendaDataSet, *report, &error);
+        if (!opened) {
+            throw TarsellError(error);
+        }
     }
-    const auto& records = static_cast<const HaciendaModel&>(*opened);
+    const auto& records = named ? *named : static_cast<const HaciendaModel&>(*opened);
     // Written into a pending folder beside the target; a failure or a kill leaves nothing.
     PendingFolder pending(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName());
-    int written = 0;
-    QSet<QString> names;
-    for (int row = 0; row < records.rowCount(); ++row) {
-        QString name = RecordFileName(records, row);
-        for (int n = 2; names.contains(name.toCaseFolded()); ++n) {
-            name = RecordFileName(records, row) + QStringLiteral(" (%1)").arg(n);
-        }
-        names.insert(name.toCaseFolded());
-        const RowSubsetModel one(records, std::vector<int>{row});
-        WritePdf(*report, one, data, pending.filePath(name + QStringLiteral(".pdf")));
-        ++written;
-    }
+    WritePerRecordPdfs(*report, records, pending.path(), &data);
+    const int written = records.rowCount();
     pending.commitAs(folder);
     const QByteArray summary = QStringLiteral("%1 certificados escritos en %2\n")
                                    .arg(written)

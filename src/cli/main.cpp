@@ -174,6 +174,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
         {QStringLiteral("informe"), tarsell::cli::RunInforme},
         {QStringLiteral("centro"), tarsell::cli::RunCentro},
+        {QStringLiteral("nuevo-ejercicio"), tarsell::cli::RunNuevoEjercicio},
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {

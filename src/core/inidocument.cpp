@@ -2,6 +2,8 @@
 
 #include "core/inidocument.h"
 
+#include <QStringDecoder>
+
 namespace tarsell {
 
 namespace {
@@ -23,13 +25,19 @@ IniDocument IniDocument::fromText(const QString& text) {
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();  // the end of the last line, not an empty line
     }
+    int number = 0;
     for (QString raw : lines) {
+        ++number;
         if (raw.endsWith(u'\r')) {
             raw.chop(1);
         }
         const QString trimmed = raw.trimmed();
-        if (trimmed.startsWith(u'[') && trimmed.indexOf(u']') > 0) {
-            const QString name = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+        const qsizetype close = trimmed.indexOf(u']');
+        if (trimmed.startsWith(u'[') && close > 0) {
+            if (close != trimmed.size() - 1) {
+                document.unreadable_.append(number);
+            }
+            const QString name = trimmed.mid(1, close - 1).trimmed();
             Section* existing = document.find(name);
             if (existing == nullptr) {
                 document.sectionIndex_.insert(folded(name), document.sections_.size());
@@ -46,9 +54,33 @@ IniDocument IniDocument::fromText(const QString& text) {
             line.key = trimmed.left(equals).trimmed();
             line.value = trimmed.mid(equals + 1).trimmed();
         }
+        const bool blank = trimmed.isEmpty() || comment;
+        const bool brokenSection = trimmed.startsWith(u'[');
+        if (!blank && (line.key.isEmpty() || brokenSection || target == &document.preamble_)) {
+            document.unreadable_.append(number);
+        }
         target->append(line);
     }
     return document;
+}
+
+std::optional<QString> IniDocument::decode(const QByteArray& bytes, IniEncoding encoding) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (encoding == IniEncoding::Utf8) {
+        if (utf8.hasError() || bytes.contains('\0')) {
+            return std::nullopt;
+        }
+        return text;
+    }
+    if (!utf8.hasError()) {
+        return text;
+    }
+    QStringDecoder ansi("windows-1252");
+    if (ansi.isValid()) {
+        return ansi.decode(bytes);
+    }
+    return QString::fromLatin1(bytes);
 }
 
 QString IniDocument::toText(const QString& lineEnd) const {
@@ -95,6 +127,18 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
         return std::nullopt;
     }
     return found->lines.at(index).value;
+}
+
+QList<std::pair<QString, QString>> IniDocument::entries(const QString& section) const {
+    QList<std::pair<QString, QString>> found;
+    if (const Section* target = find(section)) {
+        for (const Line& line : target->lines) {
+            if (!line.key.isEmpty()) {
+                found.append({line.key, line.value});
+            }
+        }
+    }
+    return found;
 }
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value,

@@ -2,14 +2,22 @@
 
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace tarsell {
+
+// How the bytes of an INI file become its text.
+enum class IniEncoding {
+    Utf8,               // only UTF-8: other bytes, or a NUL, are not a text
+    Utf8OrWindows1252,  // UTF-8 when the bytes are, else Windows-1252, as older programs wrote
+};
 
 // An INI text kept line by line, so that writing it back changes only the keys that were set:
 // sections keep their order and their other keys, comments and unreadable lines stay where they
@@ -20,6 +28,13 @@ public:
     // Reads an INI text; never fails: lines that are neither a section nor a key are kept as
     // they are and otherwise ignored.
     static IniDocument fromText(const QString& text);
+    // The text of a file's bytes; nothing when they are not a text in that encoding.
+    static std::optional<QString> decode(const QByteArray& bytes, IniEncoding encoding);
+
+    // Numbers (from 1) of the lines a strict reader refuses: lines that are not blank, a
+    // comment, a section name alone on its line ("[name]") or a key inside a section. The
+    // document reads "[name] more" as the section "name" and keeps the others as they are.
+    const QList<int>& unreadableLines() const { return unreadable_; }
 
     // The text with every line ended by lineEnd.
     QString toText(const QString& lineEnd) const;
@@ -30,6 +45,9 @@ public:
     QStringList keys(const QString& section) const;
     // The value of a key (the first one when the key appears twice), trimmed.
     std::optional<QString> value(const QString& section, const QString& key) const;
+    // Every key of a section with its value, trimmed, in file order and with every copy of a
+    // key that appears twice: for readers that let the last copy win.
+    QList<std::pair<QString, QString>> entries(const QString& section) const;
 
     // Sets a key, creating the section at the end when missing. An existing key keeps its place;
     // a new one goes right after the key `after` when that exists, else after the section's
@@ -62,6 +80,7 @@ private:
     QList<Line> preamble_;  // lines before the first section
     QList<Section> sections_;
     QHash<QString, qsizetype> sectionIndex_;  // by folded name
+    QList<int> unreadable_;                   // as read; edits do not change it
 };
 
 }  // namespace tarsell

@@ -23,6 +23,22 @@ std::int16_t scaleFactor(std::int16_t digits) {
 
 }  // namespace
 
+std::optional<double> ParseNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok) {
+        value = QLocale::c().toDouble(trimmed, &ok);
+    }
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::int64_t RoundToScaled(std::int16_t digits, long double value, bool* ok) {
     const long double scaled = value * static_cast<long double>(scaleFactor(digits));
     // 2^63: the first magnitude that no 64-bit integer holds.

@@ -5,8 +5,14 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace tarsell {
+
+// A number as the user writes it (the user's decimal mark and grouping) or in plain C
+// notation, spaces around it ignored; nothing for an empty text, any other text or a number
+// that is not finite.
+std::optional<double> ParseNumber(const QString& text);
 
 // Rounds value to `digits` decimals (0 to 4) in extended precision, exact halves to the
 // even neighbour. Amounts of the system always use 2 digits. A value too large to scale into

@@ -3,6 +3,7 @@
 #include "core/pendingfile.h"
 
 #include "core/error.h"
+#include "core/faultpoint.h"
 #include "core/writefailure.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #endif
 #include <system_error>
+#include <vector>
 
 namespace tarsell {
 
@@ -146,6 +148,53 @@ void PendingFolder::commitAs(const QString& target) {
     }
     committed_ = true;
     release();
+}
+
+void PendingFolder::moveFilesInto(const QString& target, const QStringList& names) {
+    const QDir into(target);
+    const QString kept = filePath(QStringLiteral(".reemplazados"));
+    struct Moved {
+        QString name;
+        bool replaced;
+    };
+    std::vector<Moved> moved;
+    const auto undo = [&] {
+        for (auto step = moved.rbegin(); step != moved.rend(); ++step) {
+            std::error_code ignored;
+            QFile::remove(into.filePath(step->name));
+            if (step->replaced) {
+                RenameOver(kept + u'/' + step->name, into.filePath(step->name), ignored);
+            }
+        }
+    };
+    const auto fail = [&](const QString& name, const std::error_code& error) {
+        undo();
+        ThrowWriteFailure(QDir::toNativeSeparators(into.filePath(name)),
+                          WriteProblem(error.value()));
+    };
+    if (!QDir().mkpath(kept)) {
+        ThrowWriteFailure(QDir::toNativeSeparators(target), WriteProblem(errno));
+    }
+    for (const QString& name : names) {
+        const QString to = into.filePath(name);
+        std::error_code error;
+        const bool replaced = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
+        if (replaced && !RenameOver(to, kept + u'/' + name, error)) {
+            fail(name, error);
+        }
+        GiveNewPermissions(filePath(name), false);
+        if (FaultPoint("move-files-error", static_cast<std::int64_t>(moved.size()) + 1)) {
+            error = std::make_error_code(std::errc::io_error);
+        }
+        if (error || !RenameOver(filePath(name), to, error)) {
+            if (replaced) {
+                std::error_code ignored;
+                RenameOver(kept + u'/' + name, to, ignored);
+            }
+            fail(name, error);
+        }
+        moved.push_back({name, replaced});
+    }
 }
 
 PendingFile::PendingFile(const QString& target, const QString& suffix)

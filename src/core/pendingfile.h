@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QLockFile;
@@ -28,6 +29,12 @@ public:
 
     // The folder itself becomes `target`, which must be missing or an empty folder.
     void commitAs(const QString& target);
+    // The files `names` of this folder go into the existing folder `target` under the same
+    // names, all or none: a file of the target with one of these names is replaced, kept here
+    // until every file is in place, and put back (the files moved in removed) when one cannot
+    // be moved. Throws TarsellError naming the file. The folder must be inside `target` or on
+    // its file system.
+    void moveFilesInto(const QString& target, const QStringList& names);
     // Removes the folder (unless it became the target) and its lock now.
     void release();
 

@@ -73,6 +73,7 @@ void DataModule::switchStore(std::unique_ptr<DeclarationStore> store) {
     refreshPending_ = false;
     store_->watchChanges(this, [this] { storeChangedElsewhere(); });
     dshacienda_.enableControls();
+    Q_EMIT storeSwitched();
 }
 
 void DataModule::storeChangedElsewhere() {

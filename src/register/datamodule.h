@@ -33,6 +33,10 @@ public:
     // one cannot be read, the present one stays in use and the error is thrown.
     void switchStore(std::unique_ptr<DeclarationStore> store);
 
+Q_SIGNALS:
+    // switchStore() went on with another database (an archive, or back to the register).
+    void storeSwitched();
+
 private:
     void DataModuleCreate();
     // Another seat committed a change: re-read now, or once the edit in progress ends.

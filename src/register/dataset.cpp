@@ -26,18 +26,13 @@ QString numberText(double value, bool money) {
 }
 
 double parseNumber(FieldId id, const QString& text) {
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok) {
-        value = QLocale::c().toDouble(trimmed, &ok);
-    }
-    if (!ok || !std::isfinite(value)) {
+    const std::optional<double> value = ParseNumber(text);
+    if (!value) {
         throw TarsellError(QStringLiteral("«%1» no es un valor numérico válido para el campo "
                                           "«%2».")
                                .arg(ValueForMessage(text), FieldCaption(id)));
     }
-    return value;
+    return *value;
 }
 
 QDate parseDate(FieldId id, const QString& text) {

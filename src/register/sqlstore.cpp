@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/faultpoint.h"
+#include "register/archivemark.h"
 #include "register/postgresdirect.h"
 #include "register/registercheck.h"
 #include "register/sqlfailure.h"
@@ -153,6 +154,7 @@ std::unique_ptr<RecordCursor> SqlDeclarationStore::openCursor() {
 
 std::unique_ptr<BulkImport> SqlDeclarationStore::startBulkImport(const std::vector<FieldId>& fields,
                                                                  const std::vector<FieldId>& keys) {
+    refuseChangesToArchive();
     reconnectIfLost();
     if (postgresDirect_) {
         return postgresDirect_->startBulkImport(fields, keys);
@@ -169,8 +171,30 @@ void SqlDeclarationStore::open() {
     if (!db_.open()) {
         FailSql(QStringLiteral("abrir la base de datos %1").arg(location_), db_.lastError());
     }
+    // An archive is read as it was made: nothing is added to it, not even on opening.
+    archive_ = ReadArchiveMark(db_, dialect_, location_);
+    if (archive_) {
+        access_ = Access::ReadOnly;
+    }
     DeclarationTableSetup(db_, dialect_, access_, location_).ensureSchema();
+    if (archive_) {
+        // The engine refuses writes on this connection too, whatever statement asks.
+        QSqlQuery query(db_);
+        const QString statement =
+            dialect_ == Dialect::Sqlite
+                ? QStringLiteral("PRAGMA query_only = 1")
+                : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        if (!query.exec(statement)) {
+            FailSql(QStringLiteral("abrir el archivo %1").arg(location_), query.lastError());
+        }
+    }
     setDirectAccess(true);
+}
+
+void SqlDeclarationStore::refuseChangesToArchive() const {
+    if (archive_) {
+        throw TarsellError(ArchiveRefusal(*archive_, location_));
+    }
 }
 
 void SqlDeclarationStore::watchChanges(QObject* context, std::function<void()> onChange) {
@@ -368,6 +392,7 @@ void SqlDeclarationStore::bindStoredFields(QSqlQuery& query, const DeclarationRe
 }
 
 std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
+    refuseChangesToArchive();
     reconnectIfLost();
     CheckRecordFitsRegister(record);
     if (direct_) {
@@ -385,6 +410,7 @@ std::int64_t SqlDeclarationStore::insert(const DeclarationRecord& record) {
 }
 
 void SqlDeclarationStore::update(const DeclarationRecord& record) {
+    refuseChangesToArchive();
     reconnectIfLost();
     CheckRecordFitsRegister(record);
     QSqlQuery& query = prepared(updateQuery_, [] {
@@ -420,6 +446,7 @@ void SqlDeclarationStore::failStale(std::int64_t id, bool deleting) {
 }
 
 void SqlDeclarationStore::removeIfUnchanged(std::int64_t id, std::int64_t version) {
+    refuseChangesToArchive();
     reconnectIfLost();
     QSqlQuery& query = prepared(removeCheckedQuery_, [] {
         return QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=? AND %2=?")
@@ -463,6 +490,7 @@ std::int64_t SqlDeclarationStore::highestCounter() {
 }
 
 std::size_t SqlDeclarationStore::codeRecordsAbove(std::int64_t counter) {
+    refuseChangesToArchive();
     const std::int64_t first = nextFreeCode();
     QSqlQuery query(db_);
     // One statement numbers them all: the codes follow the counters, which follow the order
@@ -481,6 +509,7 @@ std::size_t SqlDeclarationStore::codeRecordsAbove(std::int64_t counter) {
 }
 
 void SqlDeclarationStore::remove(std::int64_t id) {
+    refuseChangesToArchive();
     reconnectIfLost();
     QSqlQuery& query = prepared(
         removeQuery_, [] { return QStringLiteral("DELETE FROM %1 WHERE \"Auto\"=?").arg(kTable); });
@@ -489,6 +518,7 @@ void SqlDeclarationStore::remove(std::int64_t id) {
 }
 
 void SqlDeclarationStore::removeAll() {
+    refuseChangesToArchive();
     reconnectIfLost();
     QSqlQuery query(db_);
     if (!query.exec(QStringLiteral("DELETE FROM %1").arg(kTable))) {
@@ -521,6 +551,30 @@ void SqlDeclarationStore::beginReadTransaction() {
             db_.rollback();
             FailSql(QStringLiteral("empezar la lectura"), error);
         }
+    }
+}
+
+void SqlDeclarationStore::beginLockedTransaction() {
+    refuseChangesToArchive();
+    reconnectIfLost();
+    const QString action = QStringLiteral("reservar la tabla %1 para los cambios").arg(kTable);
+    if (dialect_ == Dialect::Sqlite) {
+        // The write lock from the start: other connections read on but cannot commit.
+        QSqlQuery query(db_);
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            failOn(action, query.lastError());
+        }
+        inTransaction_ = true;
+        return;
+    }
+    beginTransaction();
+    QSqlQuery query(db_);
+    // Readers go on; writers of other seats wait for the commit, ten seconds at most here.
+    if (!query.exec(QStringLiteral("SET LOCAL lock_timeout = '10s'")) ||
+        !query.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(kTable))) {
+        const QSqlError error = query.lastError();
+        rollback();
+        failOn(action, error);
     }
 }
 

@@ -79,6 +79,8 @@ public:
     void commit() override;
     void rollback() override;
     void beginReadTransaction() override;
+    void beginLockedTransaction() override;
+    std::optional<ArchiveMark> archive() const override { return archive_; }
     QString location() const override { return location_; }
     void watchChanges(QObject* context, std::function<void()> onChange) override;
     std::unique_ptr<RecordCursor> openCursor() override;
@@ -104,9 +106,12 @@ private:
     QSqlQuery& prepared(std::optional<QSqlQuery>& slot, MakeStatement makeStatement);
     void exec(QSqlQuery& query, const QString& action);
     void bindStoredFields(QSqlQuery& query, const DeclarationRecord& record);
+    // Every change to an archive stops here, before any statement runs.
+    void refuseChangesToArchive() const;
 
     Dialect dialect_;
     Access access_ = Access::ReadWrite;
+    std::optional<ArchiveMark> archive_;
     QString connectionName_;
     QString location_;
     QSqlDatabase db_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "register/archivemark.h"
 #include "register/readgate.h"
 #include "register/record.h"
 
@@ -139,6 +140,14 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
+    // A transaction during which no other connection can change the table (they still read
+    // it): what is read in it stays true until its commit, so a change decided on a reading
+    // cannot miss another seat's work. Others wait for it to end.
+    virtual void beginLockedTransaction() { beginTransaction(); }
+
+    // The mark of a closed year's archive, which refuses every change; nothing for a register.
+    virtual std::optional<ArchiveMark> archive() const { return std::nullopt; }
+
     // A transaction that only reads and sees one committed state of the table from its first
     // read to its end, whatever other connections commit meanwhile; it holds the engine's read
     // lock from the start, so a locked table fails here rather than part-way through a walk.
@@ -169,8 +178,13 @@ public:
 // Runs a block of changes as one transaction: rolled back unless commit() was reached.
 class StoreTransaction {
 public:
-    explicit StoreTransaction(DeclarationStore& store) : store_(store) {
-        store_.beginTransaction();
+    enum class Lock { None, Table };
+    explicit StoreTransaction(DeclarationStore& store, Lock lock = Lock::None) : store_(store) {
+        if (lock == Lock::Table) {
+            store_.beginLockedTransaction();
+        } else {
+            store_.beginTransaction();
+        }
     }
     ~StoreTransaction() {
         if (!done_) {

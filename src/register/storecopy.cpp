@@ -12,6 +12,34 @@ namespace {
 constexpr std::size_t kBatch = 512;
 }
 
+void ForEachRecord(DeclarationStore& store, const std::function<void(DeclarationRecord&)>& visit) {
+    const std::vector<std::int64_t> ids = store.loadOrder();
+    std::vector<DeclarationRecord> batch;
+    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
+        const std::size_t count = std::min(kBatch, ids.size() - start);
+        store.fetch(std::span(ids).subspan(start, count), batch);
+        for (DeclarationRecord& record : batch) {
+            if (record.autoId != 0) {  // 0: gone between the listing and the read
+                visit(record);
+            }
+        }
+    }
+}
+
+std::size_t InsertRecordsOf(DeclarationStore& source, DeclarationStore& target,
+                            const std::function<void(const DeclarationRecord&)>& seen) {
+    std::size_t inserted = 0;
+    ForEachRecord(source, [&](DeclarationRecord& record) {
+        if (seen) {
+            seen(record);
+        }
+        record.version = 0;
+        target.insert(record);
+        ++inserted;
+    });
+    return inserted;
+}
+
 int CopyDeclarations(DeclarationStore& source, DeclarationStore& target, bool replaceExisting) {
     if (source.location() == target.location()) {
         throw TarsellError(
@@ -21,7 +49,6 @@ int CopyDeclarations(DeclarationStore& source, DeclarationStore& target, bool re
     // One read transaction on the source: the copy is one moment of it even while other
     // seats keep working.
     StoreTransaction reading(source);
-    const std::vector<std::int64_t> ids = source.loadOrder();
 
     StoreTransaction writing(target);
     const std::size_t before = target.loadOrder().size();
@@ -35,20 +62,7 @@ int CopyDeclarations(DeclarationStore& source, DeclarationStore& target, bool re
         }
         target.removeAll();
     }
-    std::vector<DeclarationRecord> batch;
-    std::size_t inserted = 0;
-    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
-        const std::size_t count = std::min(kBatch, ids.size() - start);
-        source.fetch(std::span(ids).subspan(start, count), batch);
-        for (DeclarationRecord& record : batch) {
-            if (record.autoId == 0) {
-                continue;  // gone between the listing and the read: not part of this moment
-            }
-            record.version = 0;
-            target.insert(record);
-            ++inserted;
-        }
-    }
+    const std::size_t inserted = InsertRecordsOf(source, target);
     const std::size_t copied = target.loadOrder().size();
     if (copied != inserted) {
         throw TarsellError(

@@ -2,6 +2,8 @@
 
 #include "tabular/columnkeys.h"
 
+#include "core/numeric.h"
+
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
@@ -47,22 +49,6 @@ int compare3(const T& a, const T& b) {
 }
 
 }  // namespace
-
-std::optional<double> ParseNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok) {
-        value = QLocale::c().toDouble(trimmed, &ok);
-    }
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 QDate ParseDate(const QString& text) {
     const QString trimmed = text.trimmed();

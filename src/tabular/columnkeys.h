@@ -75,8 +75,6 @@ private:
     mutable bool ranksValid_ = false;
 };
 
-// A number read in the user's notation or in plain C notation; nothing otherwise.
-std::optional<double> ParseNumber(const QString& text);
 // A date written as day/month/year or in ISO form; an invalid date otherwise.
 QDate ParseDate(const QString& text);
 

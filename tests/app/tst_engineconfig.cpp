@@ -48,6 +48,7 @@ private Q_SLOTS:
     void damagedFileIsRebuilt_data();
     void damagedFileIsRebuilt();
     void readsHandWrittenFile();
+    void repeatedKeysAndSections();
     void sessionChangesAreNeverSaved();
     void configuratorRecordsNetworkDirectory();
     void configuratorReportsFailure();
@@ -155,6 +156,10 @@ void TestEngineConfig::damagedFileIsRebuilt_data() {
     QTest::newRow("line without =") << QByteArray("[ALIAS tarsell]\nPATH /x\n");
     QTest::newRow("key outside a section") << QByteArray("PATH=/x\n[ALIAS tarsell]\n");
     QTest::newRow("unclosed section") << QByteArray("[ALIAS tarsell\nPATH=/x\n");
+    QTest::newRow("unclosed section with =") << QByteArray("[ALIAS tarsell\nPATH=/x\n[X=1\n");
+    QTest::newRow("text after a section") << QByteArray("[ALIAS tarsell] x\nPATH=/x\n");
+    QTest::newRow("line without = in another program's section")
+        << QByteArray("[ALIAS tarsell]\nPATH=/x\n[otro]\nsuelto\n");
 }
 
 void TestEngineConfig::damagedFileIsRebuilt() {
@@ -189,6 +194,23 @@ void TestEngineConfig::readsHandWrittenFile() {
 
     engine.save();
     QVERIFY(!readFile(file_).contains("secreta"));
+}
+
+// A key written twice counts by its last copy, in the place of its first; a section written
+// twice (in any letter case) is one.
+void TestEngineConfig::repeatedKeysAndSections() {
+    writeFile(file_,
+              "[MOTOR]\nNET DIR=/primero\n[ALIAS tarsell]\nPATH=/a\nDRIVER=SQLITE\n"
+              "path=/b\n[motor]\nnet dir=/segundo\n[alias TARSELL]\nHOST=h\nPATH=/c\n");
+    EngineConfiguration engine(file_);
+    QCOMPARE(engine.load(), EngineConfiguration::LoadResult::Loaded);
+    QCOMPARE(engine.networkDirectory(), QStringLiteral("/segundo"));
+    const AliasParams params = engine.aliasParams(kAliasName);
+    const QList<std::pair<QString, QString>> expected{
+        {QStringLiteral("PATH"), QStringLiteral("/c")},
+        {QStringLiteral("DRIVER"), QStringLiteral("SQLITE")},
+        {QStringLiteral("HOST"), QStringLiteral("h")}};
+    QCOMPARE(params.entries(), expected);
 }
 
 void TestEngineConfig::sessionChangesAreNeverSaved() {

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/engineconfig.h"
 #include "app/mainwindow.h"
+#include "declaration/core/nextyear.h"
+#include "declaration/windows/archivechooser.h"
+#include "register/datamodule.h"
+#include "register/sqlstore.h"
 #include "widgets/base/documentopener.h"
 
 #include "core/appfolders.h"
@@ -54,6 +59,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    // First: a modal dialog's loop must run, which an application end asked for by an earlier
+    // test would cut short.
+    void archivedYearOpensReadOnlyAndCloses();
     void captionBarsAndPanels();
     void commands_data();
     void commands();
@@ -749,6 +757,52 @@ void TestMainWindow::editCommandsActOnTheFocusedField() {
     QCOMPARE(edit->text(), QString());
     window->findChild<QAction*>(QStringLiteral("EditUndo1"))->trigger();
     QCOMPARE(edit->text(), QStringLiteral("Codnin 12"));
+}
+
+// "Abrir ejercicio archivado..." turns every window to the archive, its title saying so;
+// "Volver al ejercicio en curso" goes back to the database of the alias.
+void TestMainWindow::archivedYearOpensReadOnlyAndCloses() {
+    QVERIFY(QDir().mkpath(application_ + QStringLiteral("modelos")));
+    QVERIFY(compruebaalias(Engine(), Folders()));
+    DataModule data(SqlDeclarationStore::openSqlite(application_ + QStringLiteral("db")));
+    for (const QDate born : {QDate(2025, 1, 1), QDate(2021, 1, 1)}) {
+        data.hacienda().append();
+        data.hacienda().setNumber(FieldId::Ano, 2026);
+        data.hacienda().setDate(FieldId::fecnac, born);
+        data.hacienda().post();
+    }
+    PrepareNextYear(data.store(), 2026, application_, application_ + QStringLiteral("modelos"));
+    const auto window = makeWindow(1366, {});
+    auto* open = window->findChild<QAction*>(QStringLiteral("acabrirarchivo"));
+    auto* close = window->findChild<QAction*>(QStringLiteral("accerrararchivo"));
+    QVERIFY(open && close);
+    QVERIFY(!close->isEnabled());
+
+    ScopedMessageResponder noMessage;
+    // The chooser, on the newest year, found by its class: another window's modal leftovers
+    // must not take its place.
+    QTimer accept;
+    connect(&accept, &QTimer::timeout, window.get(), [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* chooser = qobject_cast<ArchiveChooser*>(top);
+                chooser && chooser->isVisible()) {
+                chooser->accept();
+            }
+        }
+    });
+    accept.start(10);
+    open->trigger();
+    QCOMPARE(noMessage.texts(), QStringList());
+
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarsell — ejercicio archivado 2026"));
+    QVERIFY(data.store().archive());
+    QCOMPARE(data.hacienda().recordCount(), 2);
+    QVERIFY(close->isEnabled());
+    close->trigger();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarsell"));
+    QVERIFY(!data.store().archive());
+    QCOMPARE(data.hacienda().recordCount(), 1);
+    QVERIFY(!close->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -134,6 +134,61 @@ private Q_SLOTS:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // --registros restricts both outputs to the records named, in the table's order.
+    void onlyTheRecordsNamed_data() {
+        QTest::addColumn<bool>("perRecord");
+        QTest::newRow("--pdf") << false;
+        QTest::newRow("--por-registro") << true;
+    }
+    void onlyTheRecordsNamed() {
+        QFETCH(bool, perRecord);
+        QTemporaryDir out;
+        const QString target = perRecord ? out.filePath("familias") : out.filePath("dos.pdf");
+        const test::ToolRun run =
+            cli({"informe", dir_.filePath("bueno.QR2"), perRecord ? "--por-registro" : "--pdf",
+                 target, "--registros", "12, 9"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QString text;
+        if (perRecord) {
+            QStringList names = QDir(target).entryList(QDir::Files);
+            names.sort();
+            QCOMPARE(names, QStringList({"12 - Lucía Pérez.pdf", "9 - Ana_María Ruiz.pdf"}));
+            QVERIFY(run.out.startsWith("2 certificados escritos en "));
+            text = PdfText(QDir(target).filePath("9 - Ana_María Ruiz.pdf"));
+            QVERIFY2(text.contains("Código 9") && !text.contains("Lucía"), qPrintable(text));
+        } else {
+            const QStringList pages = PdfText(target).split(u'\f', Qt::SkipEmptyParts);
+            QCOMPARE(pages.size(), 2);
+            QVERIFY2(pages[0].contains("Código 9") && pages[1].contains("Código 12"),
+                     qPrintable(pages.join("|")));
+            QVERIFY(!pages.join("").contains("Marc"));
+        }
+    }
+
+    // A code no record carries, or one that is no code, is named and nothing is written.
+    void unknownCodesAreNamed_data() {
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("uno") << "5,7"
+                             << "No hay ningún registro con el código 7 en ";
+        QTest::newRow("varios") << "40,5,41"
+                                << "No hay registros con los códigos 40, 41 en ";
+        QTest::newRow("letras") << "5,x"
+                                << "«x» no es un código de registro";
+        QTest::newRow("vacío") << ""
+                               << "«» no es un código de registro";
+    }
+    void unknownCodesAreNamed() {
+        QFETCH(QString, codes);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        const test::ToolRun run = cli({"informe", dir_.filePath("bueno.QR2"), "--pdf",
+                                       out.filePath("x.pdf"), "--registros", codes});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void missingReportFileIsNamed() {
         const test::ToolRun run =
             cli({"informe", dir_.filePath("no-hay.QR2"), "--pdf", dir_.filePath("x.pdf")});

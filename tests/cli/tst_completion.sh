@@ -56,6 +56,8 @@ expect "tarsell-cli informe Certificado.QR2 --por-registro " "carpeta"
 # After a flag comes an option again; a free value proposes nothing.
 expect "tarsell-cli copiar --forzar --" "--a --forzar --help"
 expect "tarsell-cli modelo233 --ejercicio " ""
+expect "tarsell-cli nuevo-ejercicio --" "--desde --help"
+expect "tarsell-cli n" "nif nuevo-ejercicio"
 
 if ((failures > 0)); then
     echo "$failures fallos"

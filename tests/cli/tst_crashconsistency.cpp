@@ -140,6 +140,44 @@ private Q_SLOTS:
         QCOMPARE(app.modelFiles(), QStringList{u"TARSELL_2024.CSV"_s});
     }
 
+    // A run of nuevo-ejercicio killed while its archive is still pending, or once the archive
+    // is in place but before the table's commit: the table is as it was, no half archive is
+    // visible, and the next run finishes the work (taking the archive in place as its own).
+    void nextYearKilledLeavesNoHalfArchive_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("archive pending") << u"nextyear-archived"_s << false;
+        QTest::newRow("before the commit") << u"nextyear-before-commit"_s << true;
+        QTest::newRow("reading the archive back") << u"walk-row:3"_s << false;
+    }
+    void nextYearKilledLeavesNoHalfArchive() {
+        QFETCH(QString, fault);
+        QFETCH(bool, archived);
+        Installation app;
+        QByteArray csv = "Codnin,Ano,fecnac\r\n";
+        for (int code = 1; code <= 6; ++code) {
+            csv += QByteArray::number(code) +
+                   (code % 2 ? ",2026,01/02/2025\r\n" : ",2026,01/02/2021\r\n");
+        }
+        QCOMPARE(app.import(csv).exitCode, 0);
+        const QStringList order{u"nuevo-ejercicio"_s, u"--desde"_s, u"2026"_s};
+
+        const Run killed = app.run(order, fault);
+
+        QCOMPARE(killed.exitCode, kFaultExitCode);
+        QCOMPARE(app.integrity(), u"ok"_s);
+        QCOMPARE(app.recordCount(), 6);
+        const QDir archive(app.filePath(u"archivo"_s));
+        QCOMPARE(archive.exists(u"2026"_s), archived);
+        const Run again = app.run(order);
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.out.endsWith("Pasan al ejercicio 2027 3 alumnos; se retiran 3.\n"),
+                 again.out.constData());
+        QCOMPARE(app.recordCount(), 3);
+        QCOMPARE(archive.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"2026"_s});
+    }
+
     void failedSyncIsNotReportedAsGenerated() {
         Installation app;
         QCOMPARE(app.import(rows(1, 3)).exitCode, 0);

@@ -11,6 +11,36 @@ class TestNumeric : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The user's notation (here the Spanish one) or plain C notation; nothing otherwise.
+    void parseNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("decimal comma") << "1234,5" << true << 1234.5;
+        QTest::newRow("grouped") << "12.345,5" << true << 12345.5;
+        QTest::newRow("C notation") << "1234.5" << true << 1234.5;
+        QTest::newRow("spaces around") << "  -7,25 " << true << -7.25;
+        QTest::newRow("zero") << "0" << true << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("only spaces") << "   " << false << 0.0;
+        QTest::newRow("words") << "doce" << false << 0.0;
+        QTest::newRow("infinite") << "inf" << false << 0.0;
+        QTest::newRow("too large") << "1e999" << false << 0.0;
+    }
+    void parseNumber() {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        QFETCH(double, expected);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        const std::optional<double> number = ParseNumber(text);
+        QLocale::setDefault(previous);
+        QCOMPARE(number.has_value(), read);
+        if (read) {
+            QCOMPARE(*number, expected);
+        }
+    }
+
     void roundDecimals_data() {
         QTest::addColumn<int>("digits");
         QTest::addColumn<double>("value");

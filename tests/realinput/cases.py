@@ -4,6 +4,7 @@
 its condition (a window mapped and focused, a row in the register, a file written)."""
 
 import os
+import subprocess
 
 from realinput import Failure, wait_for
 
@@ -203,7 +204,9 @@ def centre_data_by_keys(app):
     application's keyboard rule) and leaving the NIF writes it in the agency's form; Alt+A
     ("Aceptar") saves: the register holds them."""
     app.start()
-    app.key("alt+u", "Down", "Down", "Return")
+    # After "Base de datos...", "Copiar datos a...", "Preparar el ejercicio siguiente..." and
+    # "Abrir ejercicio archivado..." ("Volver al ejercicio en curso" is off and skipped).
+    app.key("alt+u", "Down", "Down", "Down", "Down", "Return")
     dialog = app.wait_focus("^Datos del centro$")
     app.type("Escuela Infantil El Trébol")
     app.key("Tab")
@@ -216,6 +219,65 @@ def centre_data_by_keys(app):
                   [("nif", "B12345674"), ("nombre", "Escuela Infantil El Trébol")])
 
 
+def next_year_by_keys(app):
+    """"Utilidades" > "Preparar el ejercicio siguiente..." by keys: Enter on the question keeps
+    everything (its default is "No"); asked again, "Sí" closes 2026: the child who stays has 2027
+    and no amounts, the other is gone, and archivo/2026 holds the table as it was."""
+    app.import_rows("Codnin,Ano,nombren,fecnac,Mens\n1,2026,ANA,01/02/2025,100\n"
+                    "2,2026,LUIS,01/02/2022,100\n")
+    app.start()
+    for answer in ("Return", "alt+s"):
+        app.key("alt+u", "Down", "Down", "Return")  # the third item of "Utilidades"
+        question = app.wait_focus("^Atención$")
+        app.key(answer)
+        app.wait_gone(question)
+        if answer == "Return":
+            app.wait_rows("la tabla como estaba", "select Codnin, Ano, Mens from aeat2018",
+                          [(1, 2026, 100.0), (2, 2026, 100.0)])
+    done = app.wait_focus("^Ejercicio siguiente$")
+    app.key("Return")
+    app.wait_gone(done)
+    app.wait_rows("el ejercicio siguiente", "select Codnin, Ano, Mens from aeat2018",
+                  [(1, 2027, None)])
+    archive = os.path.join(app.folder, "archivo", "2026", "tarsell.sqlite")
+    wait_for("el archivo del ejercicio 2026", lambda: os.path.isfile(archive))
+
+
+def families_from_the_certificates(app):
+    """The certificates browser from the toolbar: Shift+Down selects two families and
+    "Certificado de las familias seleccionadas" previews their certificate; "Guardar un PDF por
+    familia..." saves one PDF per family into the folder typed in the folder dialog, each
+    holding its own family, read back with pdftotext."""
+    app.import_rows("Codnin,Ano,nombren,1apell,Ene,Ene1\n1,2026,Ana,Ruiz,100,S\n"
+                    "2,2026,Pablo,Sanz,200,S\n3,2026,Lucía,Gil,300,S\n")
+    target = os.path.join(app.root, "certificados")
+    os.makedirs(target)
+    app.start()
+    app.click(app.main, 172, 45)  # the toolbar's "Certificados Padres", second on the bar
+    app.key("shift+Down")
+    run_option(app, 2)  # "Certificado de las familias seleccionadas"
+    preview = app.wait_focus("^Vista previa - Certificado AEAT detallado$")
+    app.key("alt+F4")
+    app.wait_gone(preview)
+    wait_for("el foco de vuelta en la ventana principal",
+             lambda: app.display.xdotool("getwindowfocus", check=False) == app.main)
+    run_option(app, 3)  # "Guardar un PDF por familia..."
+    chooser = app.wait_focus("^Carpeta donde guardar un PDF por familia$")
+    app.key("ctrl+a")
+    app.type(target)
+    app.key("Return")
+    app.wait_gone(chooser)
+    answer_message(app, "^Certificados de hacienda$", besides=[])
+    names = ["1 - Ana Ruiz.pdf", "2 - Pablo Sanz.pdf", "3 - Lucía Gil.pdf"]
+    wait_for("un PDF por familia", lambda: sorted(os.listdir(target)) == names)
+    for name, own, others in [(names[0], "Ana Ruiz", ["Pablo Sanz", "Lucía Gil"]),
+                              (names[2], "Lucía Gil", ["Ana Ruiz", "Pablo Sanz"])]:
+        text = subprocess.run(["pdftotext", os.path.join(target, name), "-"],
+                              capture_output=True, text=True).stdout
+        if own not in text or any(other in text for other in others):
+            raise Failure(f"{name} no tiene solo su familia: {text[:300]!r}")
+
+
 ALL = {
     "registro_con_teclado": record_by_keys,
     "busqueda_con_mayusculas": search_with_capitals,
@@ -223,4 +285,6 @@ ALL = {
     "exportar_a_excel": export_to_excel,
     "informes_con_teclado": template_browser_keys,
     "datos_del_centro": centre_data_by_keys,
+    "ejercicio_siguiente": next_year_by_keys,
+    "familias_de_los_certificados": families_from_the_certificates,
 }

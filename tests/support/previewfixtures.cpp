@@ -37,13 +37,7 @@ QStringList PreviewLines(reports::ReportPreview& preview, const QString& pdf) {
     });
     answer.start(20);
     preview.exportPdf();
-    QStringList lines;
-    for (const QString& line : PdfText(pdf).split(u'\n')) {
-        if (!line.trimmed().isEmpty()) {
-            lines << line.trimmed();
-        }
-    }
-    return lines;
+    return PdfLines(pdf);
 }
 
 }  // namespace tarsell::testing

@@ -76,4 +76,39 @@ QString PdfText(const QString& pdf) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QStringList PdfLines(const QString& pdf) {
+    QStringList lines;
+    for (const QString& line : PdfText(pdf).split(u'\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << line.trimmed();
+        }
+    }
+    return lines;
+}
+
+reports::Report HaciendaEdgesReport() {
+    reports::Report report;
+    report.title = QStringLiteral("Casos");
+    report.dataSet = QStringLiteral("hacienda");
+    reports::ReportBand detail;
+    detail.heightMm = 40;
+    double y = 0;
+    for (const QString& expression :
+         {QStringLiteral("\"Código \" + Codnin"), QStringLiteral("\"Nif [\" + Nif + \"]\""),
+          QStringLiteral("\"Nombre [\" + ncompleton + \"]\""),
+          QStringLiteral("\"Mens [\" + Mens + \"]\""),
+          QStringLiteral("\"Fijos [\" + Fijos + \"]\""),
+          QStringLiteral("\"Auto [\" + Auto + \"]\""),
+          QStringLiteral("\"Nacido [\" + fecnac + \"]\"")}) {
+        reports::ReportElement e;
+        e.kind = reports::ElementKind::Expression;
+        e.expression = expression;
+        e.geometryMm = {0, y, 150, 5};
+        detail.elements << e;
+        y += 5;
+    }
+    report.detail = detail;
+    return report;
+}
+
 }  // namespace tarsell::testing

@@ -31,5 +31,11 @@ QByteArray QueryReportXml(const QString& title, const QString& sql, const QStrin
 
 // The text of a PDF file as pdftotext lays it out; empty when it cannot be read.
 QString PdfText(const QString& pdf);
+// Its lines that hold anything, trimmed.
+QStringList PdfLines(const QString& pdf);
+
+// A report over `hacienda` whose detail shows, one line each, a record's code and fields that
+// may hold nothing or zero: an empty text, a derived text, numbers, a date.
+reports::Report HaciendaEdgesReport();
 
 }  // namespace tarsell::testing

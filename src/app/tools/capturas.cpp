@@ -17,6 +17,7 @@
 #include "declaration/windows/certificatesbrowser.h"
 #include "declaration/windows/declarationbrowser.h"
 #include "declaration/windows/presentationdialog.h"
+#include "declaration/windows/presentationpreviewpanel.h"
 #include "register/datamodule.h"
 #include "register/fields.h"
 #include "reports/engine/reportfile.h"
@@ -245,6 +246,8 @@ int surveyWindows(Startup& startup, const QString& app) {
     {
         PresentationDialog presentation(window);
         presentation.show();
+        presentation.previewPanel()->refreshNow();
+        save(&presentation, QStringLiteral("presentacion"));
         presentation.bgenerar()->click();
         save(&presentation, QStringLiteral("presentacion-generado"));
     }

@@ -5,6 +5,8 @@
 #include "core/error.h"
 #include "core/faultpoint.h"
 #include "core/numeric.h"
+#include "declaration/core/yearcheck.h"
+#include "declaration/core/yearchecktexts.h"
 #include "formats/windows1252.h"
 #include "register/recordwalk.h"
 #include "register/registercheck.h"
@@ -13,7 +15,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -328,6 +332,57 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
 
 QString DefaultPresentationFileName(const QString& yearText) {
     return QStringLiteral("TARSELL_") + yearText + QStringLiteral(".CSV");
+}
+
+int PresentationPreview::otherYearRecords() const {
+    int count = 0;
+    for (const auto& entry : otherYears) {
+        count += entry.second;
+    }
+    return count;
+}
+
+PresentationPreview PreviewPresentation(const std::vector<DeclarationRecord>& records,
+                                        const QString& yearText) {
+    PresentationPreview preview;
+    preview.year = ParseFiscalYear(yearText);
+    preview.lines = static_cast<int>(records.size());
+    if (preview.year == 0) {
+        return preview;
+    }
+    YearCheck check(preview.year);
+    check.reserve(records.size());
+    for (const DeclarationRecord& record : records) {
+        check.add(record);
+        const double year = record.number(FieldId::Ano);
+        if (year != preview.year) {
+            ++preview.otherYears[year >= 1 && year <= 9999 ? static_cast<int>(year) : 0];
+        }
+    }
+    const YearCheckResult result = check.finish();
+    preview.errors = result.errors();
+    preview.warnings = result.warnings();
+    return preview;
+}
+
+QString OtherYearsText(const PresentationPreview& preview) {
+    const int count = preview.otherYearRecords();
+    if (count == 0) {
+        return {};
+    }
+    std::vector<std::pair<int, int>> years(preview.otherYears.begin(), preview.otherYears.end());
+    std::stable_sort(years.begin(), years.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first > b.first;
+    });
+    QStringList parts;
+    for (const auto& [year, records] : years) {
+        parts << QStringLiteral("%1 (%2)")
+                     .arg(year == 0 ? QStringLiteral("sin ejercicio") : QString::number(year))
+                     .arg(records);
+    }
+    return (count == 1 ? QStringLiteral("1 registro de otro ejercicio: ")
+                       : QStringLiteral("%1 registros de otros ejercicios: ").arg(count)) +
+           parts.join(QStringLiteral(", "));
 }
 
 }  // namespace tarsell

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <vector>
 
 namespace tarsell {
 
@@ -58,5 +60,29 @@ private:
     DeclarationDataset& dataset_;
     QString modelsFolder_;
 };
+
+// What the presentation file of a year would carry, told before it is written: its lines,
+// the records that carry another year than the one typed, and what the year check finds.
+struct PresentationPreview {
+    int year = 0;   // the year checked; 0 when the text typed is no four-digit year
+    int lines = 0;  // one per record of the table, whatever its year
+    // Records whose `Ano` is not `year`, by their year (0: no year); empty when `year` is 0.
+    std::map<int, int> otherYears;
+    int errors = 0;  // found by the year check of `year`
+    int warnings = 0;
+
+    int otherYearRecords() const;
+};
+
+// What the file of `yearText` would carry for these records (every record of the table, in its
+// order, with their derived fields), checked as the year check of that year does. A text that
+// is no four-digit year counts the lines only. Reads nothing: it may run on any thread.
+PresentationPreview PreviewPresentation(const std::vector<DeclarationRecord>& records,
+                                        const QString& yearText);
+
+// "30 registros de otros ejercicios: 2025 (28), 2024 (2)": the most frequent years first
+// (the later of equally frequent ones), records without a year as "sin ejercicio"; "" when
+// every record carries the year.
+QString OtherYearsText(const PresentationPreview& preview);
 
 }  // namespace tarsell

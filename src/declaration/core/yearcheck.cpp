@@ -409,11 +409,7 @@ void YearCheck::checkBirthAndMonths(const DeclarationRecord& record) {
                QStringLiteral("Escriba la fecha de nacimiento correcta."));
         return;
     }
-    int birthYear = 0;
-    int birthMonth = 0;
-    int birthDay = 0;
-    born.getDate(&birthYear, &birthMonth, &birthDay);
-    const int deductible = DeductibleMonths(birthYear, birthMonth, birthDay, year);
+    const int deductible = DeductibleMonths(born, year);
     const int notDeductible = attended & ~deductible;
     if (deductible == 0) {
         report(record, ProblemLevel::Error, ProblemKind::NotUnderThree, FieldId::fecnac,

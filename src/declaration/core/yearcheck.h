@@ -2,9 +2,11 @@
 
 #pragma once
 
+#include "register/deductiblemonths.h"  // DeductibleMonths, the rule the check counts by
 #include "register/fields.h"
 #include "register/record.h"
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <optional>

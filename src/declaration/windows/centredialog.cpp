@@ -9,6 +9,7 @@
 #include "register/sqlstore.h"
 #include "register/taxid.h"
 #include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -334,10 +335,12 @@ bool ShowCentreDialog(QWidget* parent) {
         return false;
     }
     try {
-        return ShowDataDialog([&] {
-                   return std::unique_ptr<QDialog>(std::make_unique<CentreDialog>(
-                       CentreStore(sql->database(), sql->location()), parent));
-               }) == QDialog::Accepted;
+        return ShowModalDialog(
+                   [&] {
+                       return std::unique_ptr<QDialog>(std::make_unique<CentreDialog>(
+                           CentreStore(sql->database(), sql->location()), parent));
+                   },
+                   DialogPlacement::CentredOnScreen) == QDialog::Accepted;
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), parent);
         return false;

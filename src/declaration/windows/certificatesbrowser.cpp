@@ -5,12 +5,17 @@
 #include "core/error.h"
 #include "declaration/windows/declarationmodel.h"
 #include "declaration/windows/exportwizard.h"
+#include "declaration/windows/nextyearcommand.h"
 #include "declaration/windows/reportcommand.h"
 #include "declaration/windows/tablerefresh.h"
 #include "register/datamodule.h"
+#include "widgets/browser/taskpanegroup.h"
 #include "widgets/grid/datagrid.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QSplitter>
+#include <algorithm>
 
 namespace tarsell {
 
@@ -45,7 +50,6 @@ std::vector<DeclarationTableModel::Column> certificateColumns() {
 
 CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     : BrowserWindow(QStringLiteral("brwaeat2018"), parent) {
-    setWindowTitle(QStringLiteral("Certificados de hacienda"));
     DataModule* data = dm1();
     if (!data) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
@@ -64,10 +68,21 @@ CertificatesBrowser::CertificatesBrowser(QWidget* parent)
     connect(resumido, &QAction::triggered, this, &CertificatesBrowser::resumidoExecute);
     addOption(resumido);
 
+    auto* seleccionadas =
+        new QAction(QStringLiteral("Certificado de las familias seleccionadas"), this);
+    seleccionadas->setObjectName(QStringLiteral("seleccionadas"));
+    connect(seleccionadas, &QAction::triggered, this, &CertificatesBrowser::seleccionadasExecute);
+    addOption(seleccionadas);
+    auto* porFamilia = new QAction(QStringLiteral("Guardar un PDF por familia..."), this);
+    porFamilia->setObjectName(QStringLiteral("pdfporfamilia"));
+    connect(porFamilia, &QAction::triggered, this, &CertificatesBrowser::pdfPorFamiliaExecute);
+    addOption(porFamilia);
+
     auto* exportar = new QAction(QStringLiteral("Exportar"), this);
     exportar->setObjectName(QStringLiteral("Exportar"));
     connect(exportar, &QAction::triggered, this, &CertificatesBrowser::ExportarExecute);
     addOption(exportar);
+    FollowArchiveState(*this, QStringLiteral("Certificados de hacienda"), {});
 }
 
 void CertificatesBrowser::esmsemailExecute() {
@@ -77,6 +92,37 @@ void CertificatesBrowser::esmsemailExecute() {
 
 void CertificatesBrowser::resumidoExecute() {
     PreviewRegisterReport(QString::fromUtf16(kSummaryCertificateReport), *dm1(), window());
+    cxGrid1()->setFocus();
+}
+
+void CertificatesBrowser::widenSidePanelForOptions() {
+    // "Certificado de las familias seleccionadas" is longer than the panel's usual width.
+    auto* splitter = qobject_cast<QSplitter*>(Panel1()->parentWidget());
+    if (!splitter || splitter->count() < 2) {
+        return;
+    }
+    int widest = 0;
+    for (const QPushButton* item : mopciones()->findChildren<QPushButton*>()) {
+        widest = std::max(widest, item->sizeHint().width());
+    }
+    constexpr int kGroupMargins = 4 + 6 + 2 + 4 + 2 + 2;  // group, body and panel margins
+    const int needed = widest + kGroupMargins + 4;
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() >= 2 && sizes[0] > 0 && sizes[0] < needed) {
+        const int total = sizes[0] + sizes[1];
+        sizes[0] = needed;
+        sizes[1] = std::max(total - needed, 0);
+        splitter->setSizes(sizes);
+    }
+}
+
+void CertificatesBrowser::seleccionadasExecute() {
+    PreviewSelectedFamilies(*dm1(), cxGrid1()->selectedSourceRows(), window());
+    cxGrid1()->setFocus();
+}
+
+void CertificatesBrowser::pdfPorFamiliaExecute() {
+    SavePdfPerFamily(*dm1(), window(), chooseFolder_);
     cxGrid1()->setFocus();
 }
 
@@ -94,6 +140,7 @@ void CertificatesBrowser::showEvent(QShowEvent* event) {
     BrowserWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
+        widenSidePanelForOptions();
         dm1()->hacienda().first();
     }
 }

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "declaration/windows/familycertificates.h"
 #include "widgets/browser/browserwindow.h"
 
 #include <memory>
@@ -24,13 +25,24 @@ public Q_SLOTS:
     void esmsemailExecute();
     void resumidoExecute();
     void ExportarExecute();
+    // "Certificado de las familias seleccionadas": the detailed certificate of the selected
+    // rows only. "Guardar un PDF por familia...": one PDF per record into a chosen folder.
+    void seleccionadasExecute();
+    void pdfPorFamiliaExecute();
+
+public:
+    // Where "Guardar un PDF por familia..." asks for its folder (the platform's dialog).
+    void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void widenSidePanelForOptions();
+
     std::unique_ptr<DeclarationTableModel> table_;
     bool shown_ = false;
+    FolderChooser chooseFolder_ = ChooseFolderWithDialog;
 };
 
 }  // namespace tarsell

@@ -10,10 +10,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QWindow>
 
 namespace tarsell {
 
@@ -40,15 +38,6 @@ bool isEnter(const QKeyEvent& key) {
     const Qt::KeyboardModifiers others =
         key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && others == 0;
-}
-
-QScreen* screenForDialogs() {
-    if (QWidget* active = QApplication::activeWindow()) {
-        if (QScreen* screen = active->screen()) {
-            return screen;
-        }
-    }
-    return QGuiApplication::primaryScreen();
 }
 
 }  // namespace
@@ -153,26 +142,6 @@ void DataDialog::layoutBand() {
     // The two buttons keep their distance to the right edge.
     aceptar_->move(width() - kAceptarFromRight, kButtonTop);
     cancelar_->move(width() - kCancelarFromRight, kButtonTop);
-}
-
-int ShowDataDialog(const std::function<std::unique_ptr<QDialog>()>& create) {
-    const std::unique_ptr<QDialog> dialog = create();
-    if (!dialog) {
-        return QDialog::Rejected;
-    }
-    if (QScreen* screen = screenForDialogs()) {
-        QRect frame = dialog->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        dialog->move(frame.topLeft());
-    }
-    // Owned here, not by a window, yet kept above the window that opened it.
-    if (QWidget* active = QApplication::activeWindow()) {
-        dialog->winId();
-        if (dialog->windowHandle() != nullptr && active->windowHandle() != nullptr) {
-            dialog->windowHandle()->setTransientParent(active->windowHandle());
-        }
-    }
-    return dialog->exec();
 }
 
 bool FinishEdit(QDialog& dialog, int result, DeclarationDataset& table) {

@@ -62,15 +62,6 @@ private:
     QPushButton* cancelar_ = nullptr;
 };
 
-// Opens a fresh dialog centred on the screen, modally, and destroys it when it closes (also
-// when showing it fails); answers its modal result. An error while creating it reaches the
-// caller with nothing shown.
-int ShowDataDialog(const std::function<std::unique_ptr<QDialog>()>& create);
-template <typename Dialog>
-int ShowDataDialog() {
-    return ShowDataDialog([] { return std::unique_ptr<QDialog>(std::make_unique<Dialog>()); });
-}
-
 // The close rule of the record dialogs: with OK the pending record is posted, otherwise it is
 // cancelled, after asking "¿ Cancelar edición ?" when it has unsaved changes. False keeps the
 // dialog open (a failed post, or No to the question).

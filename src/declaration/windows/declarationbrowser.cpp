@@ -9,6 +9,7 @@
 #include "declaration/windows/declarationmodel.h"
 #include "declaration/windows/exportwizard.h"
 #include "declaration/windows/importwizard.h"
+#include "declaration/windows/nextyearcommand.h"
 #include "declaration/windows/presentationdialog.h"
 #include "declaration/windows/recordedit.h"
 #include "declaration/windows/recordeditor.h"
@@ -78,7 +79,6 @@ std::vector<DeclarationTableModel::Column> declarationColumns() {
 
 DeclarationBrowser::DeclarationBrowser(QWidget* parent)
     : BrowserWindow(QStringLiteral("brwmod233"), parent) {
-    setWindowTitle(QStringLiteral("Modelo 233"));
     DataModule* data = dm1();
     if (!data) {
         throw TarsellError(QStringLiteral("La tabla de declaraciones no está abierta."));
@@ -88,24 +88,30 @@ DeclarationBrowser::DeclarationBrowser(QWidget* parent)
     BindCurrentRecord(*cxGrid1(), data->dshacienda());
     RefreshTableOnRequest(*cxGrid1(), *data, this);
 
-    addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"),
-               &DeclarationBrowser::NuevoExecute);
-    addCommand(QStringLiteral("Modificar"), QStringLiteral("Modificar"),
-               &DeclarationBrowser::ModificarExecute);
-    addCommand(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"),
-               &DeclarationBrowser::EliminarExecute);
+    QAction* nuevo = addCommand(QStringLiteral("Nuevo"), QStringLiteral("Añadir"),
+                                &DeclarationBrowser::NuevoExecute);
+    QAction* modificar = addCommand(QStringLiteral("Modificar"), QStringLiteral("Modificar"),
+                                    &DeclarationBrowser::ModificarExecute);
+    QAction* eliminar = addCommand(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"),
+                                   &DeclarationBrowser::EliminarExecute);
     addCommand(QStringLiteral("Exportar"), QStringLiteral("Exportar"),
                &DeclarationBrowser::ExportarExecute);
-    addCommand(QStringLiteral("importar"), QStringLiteral("Importar"),
-               &DeclarationBrowser::importarExecute);
+    QAction* importar = addCommand(QStringLiteral("importar"), QStringLiteral("Importar"),
+                                   &DeclarationBrowser::importarExecute);
     addCommand(QStringLiteral("imprimir"), QStringLiteral("Imprimir informe"),
                &DeclarationBrowser::imprimirExecute);
     addCommand(QStringLiteral("generar233"), QStringLiteral("Generar fichero formato 233"),
                &DeclarationBrowser::generar233Execute);
     addCommand(QStringLiteral("comprobar"), QStringLiteral("Comprobar datos"),
                &DeclarationBrowser::openYearCheck);
-    addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"),
-               &DeclarationBrowser::VaciarExecute);
+    QAction* vaciar = addCommand(QStringLiteral("Vaciar"), QStringLiteral("Vaciar"),
+                                 &DeclarationBrowser::VaciarExecute);
+    QAction* nextYear = addCommand(QStringLiteral("ejerciciosiguiente"),
+                                   QStringLiteral("Preparar el ejercicio siguiente..."),
+                                   &DeclarationBrowser::prepareNextYear);
+    // An archived year is read, exported and printed, never changed.
+    FollowArchiveState(*this, QStringLiteral("Modelo 233"),
+                       {nuevo, modificar, eliminar, importar, vaciar, nextYear});
     connect(cxGrid1(), &DataGrid::rowDoubleClicked, this, &DeclarationBrowser::ModificarExecute);
     connect(&data->hacienda(), &DeclarationDataset::codeReassigned, this,
             [this](double assigned, double saved) {
@@ -189,6 +195,9 @@ void DeclarationBrowser::focusGrid() {
 }
 
 void DeclarationBrowser::NuevoExecute() {
+    if (!RecordsCanChange()) {
+        return;  // an archive: the keys and the double click reach here too
+    }
     const int year = QDate::currentDate().year();
     DeclarationDataset& data = hacienda();
     try {
@@ -198,7 +207,7 @@ void DeclarationBrowser::NuevoExecute() {
         data.append();
         data.assignCode(code);
         data.setNumber(FieldId::Ano, year);
-        ShowDataDialog<RecordEditor>();
+        ShowModalDialog<RecordEditor>(DialogPlacement::CentredOnScreen);
     } catch (const TarsellError& error) {
         data.cancel();
         Messages::showError(error.message(), this);
@@ -207,6 +216,9 @@ void DeclarationBrowser::NuevoExecute() {
 }
 
 void DeclarationBrowser::ModificarExecute() {
+    if (!RecordsCanChange()) {
+        return;  // an archive: the keys and the double click reach here too
+    }
     try {
         if (moveToFocusedRecord()) {
             EditCurrentRecord(hacienda(), this);
@@ -218,6 +230,9 @@ void DeclarationBrowser::ModificarExecute() {
 }
 
 void DeclarationBrowser::EliminarExecute() {
+    if (!RecordsCanChange()) {
+        return;  // an archive: the keys and the double click reach here too
+    }
     try {
         // The record is chosen before the question, so the question is about the row the
         // user sees focused.
@@ -236,6 +251,9 @@ void DeclarationBrowser::ExportarExecute() {
 }
 
 void DeclarationBrowser::importarExecute() {
+    if (!RecordsCanChange()) {
+        return;  // an archive: the keys and the double click reach here too
+    }
     ImportDeclarations(hacienda(), this);
     focusGrid();
 }
@@ -246,7 +264,7 @@ void DeclarationBrowser::imprimirExecute() {
 }
 
 void DeclarationBrowser::generar233Execute() {
-    ShowDataDialog<PresentationDialog>();
+    ShowModalDialog<PresentationDialog>(DialogPlacement::CentredOnScreen);
 }
 
 void DeclarationBrowser::openYearCheck() {
@@ -262,7 +280,15 @@ void DeclarationBrowser::openYearCheck() {
     focusGrid();
 }
 
+void DeclarationBrowser::prepareNextYear() {
+    PrepareNextYearFromWindow(this);
+    focusGrid();
+}
+
 void DeclarationBrowser::VaciarExecute() {
+    if (!RecordsCanChange()) {
+        return;  // an archive: the keys and the double click reach here too
+    }
     if (Messages::askBeforeDestroying(
             QStringLiteral("¿ Seguro que quiere eliminar todos los registros?"),
             QStringLiteral("Atención"), this)) {

@@ -34,6 +34,8 @@ public Q_SLOTS:
     // "Comprobar datos": the check of a fiscal year before filing.
     void openYearCheck();
     void VaciarExecute();
+    // "Preparar el ejercicio siguiente...": the year closed into its archive.
+    void prepareNextYear();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,7 @@
 #include "declaration/windows/certificatesbrowser.h"
 #include "declaration/windows/commandicons.h"
 #include "declaration/windows/declarationbrowser.h"
+#include "declaration/windows/nextyearcommand.h"
 #include "widgets/base/commandhost.h"
 #include "widgets/base/messages.h"
 #include "widgets/browser/browserwindow.h"
@@ -68,6 +69,21 @@ void AddDeclarationCommands(CommandHost& host) {
     QObject::connect(servicios, &QAction::triggered, owner, certificates);
     host.addShortcut(clientes);
     host.addShortcut(servicios, true);
+
+    // In "Utilidades", with the other commands on the whole database, before the separator.
+    QMenu* utilidades = host.menu(QStringLiteral("Utilidades"));
+    QAction* nextYear = command(owner, QStringLiteral("acejerciciosiguiente"),
+                                QStringLiteral("Preparar el ejercicio siguiente..."), QIcon());
+    QObject::connect(nextYear, &QAction::triggered, owner,
+                     [owner] { PrepareNextYearFromWindow(owner); });
+    QAction* before = nullptr;
+    for (QAction* entry : utilidades->actions()) {
+        if (entry->isSeparator() || entry->objectName() == u"acabrirarchivo") {
+            before = entry;
+            break;
+        }
+    }
+    utilidades->insertAction(before, nextYear);
 }
 
 }  // namespace tarsell

@@ -9,6 +9,7 @@
 #include "declaration/core/yearchecktexts.h"
 #include "declaration/windows/declarationmodel.h"
 #include "declaration/windows/optionaldateedit.h"
+#include "declaration/windows/presentationpreviewpanel.h"
 #include "declaration/windows/yearcheckdialog.h"
 #include "register/centredata.h"
 #include "register/datamodule.h"
@@ -285,6 +286,8 @@ void PresentationDialog::buildLayout() {
     left->addLayout(fields);
     left->addSpacing(4);
     left->addWidget(groupBox1_);
+    left->addSpacing(4);
+    left->addWidget(buildPreview());
 
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
@@ -323,12 +326,15 @@ void PresentationDialog::buildLayout() {
     resultLabel_->setObjectName(QStringLiteral("resultado"));
     resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultLabel_->setMinimumHeight(resultLabel_->fontMetrics().height());
-    resultLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    resultLabel_->setWordWrap(true);
+    resultLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     checkLabel_ = new QLabel(this);
     checkLabel_->setObjectName(QStringLiteral("comprobacion"));
     checkLabel_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     checkLabel_->setMinimumHeight(checkLabel_->fontMetrics().height());
-    checkLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Wrapped rather than cut at the dialog's edge, however long the sentence.
+    checkLabel_->setWordWrap(true);
+    checkLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     page->addSpacing(2);
     page->addWidget(resultLabel_);
     page->addWidget(checkLabel_);
@@ -366,6 +372,17 @@ void PresentationDialog::buildGrid() {
             column, columnWidth(metrics, field,
                                 dbgrid1_->model()->headerData(column, Qt::Horizontal).toString()));
     }
+}
+
+QWidget* PresentationDialog::buildPreview() {
+    previewPanel_ = new PresentationPreviewPanel(module_.store(), this);
+    connect(ano_, &QLineEdit::textChanged, previewPanel_, &PresentationPreviewPanel::setYearText);
+    // A record saved, deleted or imported meanwhile, here or on another seat.
+    connect(&module_.dshacienda(), &DataSource::rowsReset, previewPanel_,
+            &PresentationPreviewPanel::recordsChanged);
+    connect(previewPanel_, &PresentationPreviewPanel::checkRequested, this,
+            &PresentationDialog::runCheck);
+    return previewPanel_;
 }
 
 void PresentationDialog::bindGridToCurrentRecord() {
@@ -442,6 +459,7 @@ void PresentationDialog::runCheck() {
     try {
         YearCheckDialog window(year, this);
         window.exec();
+        previewPanel_->recordsChanged();  // the check may have corrected or numbered records
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
     }

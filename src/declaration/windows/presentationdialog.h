@@ -14,6 +14,7 @@ class QLineEdit;
 namespace tarsell {
 
 class OptionalDateEdit;
+class PresentationPreviewPanel;
 class RecordGrid;
 class DataModule;
 
@@ -48,6 +49,8 @@ public:
     QLabel* resultLabel() const { return resultLabel_; }
     // Beside it: what the check of the year finds after a generation, empty when nothing.
     QLabel* checkLabel() const { return checkLabel_; }
+    // Above the grid: what the file of the year typed will carry, before it is written.
+    PresentationPreviewPanel* previewPanel() const { return previewPanel_; }
 
 public Q_SLOTS:
     // Writes the presentation file, then attempts to close with OK, as the button carries
@@ -62,6 +65,8 @@ protected:
 private:
     void buildLayout();
     void buildGrid();
+    // The preview follows the year typed and the records; its link opens the check.
+    QWidget* buildPreview();
     void bindGridToCurrentRecord();
     void followCurrentRecord();
     void FormCreate();
@@ -90,6 +95,7 @@ private:
     QPushButton* centreButton_ = nullptr;
     QLabel* resultLabel_ = nullptr;
     QLabel* checkLabel_ = nullptr;
+    PresentationPreviewPanel* previewPanel_ = nullptr;
     bool followingDataset_ = false;
     bool generating_ = false;
 };

@@ -3,17 +3,17 @@
 #include "declaration/windows/recordedit.h"
 
 #include "core/error.h"
-#include "declaration/windows/datadialog.h"
 #include "declaration/windows/recordeditor.h"
 #include "register/dataset.h"
 #include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 namespace tarsell {
 
 void EditCurrentRecord(DeclarationDataset& data, QWidget* owner) {
     try {
         data.edit();
-        ShowDataDialog<RecordEditor>();
+        ShowModalDialog<RecordEditor>(DialogPlacement::CentredOnScreen);
     } catch (const TarsellError& error) {
         data.cancel();
         Messages::showError(error.message(), owner);

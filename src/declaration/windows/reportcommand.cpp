@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <memory>
+#include <utility>
 
 namespace tarsell {
 
@@ -21,8 +22,8 @@ namespace {
 // `hacienda`, and the report's own queries on the application's database.
 class RegisterReportData : public QObject {
 public:
-    explicit RegisterReportData(DataModule& data)
-        : records_(data.store(), data.hacienda().today()),
+    RegisterReportData(DataModule& data, const reports::HaciendaOptions& options)
+        : records_(data.store(), data.hacienda().today(), options),
           source_(records_, [&data] { return reports::StoreConnection(data.store()); }) {}
 
     reports::ReportDataSource& source() { return source_; }
@@ -34,8 +35,32 @@ private:
 
 }  // namespace
 
+RegisterReportSource::RegisterReportSource(Module module) : module_(std::move(module)) {}
+
+std::unique_ptr<QAbstractItemModel> RegisterReportSource::open(const QString& name,
+                                                               const reports::Report& report,
+                                                               const reports::DataRequest& request,
+                                                               QString* error) {
+    DataModule* data = module_ ? module_() : nullptr;
+    if (data == nullptr) {
+        if (error) {
+            *error = QStringLiteral("no hay ninguna base de datos abierta");
+        }
+        return nullptr;
+    }
+    reports::DatabaseDataSource source(data->store(), reports::StoreConnection(data->store()),
+                                       data->hacienda().today());
+    return source.open(name, report, request, error);
+}
+
 reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,
                                               QWidget* parent) {
+    return PreviewRegisterReport(fileName, data, parent, reports::HaciendaOptions());
+}
+
+reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,
+                                              QWidget* parent,
+                                              const reports::HaciendaOptions& options) {
     const QString path = ResolvePathCase(Folders().reports + u'/' + fileName);
     // Checked before the records are read: a missing report costs nothing and says nothing.
     if (!QFileInfo(path).isFile()) {
@@ -43,7 +68,7 @@ reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModul
     }
     std::unique_ptr<RegisterReportData> read;
     try {
-        read = std::make_unique<RegisterReportData>(data);
+        read = std::make_unique<RegisterReportData>(data, options);
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), parent);
         return nullptr;

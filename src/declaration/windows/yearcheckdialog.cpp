@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "declaration/windows/yearcheckdialog.h"
+#include "declaration/windows/nextyearcommand.h"
 
 #include "core/appfolders.h"
 #include "core/error.h"
@@ -363,8 +364,10 @@ void YearCheckDialog::showResult() {
 }
 
 void YearCheckDialog::updateButtons() {
-    correctButton_->setEnabled(!selectedCorrections().empty());
-    numberButton_->setEnabled(!uncodedRecords().empty());
+    // An archived year is checked, never corrected.
+    const bool changing = RecordsCanChange();
+    correctButton_->setEnabled(changing && !selectedCorrections().empty());
+    numberButton_->setEnabled(changing && !uncodedRecords().empty());
     printButton_->setEnabled(model_->rowCount() > 0);
     exportButton_->setEnabled(model_->rowCount() > 0);
 }

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <unordered_set>
 
 namespace tarsell::reports {
 
@@ -69,11 +70,31 @@ std::unique_ptr<QAbstractItemModel> OpenReportQuery(const QSqlDatabase& database
 
 }  // namespace
 
-HaciendaModel::HaciendaModel(DeclarationStore& store, const QDate& today) {
+HaciendaModel::HaciendaModel(DeclarationStore& store, const QDate& today,
+                             const HaciendaOptions& options) {
     RecordWalk walk(store, today);
-    records_.reserve(walk.size());
+    if (!options.codes) {
+        records_.reserve(walk.size());
+        while (const DeclarationRecord* record = walk.next()) {
+            records_.push_back(*record);
+        }
+        return;
+    }
+    std::unordered_set<std::int64_t> wanted(options.codes->begin(), options.codes->end());
+    std::unordered_set<std::int64_t> found;
     while (const DeclarationRecord* record = walk.next()) {
-        records_.push_back(*record);
+        const double code = record->number(FieldId::Codnin);
+        const auto whole = static_cast<std::int64_t>(code);
+        if (!record->isNull(FieldId::Codnin) && code == static_cast<double>(whole) &&
+            wanted.contains(whole)) {
+            records_.push_back(*record);
+            found.insert(whole);
+        }
+    }
+    for (const std::int64_t code : *options.codes) {
+        if (!found.contains(code)) {
+            missingCodes_.push_back(code);
+        }
     }
 }
 

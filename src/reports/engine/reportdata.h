@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarsell {
@@ -54,13 +56,20 @@ public:
 // Spanish message when the database cannot be read.
 std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database, QString* error);
 
+// Which records of the table a run reads.
+struct HaciendaOptions {
+    // Only the records with these codes (`Codnin`), still in the table's order; every record
+    // when unset.
+    std::optional<std::vector<std::int64_t>> codes;
+};
+
 // The declaration records as a table: every field of the declaration table and the derived
 // ones, one row per record in the table's default order. The records are read once, in one
 // read transaction, typed and compact; the shared cursor is never moved.
 class HaciendaModel : public QAbstractTableModel {
 public:
     // Throws TarsellError when the table cannot be read.
-    HaciendaModel(DeclarationStore& store, const QDate& today);
+    HaciendaModel(DeclarationStore& store, const QDate& today, const HaciendaOptions& options = {});
     explicit HaciendaModel(std::vector<DeclarationRecord> records);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -71,9 +80,12 @@ public:
     const DeclarationRecord& record(int row) const {
         return records_[static_cast<std::size_t>(row)];
     }
+    // The codes of the options that no record carries, in the order they were given.
+    const std::vector<std::int64_t>& missingCodes() const { return missingCodes_; }
 
 private:
     std::vector<DeclarationRecord> records_;
+    std::vector<std::int64_t> missingCodes_;
 };
 
 // Rows read whole from a query, as a table.

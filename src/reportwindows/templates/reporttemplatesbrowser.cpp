@@ -4,8 +4,9 @@
 
 #include "core/appfolders.h"
 #include "core/faultpoint.h"
-#include "declaration/windows/declarationmodel.h"
+#include "declaration/windows/reportcommand.h"
 #include "register/datamodule.h"
+#include "register/dataset.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reportwindows/designer/reportdesignerdialog.h"
@@ -47,6 +48,17 @@ public:
     }
 };
 
+// The fields a report can name, as every run of a report sees them, with the table's first
+// record to tell their kinds (the designer formats a new amount or date field by it).
+std::unique_ptr<reports::HaciendaModel> readFieldSample(DataModule& data) {
+    std::vector<DeclarationRecord> first;
+    const DeclarationDataset& records = data.hacienda();
+    if (records.isOpen() && records.recordCount() > 0) {
+        first.push_back(records.recordAt(0));
+    }
+    return std::make_unique<reports::HaciendaModel>(std::move(first));
+}
+
 }  // namespace
 
 ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
@@ -67,19 +79,15 @@ ReportTemplatesBrowser::ReportTemplatesBrowser(QWidget* parent)
     reportFolder_ = ResolvePathCase(Folders().reports) + u'/';
 
     if (DataModule* data = dm1()) {
-        declarations_ = std::make_unique<DeclarationTableModel>(data->dshacienda());
-        // A report's own queries run on the database the application works on when it runs.
-        reportData_ = std::make_unique<reports::ModelDataSource>(*declarations_, [] {
-            DataModule* current = dm1();
-            return current ? reports::StoreConnection(current->store()) : QSqlDatabase();
-        });
+        fieldSample_ = readFieldSample(*data);
+        reportData_ = std::make_unique<RegisterReportSource>([] { return dm1(); });
     }
     rdd_ = new reports::ReportDesignerDialog(this);
     reports::DesignerSettings& settings = rdd_->settings();
     settings.folder = reportFolder_;
     settings.helpFile = Folders().shipped + QStringLiteral("ayuda/generador-informes.html");
     settings.tarsellDatabase = Folders().data + QStringLiteral("/tarsell.sqlite");
-    settings.data = declarations_.get();
+    settings.data = fieldSample_.get();
     settings.source = reportData_.get();
     connect(rdd_, &reports::ReportDesignerDialog::reportSaved, this,
             &ReportTemplatesBrowser::rddSaveReport);
@@ -184,8 +192,17 @@ void ReportTemplatesBrowser::focusGrid() {
     cxGrid1()->setFocus();
 }
 
+void ReportTemplatesBrowser::prepareDesigner() {
+    DataModule* data = dm1();
+    if (fieldSample_ && data != nullptr) {
+        fieldSample_ = readFieldSample(*data);
+        rdd_->settings().data = fieldSample_.get();
+    }
+}
+
 void ReportTemplatesBrowser::NuevoExecute() {
     savedReport_.clear();
+    prepareDesigner();
     rdd_->designNew();
     if (!savedReport_.isEmpty() && !postRow(-1, QFileInfo(savedReport_).fileName())) {
         Messages::showError(QStringLiteral("Error al grabar listado"), this);
@@ -201,6 +218,7 @@ void ReportTemplatesBrowser::ModificarExecute() {
     }
     const QString start = table_->item(row, Fichero)->text();
     savedReport_.clear();
+    prepareDesigner();
     rdd_->designFile(reportFolder_ + start);
     if (!savedReport_.isEmpty()) {
         const QString saved = QFileInfo(savedReport_).fileName();
@@ -214,6 +232,7 @@ void ReportTemplatesBrowser::ModificarExecute() {
 
 void ReportTemplatesBrowser::designFile(const QString& path) {
     savedReport_.clear();
+    prepareDesigner();
     rdd_->designFile(path);
     const QFileInfo saved(savedReport_);
     if (!savedReport_.isEmpty() &&

@@ -7,13 +7,14 @@
 #include <QString>
 #include <memory>
 
-class QAbstractItemModel;
 class QStandardItemModel;
 
 namespace tarsell {
 
+class RegisterReportSource;
+
 namespace reports {
-class ModelDataSource;
+class HaciendaModel;
 class ReportDesignerDialog;
 }  // namespace reports
 
@@ -58,10 +59,12 @@ private:
     // Writes a row after a save in the designer (row -1: a new one); false when it fails.
     bool postRow(int row, const QString& fileName);
     void focusGrid();
+    // Gives the designer the fields of `hacienda` before it opens (see readFieldSample).
+    void prepareDesigner();
 
     std::unique_ptr<QStandardItemModel> table_;
-    std::unique_ptr<QAbstractItemModel> declarations_;
-    std::unique_ptr<reports::ModelDataSource> reportData_;  // what previews read
+    std::unique_ptr<reports::HaciendaModel> fieldSample_;  // the designer's field list
+    std::unique_ptr<RegisterReportSource> reportData_;     // what previews read
     reports::ReportDesignerDialog* rdd_ = nullptr;
     QString reportFolder_;
     QString savedReport_;

@@ -4,12 +4,15 @@
 
 #include "widgets/base/messages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -136,15 +139,42 @@ void endWhenLoopRuns() {
     QCoreApplication::exit(0);
 }
 
+QScreen* screenForDialogs() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        if (QScreen* screen = active->screen()) {
+            return screen;
+        }
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void centreAboveActiveWindow(QDialog& dialog) {
+    if (QScreen* screen = screenForDialogs()) {
+        QRect frame = dialog.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        dialog.move(frame.topLeft());
+    }
+    // Owned by the caller, not by a window, yet kept above the window that opened it.
+    if (QWidget* active = QApplication::activeWindow()) {
+        dialog.winId();
+        if (dialog.windowHandle() != nullptr && active->windowHandle() != nullptr) {
+            dialog.windowHandle()->setTransientParent(active->windowHandle());
+        }
+    }
+}
+
 }  // namespace
 
-bool ShowModalForm(const std::function<std::unique_ptr<QDialog>()>& create) {
-    const std::unique_ptr<QDialog> form = create();
-    if (!form) {
-        return false;
+int ShowModalDialog(const std::function<std::unique_ptr<QDialog>()>& create,
+                    DialogPlacement placement) {
+    const std::unique_ptr<QDialog> dialog = create();
+    if (!dialog) {
+        return QDialog::Rejected;
     }
-    const int result = form->exec();
-    return result == QDialog::Accepted || result == kModalYes;
+    if (placement == DialogPlacement::CentredOnScreen) {
+        centreAboveActiveWindow(*dialog);
+    }
+    return dialog->exec();
 }
 
 QStringList ListFiles(const QString& folderOrMask) {

@@ -11,17 +11,29 @@
 
 namespace tarsell {
 
-// Shows a new dialog modally, destroys it afterwards (also when showing fails) and answers
-// whether it was accepted (OK or Yes).
-bool ShowModalForm(const std::function<std::unique_ptr<QDialog>()>& create);
-template <typename Form>
-bool ShowModalForm() {
-    return ShowModalForm([] { return std::unique_ptr<QDialog>(std::make_unique<Form>()); });
+// Where a modal dialog appears: where Qt places it (over its parent, if any), or centred on
+// the screen of the active window and kept above that window though not its child (the
+// record dialogs, which no window owns).
+enum class DialogPlacement { AsPlaced, CentredOnScreen };
+
+// Shows a new dialog modally, destroys it afterwards (also when showing fails) and answers its
+// modal result; Rejected when `create` gives no dialog. An error while creating it reaches the
+// caller with nothing shown.
+int ShowModalDialog(const std::function<std::unique_ptr<QDialog>()>& create,
+                    DialogPlacement placement = DialogPlacement::AsPlaced);
+template <typename Dialog>
+int ShowModalDialog(DialogPlacement placement = DialogPlacement::AsPlaced) {
+    return ShowModalDialog([] { return std::unique_ptr<QDialog>(std::make_unique<Dialog>()); },
+                           placement);
 }
 
 // Modal results beyond QDialog's Accepted (OK) and Rejected, for windows closed with Yes or No.
 inline constexpr int kModalYes = 6;
 inline constexpr int kModalNo = 7;
+// Whether a modal result accepts (OK or Yes).
+inline bool IsAccepted(int modalResult) {
+    return modalResult == QDialog::Accepted || modalResult == kModalYes;
+}
 
 // Ordinary file names of a folder given with a trailing separator (all files), or of a search
 // mask such as "folder/*.lck". Hidden and system files and folders are never listed; a

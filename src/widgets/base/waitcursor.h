@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace tarsell {

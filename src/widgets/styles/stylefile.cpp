@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QVariantHash>
 #include <algorithm>
 #include <limits>
@@ -300,19 +299,6 @@ QString formatStyle(const GridStyle& style, const QString& elementKey,
     return value;
 }
 
-QString decodeFileText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        return text;
-    }
-    QStringDecoder ansi("windows-1252");
-    if (ansi.isValid()) {
-        return ansi.decode(bytes);
-    }
-    return QString::fromLatin1(bytes);
-}
-
 // The file's text; nothing when it exists but cannot be read whole.
 std::optional<QString> readFileText(const QString& path) {
     QFile file(path);
@@ -323,7 +309,7 @@ std::optional<QString> readFileText(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         return std::nullopt;
     }
-    return decodeFileText(bytes);
+    return IniDocument::decode(bytes, IniEncoding::Utf8OrWindows1252);
 }
 
 bool hasAnyStyle(const QList<const GridStyleSheet*>& sheets) {

@@ -119,9 +119,9 @@ bool StyleRepository::EditStyleSheet(QWidget* owner) {
         throw TarsellError(QStringLiteral("No hay ningún estilo seleccionado."));
     }
     QWidget* parent = owner != nullptr ? owner : QApplication::activeWindow();
-    return ShowModalForm([sheet, parent] {
+    return IsAccepted(ShowModalDialog([sheet, parent] {
         return std::unique_ptr<QDialog>(std::make_unique<StyleSheetEditor>(*sheet, parent));
-    });
+    }));
 }
 
 }  // namespace tarsell

@@ -68,6 +68,41 @@ private Q_SLOTS:
         QCOMPARE(module_->hacienda().number(FieldId::Codnin), 5.0);
     }
 
+    // The records of other years, by year: the most frequent first, a record without a year
+    // as "sin ejercicio", one record said in the singular.
+    void otherYearsAreCountedByYear_data() {
+        QTest::addColumn<QList<double>>("years");  // 0: no year
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("todos del año") << QList<double>{2026, 2026} << "2026"
+                                       << "";
+        QTest::newRow("uno") << QList<double>{2026, 2025} << "2026"
+                             << "1 registro de otro ejercicio: 2025 (1)";
+        QTest::newRow("varios") << QList<double>{2024, 2025, 0, 2025, 2026, 2023} << "2026"
+                                << "5 registros de otros ejercicios: 2025 (2), 2024 (1), "
+                                   "2023 (1), sin ejercicio (1)";
+        QTest::newRow("sin año tecleado") << QList<double>{2025} << ""
+                                          << "";
+    }
+    void otherYearsAreCountedByYear() {
+        QFETCH(QList<double>, years);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        std::vector<DeclarationRecord> records;
+        for (const double year : years) {
+            DeclarationRecord record;
+            record.setNumber(FieldId::Codnin, static_cast<double>(records.size() + 1));
+            if (year != 0) {
+                record.setNumber(FieldId::Ano, year);
+            }
+            records.push_back(record);
+        }
+        const PresentationPreview preview = PreviewPresentation(records, typed);
+        QCOMPARE(preview.lines, years.size());
+        QCOMPARE(OtherYearsText(preview), text);
+        QCOMPARE(preview.year, typed.isEmpty() ? 0 : typed.toInt());
+    }
+
     void emptyTableGivesAnEmptyFile() {
         writer().write(inputs());
         QVERIFY(QFile::exists(path()));

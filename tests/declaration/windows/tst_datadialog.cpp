@@ -5,6 +5,7 @@
 #include "register/sqlstore.h"
 #include "widgets/base/messages.h"
 #include "widgets/base/recordgrid.h"
+#include "widgets/base/utilities.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -204,27 +205,29 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), result);
     }
 
-    void showDataDialogCentresAFreshInstance() {
+    void showModalDialogCentresAFreshInstance() {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QList<int> serials;
         QList<QPoint> centres;
         QPointer<GridDialog> last;
         for (int i = 0; i < 2; ++i) {
-            const int result = ShowDataDialog([&] {
-                auto dialog = std::make_unique<GridDialog>();
-                dialog->move(0, 0);  // a designed position that must not count
-                GridDialog* raw = dialog.get();
-                last = raw;
-                QTimer::singleShot(0, raw, [raw, &serials, &centres] {
-                    serials << raw->serial;
-                    centres << raw->frameGeometry().center();
-                    QVERIFY(raw->field()->text().isEmpty());
-                    QVERIFY(raw->isModal());
-                    raw->field()->setText(QStringLiteral("sin guardar"));
-                    raw->aceptar()->click();
-                });
-                return std::unique_ptr<QDialog>(std::move(dialog));
-            });
+            const int result = ShowModalDialog(
+                [&] {
+                    auto dialog = std::make_unique<GridDialog>();
+                    dialog->move(0, 0);  // a designed position that must not count
+                    GridDialog* raw = dialog.get();
+                    last = raw;
+                    QTimer::singleShot(0, raw, [raw, &serials, &centres] {
+                        serials << raw->serial;
+                        centres << raw->frameGeometry().center();
+                        QVERIFY(raw->field()->text().isEmpty());
+                        QVERIFY(raw->isModal());
+                        raw->field()->setText(QStringLiteral("sin guardar"));
+                        raw->aceptar()->click();
+                    });
+                    return std::unique_ptr<QDialog>(std::move(dialog));
+                },
+                DialogPlacement::CentredOnScreen);
             QCOMPARE(result, int(QDialog::Accepted));
             QVERIFY(last.isNull());
         }
@@ -237,7 +240,7 @@ private Q_SLOTS:
         }
     }
 
-    void showDataDialogDestroysTheDialogOnError() {
+    void showModalDialogDestroysTheDialogOnError() {
         struct Failing : GridDialog {
             explicit Failing(bool& destroyed) : destroyed_(destroyed) {}
             ~Failing() override { destroyed_ = true; }
@@ -246,14 +249,16 @@ private Q_SLOTS:
         };
         bool destroyed = false;
         QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error, ShowDataDialog([&] {
-                return std::unique_ptr<QDialog>(std::make_unique<Failing>(destroyed));
-            }));
+            std::runtime_error,
+            ShowModalDialog(
+                [&] { return std::unique_ptr<QDialog>(std::make_unique<Failing>(destroyed)); },
+                DialogPlacement::CentredOnScreen));
         QVERIFY(destroyed);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 ShowDataDialog([]() -> std::unique_ptr<QDialog> {
-                                     throw std::runtime_error("al crear");
-                                 }));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ShowModalDialog(
+                                                         []() -> std::unique_ptr<QDialog> {
+                                                             throw std::runtime_error("al crear");
+                                                         },
+                                                         DialogPlacement::CentredOnScreen));
     }
 
     void finishEdit_data() {

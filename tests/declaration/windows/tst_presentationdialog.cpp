@@ -2,12 +2,17 @@
 
 #include "core/appfolders.h"
 #include "declaration/core/presentationfile.h"
+#include "declaration/core/yearcheckstore.h"
+#include "declaration/core/yearchecktexts.h"
 #include "declaration/windows/optionaldateedit.h"
 #include "declaration/windows/presentationdialog.h"
+#include "declaration/windows/presentationpreviewpanel.h"
+#include "declaration/windows/yearcheckdialog.h"
 #include "register/datamodule.h"
 #include "register/sqlstore.h"
 #include "widgets/base/messages.h"
 #include "widgets/base/recordgrid.h"
+#include "widgets/base/utilities.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <memory>
 
@@ -321,6 +327,157 @@ private Q_SLOTS:
         }
     }
 
+    // Before anything is written: the lines, the records of other years by year, and what
+    // the check of the year typed finds, for a register of three years.
+    void previewCountsTheYearTyped_data() {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("others");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("2026") << "2026"
+                              << "5 registros de otros ejercicios: 2025 (3), 2024 (1), "
+                                 "sin ejercicio (1)."
+                              << "La comprobación de 2026 encuentra %1.";
+        QTest::newRow("2025") << "2025"
+                              << "4 registros de otros ejercicios: 2026 (2), 2024 (1), "
+                                 "sin ejercicio (1)."
+                              << "La comprobación de 2025 encuentra %1.";
+        QTest::newRow("sin año") << "20"
+                                 << ""
+                                 << "Escriba las cuatro cifras del ejercicio para "
+                                    "comprobar sus datos.";
+    }
+    void previewCountsTheYearTyped() {
+        QFETCH(QString, year);
+        QFETCH(QString, others);
+        QFETCH(QString, check);
+        addMixedYears();
+        module_->hacienda().moveTo(2);
+        PresentationDialog dialog;
+        showActive(dialog);
+        PresentationPreviewPanel* panel = dialog.previewPanel();
+        dialog.ano()->setText(year);
+        QVERIFY(panel->pending());  // read once typing pauses, not at every key
+        QTRY_VERIFY(!panel->pending());
+
+        QCOMPARE(panel->linesLabel()->text(),
+                 QStringLiteral("El fichero tendrá 7 líneas, una por registro de la tabla."));
+        QCOMPARE(panel->otherYearsLabel()->text(), others);
+        QCOMPARE(panel->otherYearsLabel()->isVisible(), !others.isEmpty());
+        const int fiscal = year.size() == 4 ? year.toInt() : 0;
+        if (fiscal != 0) {
+            const YearCheckResult found = CheckYear(module_->store(), fiscal);
+            QVERIFY(found.errors() > 0);
+            check = check.arg(ProblemCountText(found.errors(), found.warnings()));
+            QCOMPARE(panel->preview().errors, found.errors());
+            QCOMPARE(panel->preview().warnings, found.warnings());
+            check += " Ver la comprobación";
+        }
+        QTextDocument shown;
+        shown.setHtml(panel->checkLabel()->text());
+        QCOMPARE(shown.toPlainText(), check);
+        // Only read: the shared cursor stays where the user left it.
+        QCOMPARE(module_->hacienda().recNo(), 2);
+    }
+
+    // Typing another year shows that year's counts; a record saved meanwhile is counted.
+    void previewFollowsTypingAndTheRecords() {
+        addMixedYears();
+        PresentationDialog dialog;
+        showActive(dialog);
+        PresentationPreviewPanel* panel = dialog.previewPanel();
+        dialog.ano()->clear();
+        dialog.ano()->setFocus();
+        QTest::keyClicks(dialog.ano(), QStringLiteral("2024"));
+        QTRY_COMPARE(panel->preview().year, 2024);
+        QTRY_VERIFY(!panel->pending());
+        QCOMPARE(panel->otherYearsLabel()->text(),
+                 QStringLiteral("6 registros de otros ejercicios: 2025 (3), 2026 (2), "
+                                "sin ejercicio (1)."));
+        add(8, QStringLiteral("NUEVO"), 2024);
+        QTRY_COMPARE(panel->preview().lines, 8);
+        QCOMPARE(panel->otherYearsLabel()->text(),
+                 QStringLiteral("6 registros de otros ejercicios: 2025 (3), 2026 (2), "
+                                "sin ejercicio (1)."));
+    }
+
+    // Every record of the year typed: the line of other years goes.
+    void previewOfARegisterOfOneYear() {
+        add(1, QStringLiteral("ANA"), 2026);
+        PresentationDialog dialog;
+        dialog.ano()->setText(QStringLiteral("2026"));
+        dialog.previewPanel()->refreshNow();
+        QCOMPARE(dialog.previewPanel()->linesLabel()->text(),
+                 QStringLiteral("El fichero tendrá 1 línea, una por registro de la tabla."));
+        QVERIFY(dialog.previewPanel()->otherYearsLabel()->text().isEmpty());
+    }
+
+    // The link after the counts opens the year check of the year typed.
+    void previewLinkOpensTheCheck() {
+        addMixedYears();
+        PresentationDialog dialog;
+        showActive(dialog);
+        dialog.ano()->setText(QStringLiteral("2025"));
+        dialog.previewPanel()->refreshNow();
+        int seenYear = 0;
+        QString seenName;
+        QTimer::singleShot(0, [&] {
+            auto* check = qobject_cast<YearCheckDialog*>(QApplication::activeModalWidget());
+            if (check) {
+                seenName = check->objectName();
+                seenYear = check->yearEdit()->text().toInt();
+                check->reject();
+            }
+        });
+        Q_EMIT dialog.previewPanel()->checkLabel()->linkActivated(QStringLiteral("comprobar"));
+        QCOMPARE(seenName, QStringLiteral("dlgcomprobar"));
+        QCOMPARE(seenYear, 2025);
+        QVERIFY(dialog.isVisible());
+    }
+
+    // Generating asks nothing new, whatever the preview found, and writes every record with
+    // the year typed.
+    void generatingIsUnchangedByThePreview() {
+        addMixedYears();
+        PresentationDialog dialog;
+        showActive(dialog);
+        dialog.ano()->setText(QStringLiteral("2026"));
+        dialog.previewPanel()->refreshNow();
+        ScopedMessageResponder responder;
+        QTest::mouseClick(dialog.bgenerar(), Qt::LeftButton);
+        QVERIFY(responder.requests().isEmpty());
+        const QList<QByteArray> written = lines(dialog);
+        QCOMPARE(written.size(), 7);
+        for (const QByteArray& line : written) {
+            QVERIFY(line.startsWith("2;233;2026;"));
+        }
+        QVERIFY(dialog.isVisible());
+    }
+
+    // A path longer than the dialog is wide wraps inside it rather than running past its edge.
+    void resultWrapsInsideANarrowDialog() {
+        const QString deep = dir_->filePath(
+            QStringLiteral("home/secretaria/Documentos/escuela infantil municipal los pinos "
+                           "del barrio de san antonio/declaraciones de hacienda/tarsell"));
+        QVERIFY(QDir().mkpath(deep + QStringLiteral("/modelos")));
+        SetFolders(AppFolders::forApplication(deep));
+        add(1, QStringLiteral("ANA"), 2020);
+        PresentationDialog dialog;
+        showActive(dialog);
+        dialog.resize(dialog.minimumSizeHint().width(), dialog.height());
+        dialog.bgenerarClick();
+        QApplication::processEvents();
+        for (QLabel* label : {dialog.resultLabel(), dialog.checkLabel()}) {
+            QVERIFY(!label->text().isEmpty());
+            const bool oneLine = label->contentsRect().width() >=
+                                 label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(oneLine || (label->wordWrap() &&
+                                 label->height() >= label->heightForWidth(label->width())),
+                     qPrintable(label->text()));
+            QVERIFY(
+                dialog.rect().contains(QRect(label->mapTo(&dialog, QPoint(0, 0)), label->size())));
+        }
+    }
+
     void writeErrorIsShownAndTheDialogStaysOpen() {
         add(1, QStringLiteral("ANA"));
         PresentationDialog dialog;
@@ -477,7 +634,7 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("ANA"));
     }
 
-    void shownModallyThroughShowDataDialog() {
+    void shownModallyThroughShowModalDialog() {
         add(1, QStringLiteral("ANA"));
         ScopedMessageResponder responder;
         QPointer<PresentationDialog> seen;
@@ -491,7 +648,8 @@ private Q_SLOTS:
             stayedOpen = seen->isVisible();
             seen->cancelar()->click();
         });
-        QCOMPARE(ShowDataDialog<PresentationDialog>(), int(QDialog::Rejected));
+        QCOMPARE(ShowModalDialog<PresentationDialog>(DialogPlacement::CentredOnScreen),
+                 int(QDialog::Rejected));
         QVERIFY(stayedOpen);
         QVERIFY(seen.isNull());  // destroyed when it closed
         QVERIFY(
@@ -506,6 +664,24 @@ private:
         table.setNumber(FieldId::Codnin, codnin);
         table.setText(FieldId::nombren, name);
         table.post();
+    }
+    void add(double codnin, const QString& name, int year) {
+        DeclarationDataset& table = module_->hacienda();
+        table.append();
+        table.setNumber(FieldId::Codnin, codnin);
+        table.setText(FieldId::nombren, name);
+        table.setNumber(FieldId::Ano, year);
+        table.post();
+    }
+    // Seven records: three of 2025, two of 2026, one of 2024 and one without a year.
+    void addMixedYears() {
+        add(1, QStringLiteral("ANA"), 2025);
+        add(2, QStringLiteral("LUIS"), 2026);
+        add(3, QStringLiteral("EVA"), 2025);
+        add(4, QStringLiteral("PABLO"), 2024);
+        add(5, QStringLiteral("SARA"));
+        add(6, QStringLiteral("LEO"), 2025);
+        add(7, QStringLiteral("NORA"), 2026);
     }
 
     static QList<QByteArray> lines(const PresentationDialog& dialog) {

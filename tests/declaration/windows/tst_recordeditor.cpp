@@ -6,6 +6,7 @@
 #include "register/datamodule.h"
 #include "register/sqlstore.h"
 #include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -772,7 +773,7 @@ private Q_SLOTS:
         }
     }
 
-    void opensModallyThroughShowDataDialog() {
+    void opensModallyThroughShowModalDialog() {
         appendRecord(9);
         ScopedMessageResponder responder(MessageButton::Yes);
         bool focusInYear = false;
@@ -782,7 +783,8 @@ private Q_SLOTS:
             focusInYear = dialog->focusWidget() == dialog->ANO();
             dialog->cancelar()->click();
         });
-        QCOMPARE(ShowDataDialog<RecordEditor>(), int(QDialog::Rejected));
+        QCOMPARE(ShowModalDialog<RecordEditor>(DialogPlacement::CentredOnScreen),
+                 int(QDialog::Rejected));
         QVERIFY(focusInYear);
         QCOMPARE(responder.texts(), QStringList{kCancelQuestion});
         QCOMPARE(hacienda().recordCount(), 0);

@@ -269,27 +269,7 @@ private Q_SLOTS:
         data.setNumber(FieldId::Codnin, 6);
         data.setNumber(FieldId::Mens, 0);
         data.post();
-        reports::Report report;
-        report.title = QStringLiteral("Casos");
-        report.dataSet = QStringLiteral("hacienda");
-        reports::ReportBand detail;
-        detail.heightMm = 40;
-        double y = 0;
-        for (const QString& expression :
-             {QStringLiteral("\"Código \" + Codnin"), QStringLiteral("\"Nif [\" + Nif + \"]\""),
-              QStringLiteral("\"Nombre [\" + ncompleton + \"]\""),
-              QStringLiteral("\"Mens [\" + Mens + \"]\""),
-              QStringLiteral("\"Fijos [\" + Fijos + \"]\""),
-              QStringLiteral("\"Auto [\" + Auto + \"]\""),
-              QStringLiteral("\"Nacido [\" + fecnac + \"]\"")}) {
-            reports::ReportElement e;
-            e.kind = reports::ElementKind::Expression;
-            e.expression = expression;
-            e.geometryMm = {0, y, 150, 5};
-            detail.elements << e;
-            y += 5;
-        }
-        report.detail = detail;
+        const reports::Report report = testing::HaciendaEdgesReport();
         QVERIFY(QDir().mkpath(Folders().reports));
         const QString file = QStringLiteral("casos.QR2");
         QVERIFY(reports::SaveReport(report, Folders().reports + u'/' + file));
@@ -306,13 +286,7 @@ private Q_SLOTS:
             {QStringLiteral("--carpeta"), Folders().application, QStringLiteral("informe"),
              Folders().reports + u'/' + file, QStringLiteral("--pdf"), pdf});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QStringList cli;
-        for (const QString& line : testing::PdfText(pdf).split(u'\n')) {
-            if (!line.trimmed().isEmpty()) {
-                cli << line.trimmed();
-            }
-        }
-        QCOMPARE(cli, window);
+        QCOMPARE(testing::PdfLines(pdf), window);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "reportwindows/designer/reportdesignerdialog.h"
 #include "reportwindows/templates/reporttemplatesbrowser.h"
 #include "testsupport.h"
+#include "toolrun.h"
 #include "widgets/base/messages.h"
 #include "widgets/grid/datagrid.h"
 #include "widgets/grid/gridtableview.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void givenFileIsDesignedWhereItIs();
     void previewsRunTheReportsOwnQueryGuarded_data();
     void previewsRunTheReportsOwnQueryGuarded();
+    void previewsPrintAsTarsellCliInforme_data();
+    void previewsPrintAsTarsellCliInforme();
 
 private:
     std::unique_ptr<testing::TemporaryRegister> register_;  // when a test needs records
@@ -135,6 +138,8 @@ private:
     QString folder_;
 
     ReportTemplatesBrowser* open();
+    // A register with its own application folder in place of the empty home; its records.
+    DeclarationDataset& useRegister();
 };
 
 void TestReportTemplates::init() {
@@ -159,6 +164,13 @@ ReportTemplatesBrowser* TestReportTemplates::open() {
     frame_->area()->activateWindow();
     [&] { QVERIFY(QTest::qWaitForWindowActive(frame_->area())); }();
     return browser;
+}
+
+DeclarationDataset& TestReportTemplates::useRegister() {
+    home_.reset();
+    register_ = std::make_unique<testing::TemporaryRegister>();
+    folder_ = register_->folders().reports + u'/';
+    return register_->hacienda();
 }
 
 void TestReportTemplates::emptyOrMissingFolderGivesEmptyList() {
@@ -555,10 +567,8 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
     QFETCH(int, queryMs);
     QFETCH(QStringList, shown);
     QFETCH(QString, message);
-    home_.reset();
-    register_ = std::make_unique<testing::TemporaryRegister>();
+    DeclarationDataset& records = useRegister();
     QVERIFY(register_->isValid());
-    DeclarationDataset& records = register_->hacienda();
     for (int code = 1; code <= 3; ++code) {
         records.append();
         records.setNumber(FieldId::Codnin, code);
@@ -568,7 +578,6 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
     }
     QTemporaryDir elsewhere;
     const QString copy = elsewhere.filePath("copia.db");
-    folder_ = register_->folders().reports + u'/';
     QVERIFY(QDir().mkpath(folder_));
     writeBytes(folder_ + "propio.QR2",
                testing::QueryReportXml("Propio", sql.replace("%1", copy), "nino"));
@@ -606,6 +615,65 @@ void TestReportTemplates::previewsRunTheReportsOwnQueryGuarded() {
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(pages, shown.isEmpty() ? -1 : int(shown.size()));
     QCOMPARE(lines, shown);
+}
+
+// "Vista previa" and the designer's preview print a report over `hacienda` as tarsell-cli
+// informe prints it: the same records, the same empty texts, numbers, dates and zeros. Each run
+// reads what the table holds, not a change still being typed.
+void TestReportTemplates::previewsPrintAsTarsellCliInforme_data() {
+    QTest::addColumn<bool>("fromDesigner");
+    QTest::newRow("Vista previa") << false;
+    QTest::newRow("diseñador") << true;
+}
+
+void TestReportTemplates::previewsPrintAsTarsellCliInforme() {
+    QFETCH(bool, fromDesigner);
+    DeclarationDataset& records = useRegister();
+    QVERIFY(register_->isValid());
+    records.append();
+    records.setNumber(FieldId::Codnin, 1);
+    records.setText(FieldId::nombren, QStringLiteral("ANA"));
+    records.setNumber(FieldId::Mens, 120);
+    records.post();
+    records.append();
+    records.setNumber(FieldId::Codnin, 2);
+    records.setNumber(FieldId::Mens, 0);
+    records.post();
+    records.first();
+    records.edit();
+    records.setNumber(FieldId::Mens, 999);
+    QVERIFY(QDir().mkpath(folder_));
+    QVERIFY(SaveReport(testing::HaciendaEdgesReport(), folder_ + "casos.QR2"));
+    ReportTemplatesBrowser* browser = open();
+    focus(*browser, "casos.QR2");
+
+    QTemporaryDir out;
+    QStringList window;
+    if (fromDesigner) {
+        browser->rdd()->setSession([&](ReportDesigner& designer) {
+            if (ReportPreview* preview = designer.preview()) {
+                window = testing::PreviewLines(*preview, out.filePath("ventana.pdf"));
+            }
+            designer.reject();
+        });
+        browser->ModificarExecute();
+    } else {
+        browser->vistapreviaExecute();
+        QCOMPARE(testing::OpenPreviews().size(), 1);
+        window =
+            testing::PreviewLines(*testing::OpenPreviews().first(), out.filePath("ventana.pdf"));
+    }
+    records.cancel();
+    QVERIFY(window.contains(QStringLiteral("Mens [120]")));
+    QVERIFY(window.contains(QStringLiteral("Mens [0]")));
+
+    const QString pdf = out.filePath("cli.pdf");
+    const test::ToolRun run = test::RunTool(
+        QStringLiteral(TARSELL_CLI),
+        {QStringLiteral("--carpeta"), register_->folders().application, QStringLiteral("informe"),
+         folder_ + "casos.QR2", QStringLiteral("--pdf"), pdf});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(testing::PdfLines(pdf), window);
 }
 
 QTEST_MAIN(TestReportTemplates)

@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(WaitDuration(static_cast<std::int16_t>(seconds)).count(), milliseconds);
     }
 
-    void showModalFormAnswersByResult_data() {
+    void showModalDialogAnswersByResult_data() {
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("OK") << int(QDialog::Accepted) << true;
@@ -168,23 +168,23 @@ private Q_SLOTS:
         QTest::newRow("Cancel") << int(QDialog::Rejected) << false;
         QTest::newRow("No") << kModalNo << false;
     }
-    void showModalFormAnswersByResult() {
+    void showModalDialogAnswersByResult() {
         QFETCH(int, result);
         QFETCH(bool, accepted);
         QPointer<QDialog> shown;
-        const bool answer = ShowModalForm([&] {
+        const bool answer = IsAccepted(ShowModalDialog([&] {
             auto dialog = std::make_unique<ClosingDialog>(result);
             shown = dialog.get();
             return std::unique_ptr<QDialog>(std::move(dialog));
-        });
+        }));
         QCOMPARE(answer, accepted);
         QVERIFY(shown.isNull());  // destroyed before the call returned
     }
 
-    void showModalFormDestroysTheFormWhenShowingFails() {
+    void showModalDialogDestroysTheDialogWhenShowingFails() {
         bool destroyed = false;
         QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error, ShowModalForm([&] {
+            std::runtime_error, ShowModalDialog([&] {
                 return std::unique_ptr<QDialog>(std::make_unique<FailingDialog>(destroyed));
             }));
         QVERIFY(destroyed);
