@@ -41,9 +41,11 @@ QString reportProblem(const QString& path) {
             .arg(shown(path))
             .arg(kMaxReportMegabytes);
     }
-    QString error;
-    if (!reports::ParseReport(file.readAll(), &error)) {
-        return QStringLiteral("No se puede abrir el informe %1: %2").arg(shown(path), error);
+    try {
+        reports::ParseReport(file.readAll());
+    } catch (const TarsellError& error) {
+        return QStringLiteral("No se puede abrir el informe %1: %2")
+            .arg(shown(path), error.message());
     }
     return {};
 }

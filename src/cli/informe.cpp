@@ -72,14 +72,7 @@ void RunInforme(Context& context, const QStringList& args) {
         QFileInfo::exists(QDir(folders.reports).filePath(reportPath))) {
         reportPath = QDir(folders.reports).filePath(reportPath);
     }
-    QString error;
-    const std::optional<Report> report = LoadReport(reportPath, &error);
-    if (!report) {
-        throw TarsellError(
-            error.isEmpty()
-                ? QStringLiteral("No se pudo leer el informe %1.").arg(NativePath(reportPath))
-                : error);
-    }
+    const Report report = LoadReport(reportPath);
     if (!pdf.isEmpty()) {
         RequireWritablePlace(pdf);
     } else {
@@ -124,33 +117,28 @@ void RunInforme(Context& context, const QStringList& args) {
     ReportDataSource& source = namedData ? static_cast<ReportDataSource&>(*namedData) : data;
 
     if (!pdf.isEmpty()) {
-        ClearKilledWrites(pdf);
-        ReportRun run(*report, source);
-        if (!run.layOut(&error) || !WriteReportPdf(run, pdf, &error)) {
-            throw TarsellError(error);
-        }
+        ReportRun run(report, source);
+        run.layOut();
+        WriteReportPdf(run, pdf);
         return;
     }
 
     // One certificate per family: the report over each declaration record on its own.
-    if (!report->dataSet.isEmpty() &&
-        report->dataSet.compare(kHaciendaDataSet, Qt::CaseInsensitive) != 0) {
+    if (!report.dataSet.isEmpty() &&
+        report.dataSet.compare(kHaciendaDataSet, Qt::CaseInsensitive) != 0) {
         throw TarsellError(
             QStringLiteral("--por-registro solo sirve para informes de las declaraciones "
                            "(«%1»); este usa «%2».")
-                .arg(kHaciendaDataSet, report->dataSet));
+                .arg(kHaciendaDataSet, report.dataSet));
     }
     std::unique_ptr<QAbstractItemModel> opened;
     if (!named) {
-        opened = data.open(kHaciendaDataSet, *report, &error);
-        if (!opened) {
-            throw TarsellError(error);
-        }
+        opened = data.open(kHaciendaDataSet, report);
     }
     const auto& records = named ? *named : static_cast<const HaciendaModel&>(*opened);
     // Written into a pending folder beside the target; a failure or a kill leaves nothing.
     PendingFolder pending(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName());
-    WritePerRecordPdfs(*report, records, pending.path(), &data);
+    WritePerRecordPdfs(report, records, pending.path(), &data);
     const int written = records.rowCount();
     pending.commitAs(folder);
     const QByteArray summary = QStringLiteral("%1 certificados escritos en %2\n")

@@ -35,7 +35,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 void writeReport(const QString& path, const QString& title) {
     reports::Report report = reports::ReportDocument::emptyReport();
     report.title = title;
-    QVERIFY(reports::SaveReport(report, path));
+    QVERIFY_THROWS_NO_EXCEPTION(reports::SaveReport(report, path));
 }
 
 // A channel of its own for each test: no other copy listens on it.

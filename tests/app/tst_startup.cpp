@@ -428,7 +428,7 @@ void TestStartup::secondStartBringsTheRunningWindowToTheFront() {
 void TestStartup::fullStartOpensItsFilesOnceStarted() {
     const QStringList files{dir_->filePath(QStringLiteral("a.QR2")),
                             dir_->filePath(QStringLiteral("b.csv"))};
-    QVERIFY(reports::SaveReport(reports::Report{}, files[0]));
+    QVERIFY_THROWS_NO_EXCEPTION(reports::SaveReport(reports::Report{}, files[0]));
     touch(files[1]);
     QStringList opened;
     Startup* current = nullptr;
@@ -467,7 +467,7 @@ void TestStartup::secondStartHandsItsFilesToTheRunningCopy() {
 
     const QStringList files{dir_->filePath(QStringLiteral("informe nuevo.QR2")),
                             dir_->filePath(QStringLiteral("niños.csv"))};
-    QVERIFY(reports::SaveReport(reports::Report{}, files[0]));
+    QVERIFY_THROWS_NO_EXCEPTION(reports::SaveReport(reports::Report{}, files[0]));
     touch(files[1]);
     StartupSettings again = settings();
     again.files = files;

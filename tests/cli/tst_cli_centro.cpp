@@ -111,7 +111,7 @@ private Q_SLOTS:
         detail.elements << e;
         report.detail = detail;
         const QString file = dir_.filePath("centro.QR2");
-        QVERIFY(SaveReport(report, file));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(report, file));
         const QString pdf = dir_.filePath("centro.pdf");
         const QString folder = dir_.filePath("familias");
         QVERIFY2(cli({"informe", file, "--pdf", pdf}).exitCode == 0, "--pdf");

@@ -88,8 +88,8 @@ private Q_SLOTS:
             record.setText(FieldId::Ene1, QStringLiteral("S"));
             store->insert(record);
         }
-        QVERIFY(SaveReport(Certificate(), dir_.filePath("bueno.QR2")));
-        QVERIFY(SaveReport(Certificate("noexiste"), dir_.filePath("malo.QR2")));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(Certificate(), dir_.filePath("bueno.QR2")));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(Certificate("noexiste"), dir_.filePath("malo.QR2")));
     }
 
     void wholeReportToPdf() {

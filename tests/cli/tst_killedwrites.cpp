@@ -108,7 +108,7 @@ private Q_SLOTS:
         code.geometryMm = {0, 0, 120, 5};
         detail.elements << code;
         report.detail = detail;
-        QVERIFY(reports::SaveReport(report, work_.filePath("certificado.QR2")));
+        QVERIFY_THROWS_NO_EXCEPTION(reports::SaveReport(report, work_.filePath("certificado.QR2")));
     }
 
     void killedExportLeavesEarlierFileAndNothingElse_data() {

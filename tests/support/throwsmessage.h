@@ -21,3 +21,19 @@
         }                                                                        \
         QVERIFY2(thrown, "no error was raised");                                 \
     } while (false)
+
+namespace tarsell::testing {
+
+// The message of the TarsellError `action` throws, for a test that compares it whole; empty
+// when it throws none.
+template <typename Action>
+QString ThrownMessage(Action&& action) {
+    try {
+        action();
+    } catch (const TarsellError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+}  // namespace tarsell::testing

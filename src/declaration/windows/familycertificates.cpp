@@ -127,13 +127,11 @@ int SavePdfPerFamily(DataModule& data, QWidget* parent, const FolderChooser& cho
             kCaption, MessageIcon::Warning, parent);
         return 0;
     }
-    QString error;
-    const std::optional<reports::Report> report = reports::LoadReport(reportPath, &error);
-    if (!report) {
-        Messages::showError(error.isEmpty()
-                                ? QStringLiteral("No se pudo leer el informe %1.").arg(reportPath)
-                                : error,
-                            parent);
+    std::optional<reports::Report> report;
+    try {
+        report = reports::LoadReport(reportPath);
+    } catch (const TarsellError& failure) {
+        Messages::showError(failure.message(), parent);
         return 0;
     }
     const QString exports = QDir(Folders().application).filePath(QStringLiteral("exportar"));

@@ -37,20 +37,15 @@ private:
 
 RegisterReportSource::RegisterReportSource(Module module) : module_(std::move(module)) {}
 
-std::unique_ptr<QAbstractItemModel> RegisterReportSource::open(const QString& name,
-                                                               const reports::Report& report,
-                                                               const reports::DataRequest& request,
-                                                               QString* error) {
+std::unique_ptr<QAbstractItemModel> RegisterReportSource::open(
+    const QString& name, const reports::Report& report, const reports::DataRequest& request) {
     DataModule* data = module_ ? module_() : nullptr;
     if (data == nullptr) {
-        if (error) {
-            *error = QStringLiteral("no hay ninguna base de datos abierta");
-        }
-        return nullptr;
+        throw TarsellError(QStringLiteral("no hay ninguna base de datos abierta"));
     }
     reports::DatabaseDataSource source(data->store(), reports::StoreConnection(data->store()),
                                        data->hacienda().today());
-    return source.open(name, report, request, error);
+    return source.open(name, report, request);
 }
 
 reports::ReportPreview* PreviewRegisterReport(const QString& fileName, DataModule& data,

@@ -48,8 +48,7 @@ public:
 
     using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const reports::Report& report,
-                                             const reports::DataRequest& request,
-                                             QString* error) override;
+                                             const reports::DataRequest& request) override;
 
 private:
     Module module_;

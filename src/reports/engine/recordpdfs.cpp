@@ -59,18 +59,16 @@ bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records, cons
     const int total = records.rowCount();
     for (int row = 0; row < total; ++row) {
         const QString path = QDir(folder).filePath(names.at(row));
+        if (FaultPoint("record-pdf-error", row + 1)) {
+            throw TarsellError(QStringLiteral("No se pudo escribir %1.").arg(names.at(row)));
+        }
         const RowSubsetModel one(records, std::vector<int>{row});
         ReportRun run(report, &one);
         if (oneRowSource) {
             run.setOneRowSource(*oneRowSource);
         }
-        QString error;
-        if (FaultPoint("record-pdf-error", row + 1)) {
-            error = QStringLiteral("No se pudo escribir %1.").arg(names.at(row));
-        }
-        if (!error.isEmpty() || !run.layOut(&error) || !WriteReportPdf(run, path, &error)) {
-            throw TarsellError(error);
-        }
+        run.layOut();
+        WriteReportPdf(run, path);
         if (progress && !progress(row + 1, total)) {
             return false;
         }

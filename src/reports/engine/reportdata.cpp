@@ -56,16 +56,21 @@ bool IsCentre(const QString& name) {
 // One of the report's own data sets, run read-only on `database`.
 std::unique_ptr<QAbstractItemModel> OpenReportQuery(const QSqlDatabase& database,
                                                     const QString& name, const Report& report,
-                                                    const DataRequest& request, QString* error) {
+                                                    const DataRequest& request) {
     for (const ReportDataSet& set : report.dataSets) {
         if (set.name.compare(name, Qt::CaseInsensitive) == 0) {
-            return RunReadOnlyQuery(database, set, error, request);
+            return RunReadOnlyQuery(database, set, request);
         }
     }
-    if (error) {
-        *error = QStringLiteral("no existe el conjunto de datos «%1»").arg(name);
+    throw TarsellError(QStringLiteral("no existe el conjunto de datos «%1»").arg(name));
+}
+
+[[noreturn]] void ThrowQueryFailure(const ReportDataSet& set, bool cancelled,
+                                    const QString& cause) {
+    if (cancelled) {
+        throw ReportCancelled();
     }
-    return nullptr;
+    throw TarsellError(QStringLiteral("en el conjunto de datos «%1»: %2").arg(set.name, cause));
 }
 
 }  // namespace
@@ -200,17 +205,9 @@ QVariant RowSubsetModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& database,
-                                                     const ReportDataSet& set, QString* error,
+                                                     const ReportDataSet& set,
                                                      const DataRequest& request) {
     bool cancelled = false;
-    const auto fail = [&](const QString& cause) -> std::unique_ptr<QAbstractItemModel> {
-        if (error) {
-            *error = cancelled
-                         ? ReportRun::kCancelledMessage
-                         : QStringLiteral("en el conjunto de datos «%1»: %2").arg(set.name, cause);
-        }
-        return nullptr;
-    };
     const QString name = UniqueConnectionName();
     std::unique_ptr<QAbstractItemModel> result;
     QString cause;
@@ -218,7 +215,8 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
         QSqlDatabase db;
         if (!set.database.isEmpty()) {
             if (!QFileInfo(set.database).isFile()) {
-                return fail(QStringLiteral("no existe la base de datos %1").arg(set.database));
+                ThrowQueryFailure(
+                    set, false, QStringLiteral("no existe la base de datos %1").arg(set.database));
             }
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(set.database);
@@ -318,7 +316,10 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
         }
     }
     QSqlDatabase::removeDatabase(name);
-    return result ? std::move(result) : fail(cause);
+    if (!result) {
+        ThrowQueryFailure(set, cancelled, cause);
+    }
+    return result;
 }
 
 DatabaseDataSource::DatabaseDataSource(DeclarationStore& store, QSqlDatabase database,
@@ -327,52 +328,44 @@ DatabaseDataSource::DatabaseDataSource(DeclarationStore& store, QSqlDatabase dat
 
 std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name,
                                                              const Report& report,
-                                                             const DataRequest& request,
-                                                             QString* error) {
+                                                             const DataRequest& request) {
     if (IsHacienda(name)) {
         try {
             return std::make_unique<HaciendaModel>(store_, today_);
         } catch (const TarsellError& failure) {
-            if (error) {
-                *error = QStringLiteral("no se pudieron leer las declaraciones: %1")
-                             .arg(failure.message());
-            }
-            return nullptr;
+            throw TarsellError(
+                QStringLiteral("no se pudieron leer las declaraciones: %1").arg(failure.message()));
         }
     }
     if (IsCentre(name)) {
-        return OpenCentreData(database_, error);
+        return OpenCentreData(database_);
     }
-    return OpenReportQuery(database_, name, report, request, error);
+    return OpenReportQuery(database_, name, report, request);
 }
 
 ModelDataSource::ModelDataSource(const QAbstractItemModel& hacienda, Database database)
     : hacienda_(hacienda), database_(std::move(database)) {}
 
 std::unique_ptr<QAbstractItemModel> ModelDataSource::open(const QString& name, const Report& report,
-                                                          const DataRequest& request,
-                                                          QString* error) {
+                                                          const DataRequest& request) {
     if (IsHacienda(name)) {
         // Every row of the model, unchanged: the run reads it as it would read the model.
         return std::make_unique<RowSubsetModel>(hacienda_, std::nullopt);
     }
     if (IsCentre(name)) {
-        return OpenCentreData(database_ ? database_() : QSqlDatabase(), error);
+        return OpenCentreData(database_ ? database_() : QSqlDatabase());
     }
-    return OpenReportQuery(database_ ? database_() : QSqlDatabase(), name, report, request, error);
+    return OpenReportQuery(database_ ? database_() : QSqlDatabase(), name, report, request);
 }
 
-std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database, QString* error) {
+std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database) {
     CentreData data;
     if (database.isValid()) {
         try {
             data = CentreStore(database, database.databaseName()).load();
         } catch (const TarsellError& failure) {
-            if (error) {
-                *error = QStringLiteral("no se pudieron leer los datos del centro: %1")
-                             .arg(failure.message());
-            }
-            return nullptr;
+            throw TarsellError(QStringLiteral("no se pudieron leer los datos del centro: %1")
+                                   .arg(failure.message()));
         }
     }
     return std::make_unique<ValueTableModel>(CentreColumns(), CentreRow(data));

@@ -36,15 +36,13 @@ class ReportDataSource {
 public:
     virtual ~ReportDataSource() = default;
     // The rows of the data set `name` (a report's own data sets are in `report`), read within
-    // the request's limits; null and a Spanish message when there is no such data set, it
-    // cannot be read or a limit was reached (ReportRun::kCancelledMessage when cancelled).
+    // the request's limits. Throws TarsellError with a Spanish cause when there is no such
+    // data set, it cannot be read or a limit was reached, and ReportCancelled when cancelled.
     virtual std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
-                                                     const DataRequest& request,
-                                                     QString* error) = 0;
+                                                     const DataRequest& request) = 0;
     // With the default limits and no cancelling.
-    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
-                                             QString* error) {
-        return open(name, report, DataRequest{}, error);
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report) {
+        return open(name, report, DataRequest{});
     }
     // The data sets of one row that every band reads besides the one the detail walks, as
     // "centro.nombre" (in scripts also centro.nombre); none unless a source says so.
@@ -52,9 +50,9 @@ public:
 };
 
 // The centre's data read from the register's database, as the one row of `centro`; an
-// invalid connection (a register that is not an SQL database) gives empty items. Null and a
-// Spanish message when the database cannot be read.
-std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database, QString* error);
+// invalid connection (a register that is not an SQL database) gives empty items. Throws
+// TarsellError with a Spanish cause when the database cannot be read.
+std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database);
 
 // Which records of the table a run reads.
 struct HaciendaOptions {
@@ -129,10 +127,10 @@ private:
 // Runs a data set's query read-only: on SQLite on a separate connection opened read-only,
 // with `query_only` and a QueryGuard that lets it read and nothing else; on PostgreSQL in a
 // read-only transaction with a statement timeout. Either within the request's time and memory
-// limits; a statement that would write or a limit ends it with a Spanish message naming the
-// data set and the cause.
+// limits; a statement that would write or a limit ends it with a TarsellError naming the data
+// set and the cause (ReportCancelled when cancelled).
 std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& database,
-                                                     const ReportDataSet& set, QString* error,
+                                                     const ReportDataSet& set,
                                                      const DataRequest& request = {});
 
 // The data sets of an installation: "hacienda" from the declaration store, "centro" from its
@@ -145,7 +143,7 @@ public:
 
     using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
-                                             const DataRequest& request, QString* error) override;
+                                             const DataRequest& request) override;
     QStringList oneRowDataSets() const override { return {kCentreDataSet}; }
 
 private:
@@ -166,7 +164,7 @@ public:
 
     using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
-                                             const DataRequest& request, QString* error) override;
+                                             const DataRequest& request) override;
     QStringList oneRowDataSets() const override { return {kCentreDataSet}; }
 
 private:

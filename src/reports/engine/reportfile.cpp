@@ -2,9 +2,11 @@
 
 #include "reports/engine/reportfile.h"
 
+#include "core/checkedsavefile.h"
+#include "core/error.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -138,24 +140,24 @@ class Reader {
 public:
     explicit Reader(const QByteArray& xml) : xml_(xml) {}
 
-    std::optional<Report> read(QString* error) {
+    Report read() {
         Report report;
         // The format is UTF-8; other declared encodings (UTF-7...) are not decoded faithfully.
         if (xml_.readNext() == QXmlStreamReader::StartDocument) {
             const QString encoding = xml_.documentEncoding().toString();
             if (!encoding.isEmpty() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
-                return fail(error, QStringLiteral("El informe no está escrito en UTF-8 (su "
+                throw TarsellError(QStringLiteral("El informe no está escrito en UTF-8 (su "
                                                   "cabecera dice «%1»).")
                                        .arg(encoding));
             }
         }
         if (!(xml_.isStartElement() || xml_.readNextStartElement()) || xml_.name() != kRoot) {
-            return fail(error, QStringLiteral("El fichero no es un informe de Tarsell."));
+            throw TarsellError(QStringLiteral("El fichero no es un informe de Tarsell."));
         }
         bool ok = false;
         const int version = xml_.attributes().value("version").toInt(&ok);
         if (!ok || version < 1) {
-            return fail(error, QStringLiteral("El informe no indica la versión de su formato."));
+            throw TarsellError(QStringLiteral("El informe no indica la versión de su formato."));
         }
         while (xml_.readNextStartElement()) {
             const auto name = xml_.name();
@@ -176,7 +178,7 @@ public:
             }
         }
         if (xml_.hasError()) {
-            return fail(error, QStringLiteral("El informe está dañado (línea %1): %2")
+            throw TarsellError(QStringLiteral("El informe está dañado (línea %1): %2")
                                    .arg(xml_.lineNumber())
                                    .arg(xml_.errorString()));
         }
@@ -184,13 +186,6 @@ public:
     }
 
 private:
-    std::optional<Report> fail(QString* error, const QString& message) {
-        if (error) {
-            *error = message;
-        }
-        return std::nullopt;
-    }
-
     void readPage(PageSetup& page) {
         const auto a = xml_.attributes();
         const int size = kPageSizes.indexOf(a.value("size").toString());
@@ -504,23 +499,18 @@ private:
 
 }  // namespace
 
-std::optional<Report> ParseReport(const QByteArray& xml, QString* error) {
-    return Reader(xml).read(error);
+Report ParseReport(const QByteArray& xml) {
+    return Reader(xml).read();
 }
 
-std::optional<Report> LoadReport(const QString& path, QString* error) {
+Report LoadReport(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error) {
-            *error =
-                QStringLiteral("No se puede abrir el informe %1: %2").arg(path, file.errorString());
-        }
-        return std::nullopt;
+        throw TarsellError(
+            QStringLiteral("No se puede abrir el informe %1: %2").arg(path, file.errorString()));
     }
-    std::optional<Report> report = ParseReport(file.readAll(), error);
-    if (report) {
-        report->fileName = QFileInfo(path).fileName();
-    }
+    Report report = ParseReport(file.readAll());
+    report.fileName = QFileInfo(path).fileName();
     return report;
 }
 
@@ -530,17 +520,11 @@ QByteArray SerializeReport(const Report& report) {
     return out;
 }
 
-bool SaveReport(const Report& report, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SerializeReport(report)) < 0 ||
-        !file.commit()) {
-        if (error) {
-            *error = QStringLiteral("No se puede guardar el informe %1: %2")
-                         .arg(path, file.errorString());
-        }
-        return false;
-    }
-    return true;
+void SaveReport(const Report& report, const QString& path) {
+    CheckedSaveFile file(path);
+    file.start();
+    file.writeAll(SerializeReport(report));
+    file.save();
 }
 
 QString ReadReportTitle(const QString& path) {

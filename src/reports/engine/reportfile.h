@@ -12,13 +12,14 @@ namespace tarsell::reports {
 // The report definition file (.QR2): UTF-8 XML described in src/reports/README.md.
 inline constexpr int kReportFormatVersion = 1;
 
-// Reads a report; nothing and a Spanish message in *error when it cannot be read.
-std::optional<Report> ParseReport(const QByteArray& xml, QString* error = nullptr);
-std::optional<Report> LoadReport(const QString& path, QString* error = nullptr);
+// Reads a report; throws TarsellError with a Spanish message when it cannot be read.
+Report ParseReport(const QByteArray& xml);
+Report LoadReport(const QString& path);
 
 QByteArray SerializeReport(const Report& report);
-// Writes the whole file or nothing (the old file stays when writing fails).
-bool SaveReport(const Report& report, const QString& path, QString* error = nullptr);
+// Writes the whole file or nothing: when writing fails the old file stays and TarsellError
+// says why (a full disk, a read-only folder) naming the file; a killed save leaves nothing.
+void SaveReport(const Report& report, const QString& path);
 
 // The report's title, read from the head of the file only; empty when the file cannot be
 // opened or read or has no title.

@@ -2,13 +2,14 @@
 
 #include "reports/engine/reportoutput.h"
 
+#include "core/checkedsavefile.h"
+#include "core/error.h"
 #include "reports/engine/reportrun.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace tarsell::reports {
 
@@ -38,30 +39,21 @@ bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int t
     return painter.end();
 }
 
-bool WriteReportPdf(const ReportRun& run, const QString& path, QString* error) {
-    QSaveFile file(path);
-    const auto fail = [&](const QString& cause) {
-        if (error) {
-            *error = QStringLiteral("No se puede escribir el PDF %1: %2").arg(path, cause);
-        }
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(file.errorString());
-    }
+void WriteReportPdf(const ReportRun& run, const QString& path) {
+    CheckedSaveFile file(path);
+    file.start();
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
         writer.setTitle(run.report().title);
         writer.setCreator(QStringLiteral("Tarsell"));
         if (!PaintPages(run, writer, 0, run.pageCount() - 1)) {
-            return fail(QStringLiteral("no se pudo dibujar el informe"));
+            throw TarsellError(
+                QStringLiteral("No se puede escribir el PDF %1: no se pudo dibujar el informe")
+                    .arg(path));
         }
     }
-    if (!file.commit()) {
-        return fail(file.errorString());
-    }
-    return true;
+    file.save();
 }
 
 }  // namespace tarsell::reports

@@ -16,7 +16,9 @@ class ReportRun;
 bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int to);
 
 // Writes every page of a laid-out run as a PDF (vector text, fonts embedded). The whole file
-// or nothing: a failure leaves no half file. False and a Spanish message otherwise.
-bool WriteReportPdf(const ReportRun& run, const QString& path, QString* error = nullptr);
+// or nothing: a failure leaves the earlier file as it was and throws TarsellError saying why
+// (a full disk, a read-only folder) naming the file; a killed write leaves nothing, and what
+// killed writes left beside the file is removed first.
+void WriteReportPdf(const ReportRun& run, const QString& path);
 
 }  // namespace tarsell::reports

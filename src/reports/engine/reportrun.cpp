@@ -107,6 +107,8 @@ QString BandName(const Report& report, const ReportBand* band) {
 
 const QString ReportRun::kCancelledMessage = QStringLiteral("Informe cancelado.");
 
+ReportCancelled::ReportCancelled() : TarsellError(ReportRun::kCancelledMessage) {}
+
 ReportRun::ReportRun(const Report& report, const QAbstractItemModel* model)
     : report_(report), given_(model), model_(model), data_(std::make_unique<Data>(*this)) {}
 
@@ -175,21 +177,21 @@ std::optional<QVariant> ReportRun::oneRowValue(const QString& field) const {
     return *found;
 }
 
-bool ReportRun::openOneRowSets(QString* error) {
+void ReportRun::openOneRowSets() {
     oneRowValues_.clear();
     oneRowSets_.clear();
     ReportDataSource* source = dataSource_ ? dataSource_ : oneRowSource_;
     if (!source) {
-        return true;
+        return;
     }
     for (const QString& name : source->oneRowDataSets()) {
-        QString cause;
-        const std::unique_ptr<QAbstractItemModel> set = source->open(name, report_, &cause);
-        if (!set) {
-            if (error) {
-                *error = QStringLiteral("%1: %2.").arg(cannotPrint(), cause);
-            }
-            return false;
+        std::unique_ptr<QAbstractItemModel> set;
+        try {
+            set = source->open(name, report_);
+        } catch (const ReportCancelled&) {
+            throw;
+        } catch (const TarsellError& failure) {
+            throw TarsellError(QStringLiteral("%1: %2.").arg(cannotPrint(), failure.message()));
         }
         QVariantMap row;
         for (int c = 0; c < set->columnCount(); ++c) {
@@ -201,7 +203,6 @@ bool ReportRun::openOneRowSets(QString* error) {
         }
         oneRowSets_.insert(Fold(name), row);
     }
-    return true;
 }
 
 bool ReportRun::resolveField(const QString& field, const QString& where, QString* error) {
@@ -256,33 +257,27 @@ bool ReportRun::resolveFields(QString* error) {
     return true;
 }
 
-bool ReportRun::openData(QString* error) {
+void ReportRun::openData() {
     arranged_.reset();
-    if (!openOneRowSets(error)) {
-        return false;
-    }
+    openOneRowSets();
     if (!dataSource_) {
         model_ = given_;
-        return true;
+        return;
     }
     opened_.reset();
     model_ = nullptr;
-    QString cause;
     // A long query shows the progress as busy, and cancelling it there stops the query.
     DataRequest request;
     request.limits = limits_;
     request.keepGoing = [this] { return !progress_ || progress_(0, 0); };
-    opened_ = dataSource_->open(report_.dataSet, report_, request, &cause);
-    if (!opened_) {
-        if (error) {
-            *error = cause == kCancelledMessage
-                         ? cause
-                         : QStringLiteral("%1: %2.").arg(cannotPrint(), cause);
-        }
-        return false;
+    try {
+        opened_ = dataSource_->open(report_.dataSet, report_, request);
+    } catch (const ReportCancelled&) {
+        throw;
+    } catch (const TarsellError& failure) {
+        throw TarsellError(QStringLiteral("%1: %2.").arg(cannotPrint(), failure.message()));
     }
     model_ = opened_.get();
-    return true;
 }
 
 // The report's filter and the groups by expression are computed here, once per record; the
@@ -344,18 +339,17 @@ bool ReportRun::arrangeRows(QString* error) {
     return true;
 }
 
-bool ReportRun::layOut(QString* error) {
+void ReportRun::layOut() {
     pages_.clear();
     lastRow_ = -1;
     contextRow_ = -1;
     contextGroup_ = -1;
     printedAt_ = QDateTime::currentDateTime();
-    if (!openData(error)) {
-        return false;
-    }
+    openData();
     script_.reset();  // made when a script first runs: many reports have none
-    if (!resolveFields(error) || !arrangeRows(error)) {
-        return false;
+    QString error;    // what the step that fails says; the run ends with it
+    if (!resolveFields(&error) || !arrangeRows(&error)) {
+        throw TarsellError(error);
     }
     rows_.setSource(model_);
     RowArrangement& arrangement = rows_.arrangement();
@@ -378,10 +372,10 @@ bool ReportRun::layOut(QString* error) {
     y_ = 0;
     const auto fail = [&] {
         pages_.clear();
-        return false;
+        throw TarsellError(error);
     };
-    if (!placeChecked(report_.titleBand ? &*report_.titleBand : nullptr, -1, -1, error) ||
-        !placeChecked(report_.pageHeader ? &*report_.pageHeader : nullptr, -1, -1, error)) {
+    if (!placeChecked(report_.titleBand ? &*report_.titleBand : nullptr, -1, -1, &error) ||
+        !placeChecked(report_.pageHeader ? &*report_.pageHeader : nullptr, -1, -1, &error)) {
         return fail();
     }
     bodyTop_ = y_;
@@ -390,10 +384,7 @@ bool ReportRun::layOut(QString* error) {
     for (int row = 0; row < rows_.rowCount(); ++row) {
         if (progress_ && row % kProgressEvery == 0 && !progress_(row, rows_.rowCount())) {
             pages_.clear();
-            if (error) {
-                *error = kCancelledMessage;
-            }
-            return false;
+            throw ReportCancelled();
         }
         const int group = rows_.groupOfRow(row);
         switch (rows_.rowKind(row)) {
@@ -405,7 +396,7 @@ bool ReportRun::layOut(QString* error) {
                     startPage(first);
                 } else if (definition.header && definition.header->keepTogether && pageHasBody()) {
                     double height = 0;
-                    if (!groupFits(group, &height, error)) {
+                    if (!groupFits(group, &height, &error)) {
                         return fail();
                     }
                     const double freshRoom =
@@ -416,7 +407,7 @@ bool ReportRun::layOut(QString* error) {
                     }
                 }
                 if (!placeChecked(definition.header ? &*definition.header : nullptr, first, group,
-                                  error)) {
+                                  &error)) {
                     return fail();
                 }
                 break;
@@ -424,25 +415,24 @@ bool ReportRun::layOut(QString* error) {
             case RowKind::Data:
                 lastRow_ = rows_.sourceRow(row);
                 if (!placeChecked(report_.detail ? &*report_.detail : nullptr, lastRow_, -1,
-                                  error)) {
+                                  &error)) {
                     return fail();
                 }
                 break;
             case RowKind::GroupFooter: {
                 const ReportGroup& definition = report_.groups[rows_.groups()[group].level];
                 if (!placeChecked(definition.footer ? &*definition.footer : nullptr,
-                                  rows_.groupRows(group).back(), group, error)) {
+                                  rows_.groupRows(group).back(), group, &error)) {
                     return fail();
                 }
                 break;
             }
         }
     }
-    if (!placeChecked(report_.summary ? &*report_.summary : nullptr, lastRow_, -1, error)) {
+    if (!placeChecked(report_.summary ? &*report_.summary : nullptr, lastRow_, -1, &error)) {
         return fail();
     }
     finishPage();
-    return true;
 }
 
 // The height of a whole group as it would print: its header, its records and its footer.

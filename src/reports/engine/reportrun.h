@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "core/error.h"
 #include "reports/engine/reportlimits.h"
 #include "reports/engine/reportmodel.h"
 #include "tabular/rowlayout.h"
@@ -24,6 +25,13 @@ class ReportDataSource;
 class ReportScript;
 class RowSubsetModel;
 struct BandInstance;
+
+// A run the user stopped (the progress callback said so, a query was cancelled): nothing is
+// wrong with the report, so a window says nothing. Its message is ReportRun::kCancelledMessage.
+class ReportCancelled : public TarsellError {
+public:
+    ReportCancelled();
+};
 
 // A band placed on a page: which record and which group its fields read.
 struct PlacedBand {
@@ -62,15 +70,16 @@ public:
     void setOneRowSource(ReportDataSource& source) { oneRowSource_ = &source; }
 
     // Called now and then while laying out with the records done and the total (both 0 while
-    // the data set is read); returning false cancels the run (layOut then returns false with
-    // kCancelledMessage).
+    // the data set is read); returning false cancels the run (layOut then throws
+    // ReportCancelled).
     using Progress = std::function<bool(int done, int total)>;
     void setProgress(Progress progress) { progress_ = std::move(progress); }
     static const QString kCancelledMessage;
 
-    // Places the bands on pages; false and a Spanish message naming the element and the cause
-    // (an unknown field, for instance) when the report cannot run.
-    bool layOut(QString* error = nullptr);
+    // Places the bands on pages. Throws TarsellError with a Spanish message naming the element
+    // and the cause (an unknown field, for instance) when the report cannot run, or
+    // ReportCancelled; no page is kept then.
+    void layOut();
 
     const Report& report() const { return report_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
@@ -90,8 +99,8 @@ private:
     friend class Data;
 
     ReportScript& script() const;
-    bool openData(QString* error);
-    bool openOneRowSets(QString* error);
+    void openData();
+    void openOneRowSets();
     // The value of a field of a data set of one row ("centro.nombre"), if it is one.
     std::optional<QVariant> oneRowValue(const QString& field) const;
     bool arrangeRows(QString* error);

@@ -3,6 +3,7 @@
 #include "reports/engine/reportscript.h"
 
 #include "register/deductiblemonths.h"
+#include "register/fields.h"
 #include "reports/engine/processmemory.h"
 #include "reports/engine/reportformat.h"
 
@@ -124,7 +125,7 @@ public:
             engine_.throwError(QStringLiteral("el campo «%1» no existe en los datos").arg(name));
             return {};
         }
-        return data_.fieldValue(name);
+        return scriptValue(name, data_.fieldValue(name));
     }
     Q_INVOKABLE QVariant aggregate(const QString& kind, const QString& field) const {
         static const QHash<QString, SummaryKind> kinds = {
@@ -139,7 +140,7 @@ public:
                                    .arg(kind, field));
             return {};
         }
-        return *value;
+        return scriptValue(field, *value);
     }
     Q_INVOKABLE QString format(const QVariant& value, const QString& mask) const {
         QVariant local = value;
@@ -177,8 +178,24 @@ public:
     }
 
 private:
+    // The records hold nothing as a null value whatever the field (FieldValue), which a field
+    // element prints as nothing; a script reads it as the field's type has it: a text as "",
+    // a number or a date as null (0 in arithmetic, nothing when printed), never undefined.
+    QVariant scriptValue(const QString& field, const QVariant& value) const {
+        if (value.isValid()) {
+            return value;
+        }
+        auto known = textFields_.constFind(field);
+        if (known == textFields_.constEnd()) {
+            const std::optional<FieldId> id = FindField(field);
+            known = textFields_.insert(field, id && Field(*id).type == FieldType::Text);
+        }
+        return *known ? QVariant(QString()) : QVariant::fromValue(nullptr);
+    }
+
     QJSEngine& engine_;
     const ScriptData& data_;
+    mutable QHash<QString, bool> textFields_;  // by the name a script used
     qint64 memoryLimit_ = ReportLimits{}.scriptMemoryBytes;
 };
 
@@ -188,23 +205,28 @@ namespace {
 // globals. Nothing else is added to the bare language.
 const char* const kPrelude = R"JS(
 (function (bridge, g) {
+    var helpers = {};
+    var isHelper = function (k) { return Object.prototype.hasOwnProperty.call(helpers, k); };
+    // Field names match in any case, so a helper as written is never taken for a field:
+    // `fecha(...)` formats beside the field «Fecha».
     g.__campos = new Proxy({}, {
-        has: function (t, k) { return typeof k === "string" && bridge.hasField(k); },
+        has: function (t, k) { return typeof k === "string" && !isHelper(k) && bridge.hasField(k); },
         get: function (t, k) { return typeof k === "string" ? bridge.field(k) : undefined; }
     });
-    g.campo = function (n) { return bridge.field(String(n)); };
+    helpers.campo = function (n) { return bridge.field(String(n)); };
     var agg = function (kind) { return function (f) { return bridge.aggregate(kind, String(f)); }; };
-    g.sum = g.suma = agg("sum");
-    g.count = g.cuenta = agg("count");
-    g.avg = g.media = agg("avg");
-    g.min = g.minimo = agg("min");
-    g.max = g.maximo = agg("max");
-    g.formato = function (v, m) { return bridge.format(v, m === undefined ? "" : String(m)); };
-    g.fecha = function (v, m) { return bridge.format(v, m === undefined ? "dd/mm/yyyy" : String(m)); };
-    g.hoy = function () { return bridge.today(); };
-    g.mesdeducible = function (nacimiento, ejercicio, mes) {
+    helpers.sum = helpers.suma = agg("sum");
+    helpers.count = helpers.cuenta = agg("count");
+    helpers.avg = helpers.media = agg("avg");
+    helpers.min = helpers.minimo = agg("min");
+    helpers.max = helpers.maximo = agg("max");
+    helpers.formato = function (v, m) { return bridge.format(v, m === undefined ? "" : String(m)); };
+    helpers.fecha = function (v, m) { return bridge.format(v, m === undefined ? "dd/mm/yyyy" : String(m)); };
+    helpers.hoy = function () { return bridge.today(); };
+    helpers.mesdeducible = function (nacimiento, ejercicio, mes) {
         return bridge.deductibleMonth(nacimiento, ejercicio, Number(mes));
     };
+    Object.keys(helpers).forEach(function (name) { g[name] = helpers[name]; });
 
     // The watchdog interrupts a script between steps; these make a large value in one call,
     // so they are refused beforehand when it would not fit in the memory limit.

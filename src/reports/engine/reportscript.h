@@ -49,6 +49,10 @@ struct ElementState {
 // `sum("total")`, `count(...)`, `avg`, `min`, `max` over the group or the report in context;
 // `formato(valor, "#,0.00")`, `fecha(valor, "dd/mm/yyyy")`; `hoy()`; and in band scripts the
 // band's named elements (`aviso.visible = false`, `aviso.text = "..."`, `aviso.color = "#c00000"`).
+//
+// ReportRun's own helper, used by nothing outside the engine: an error is false and a Spanish
+// cause, which the run's layout steps pass on and the run completes with the band and the
+// element before it throws.
 class ReportScript {
 public:
     explicit ReportScript(const ScriptData& data);

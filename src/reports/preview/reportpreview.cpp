@@ -3,6 +3,7 @@
 #include "reports/preview/reportpreview.h"
 
 #include "core/appfolders.h"
+#include "core/error.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/preview/pagethumbnails.h"
@@ -167,7 +168,7 @@ void ReportPreview::buildToolBar() {
     action("cerrar", QStringLiteral("Cerrar"), {QKeySequence(Qt::Key_Escape)}, [this] { close(); });
 }
 
-bool ReportPreview::layOut(QString* error) {
+void ReportPreview::layOut() {
     QProgressDialog progress(QStringLiteral("Preparando las páginas del informe..."),
                              QStringLiteral("Cancelar"), 0, 1,
                              parentWidget() ? parentWidget() : this);
@@ -209,18 +210,22 @@ bool ReportPreview::layOut(QString* error) {
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     });
-    const bool laidOut = run_->layOut(error);
-    run_->setProgress({});
-    progress.reset();
-    thumbnails_->reload();
-    if (!laidOut) {
-        return false;
+    const auto finish = [&] {
+        run_->setProgress({});
+        progress.reset();
+        thumbnails_->reload();
+    };
+    try {
+        run_->layOut();
+    } catch (const TarsellError&) {
+        finish();
+        throw;
     }
+    finish();
     pageBox_->setMaximum(std::max(1, run_->pageCount()));
     pageCountLabel_->setText(QStringLiteral(" de %1 ").arg(run_->pageCount()));
     page_ = -1;
     showPage(0);
-    return true;
 }
 
 void ReportPreview::showPage(int page) {
@@ -328,13 +333,15 @@ void ReportPreview::exportPdf() {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
     }
-    QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WriteReportPdf(*run_, path, &error);
-    QApplication::restoreOverrideCursor();
-    if (!written) {
-        QMessageBox::warning(this, QStringLiteral("Exportar a PDF"), error);
+    try {
+        WriteReportPdf(*run_, path);
+    } catch (const TarsellError& error) {
+        QApplication::restoreOverrideCursor();
+        QMessageBox::warning(this, QStringLiteral("Exportar a PDF"), error.message());
+        return;
     }
+    QApplication::restoreOverrideCursor();
 }
 
 namespace {
@@ -343,16 +350,16 @@ namespace {
 // run ends without a word.
 ReportPreview* ShowLaidOut(std::unique_ptr<ReportPreview> preview, QWidget* parent,
                            const ShowRunError& showError = {}) {
-    QString error;
-    if (!preview->layOut(&error)) {
+    try {
+        preview->layOut();
+    } catch (const ReportCancelled&) {
+        return nullptr;
+    } catch (const TarsellError& error) {
         preview.reset();
-        if (error == ReportRun::kCancelledMessage) {
-            return nullptr;
-        }
         if (showError) {
-            showError(error, parent);
+            showError(error.message(), parent);
         } else {
-            QMessageBox::warning(parent, QStringLiteral("Vista previa"), error);
+            QMessageBox::warning(parent, QStringLiteral("Vista previa"), error.message());
         }
         return nullptr;
     }
@@ -360,11 +367,20 @@ ReportPreview* ShowLaidOut(std::unique_ptr<ReportPreview> preview, QWidget* pare
     return preview.release();  // deletes itself when closed
 }
 
+// The report in a file, or none when it cannot be loaded.
+std::optional<Report> LoadIfReadable(const QString& path) {
+    try {
+        return LoadReport(path);
+    } catch (const TarsellError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* model,
                                  QWidget* parent) {
-    std::optional<Report> report = LoadReport(path);
+    std::optional<Report> report = LoadIfReadable(path);
     if (!report) {
         return nullptr;
     }
@@ -374,7 +390,7 @@ ReportPreview* PreviewReportFile(const QString& path, const QAbstractItemModel* 
 ReportPreview* PreviewReportFile(const QString& path, ReportDataSource& data,
                                  const ReportLimits& limits, QWidget* parent,
                                  const ShowRunError& showError) {
-    std::optional<Report> report = LoadReport(path);
+    std::optional<Report> report = LoadIfReadable(path);
     if (!report) {
         return nullptr;
     }

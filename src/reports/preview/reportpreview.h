@@ -37,9 +37,9 @@ public:
     void setLimits(const ReportLimits& limits) { run_->setLimits(limits); }
 
     // Lays the report out, showing a progress window with "Cancelar" while it takes long (busy
-    // while the data set is read, then counting the records); false and the engine's message
-    // (ReportRun::kCancelledMessage when cancelled, the query stopped) when it cannot run.
-    bool layOut(QString* error);
+    // while the data set is read, then counting the records); throws the engine's TarsellError
+    // when it cannot run (ReportCancelled when cancelled there, the query stopped).
+    void layOut();
 
     int pageCount() const { return run_->pageCount(); }
     int currentPage() const { return page_; }

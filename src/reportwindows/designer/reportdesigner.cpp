@@ -2,6 +2,7 @@
 
 #include "reportwindows/designer/reportdesigner.h"
 
+#include "core/error.h"
 #include "register/centredata.h"
 #include "reports/engine/reportdata.h"
 #include "reports/preview/reportpreview.h"
@@ -414,9 +415,10 @@ void ReportDesigner::openReport() {
     if (path.isEmpty()) {
         return;
     }
-    QString error;
-    if (!document_.open(path, &error)) {
-        Messages::inform(error, kCaption, MessageIcon::Error, this);
+    try {
+        document_.open(path);
+    } catch (const TarsellError& error) {
+        Messages::inform(error.message(), kCaption, MessageIcon::Error, this);
         return;
     }
     canvas_->setSelection({});
@@ -450,10 +452,11 @@ bool ReportDesigner::saveReportTo(const QString& path) {
         target += u'.' + settings_.defaultExtension;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QString error;
-    if (!document_.save(target, &error)) {
+    try {
+        document_.save(target);
+    } catch (const TarsellError& error) {
         Messages::inform(QStringLiteral("No se pudo guardar el informe en %1.\n%2")
-                             .arg(QDir::toNativeSeparators(target), error),
+                             .arg(QDir::toNativeSeparators(target), error.message()),
                          kCaption, MessageIcon::Error, this);
         return false;
     }
@@ -469,15 +472,16 @@ ReportPreview* ReportDesigner::preview() {
         window = new ReportPreview(document_.report(), settings_.data, this);
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QString error;
-    if (!window->layOut(&error)) {
-        delete window;
+    try {
+        window->layOut();
+    } catch (const ReportCancelled&) {
         // Cancelled in the progress window: nothing to say, nothing wrong with the report.
-        if (error == ReportRun::kCancelledMessage) {
-            return nullptr;
-        }
-        lastRunError_ = error;
-        Messages::inform(error, QStringLiteral("Vista previa"), MessageIcon::Error, this);
+        delete window;
+        return nullptr;
+    } catch (const TarsellError& error) {
+        delete window;
+        lastRunError_ = error.message();
+        Messages::inform(lastRunError_, QStringLiteral("Vista previa"), MessageIcon::Error, this);
         return nullptr;
     }
     lastRunError_.clear();

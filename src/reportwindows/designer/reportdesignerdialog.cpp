@@ -2,6 +2,7 @@
 
 #include "reportwindows/designer/reportdesignerdialog.h"
 
+#include "core/error.h"
 #include "reports/preview/reportpreview.h"
 #include "widgets/base/messages.h"
 
@@ -18,11 +19,12 @@ void ReportDesignerDialog::designNew() {
 
 void ReportDesignerDialog::designFile(const QString& path) {
     ReportDocument document;
-    QString error;
-    if (!document.open(path, &error)) {
+    try {
+        document.open(path);
+    } catch (const TarsellError& error) {
         // A file that is there but cannot be read is not replaced by an empty report.
-        Messages::inform(error, QStringLiteral("Generador de informes"), MessageIcon::Error,
-                         owner_);
+        Messages::inform(error.message(), QStringLiteral("Generador de informes"),
+                         MessageIcon::Error, owner_);
         return;
     }
     run(document);

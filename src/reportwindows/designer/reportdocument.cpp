@@ -2,6 +2,7 @@
 
 #include "reportwindows/designer/reportdocument.h"
 
+#include "core/error.h"
 #include "reports/engine/reportfile.h"
 
 #include <QFileInfo>
@@ -76,31 +77,24 @@ void ReportDocument::newReport(const QString& fileName) {
     Q_EMIT changed();
 }
 
-bool ReportDocument::open(const QString& path, QString* error) {
+void ReportDocument::open(const QString& path) {
     if (!QFileInfo::exists(path)) {
         newReport(path);
-        return true;
+        return;
     }
-    std::optional<Report> loaded = LoadReport(path, error);
-    if (!loaded) {
-        return false;
-    }
+    Report loaded = LoadReport(path);
     undo_.clear();
     fileName_ = path;
-    report_ = std::move(*loaded);
+    report_ = std::move(loaded);
     Q_EMIT changed();
-    return true;
 }
 
-bool ReportDocument::save(const QString& path, QString* error) {
-    if (!SaveReport(report_, path, error)) {
-        return false;
-    }
+void ReportDocument::save(const QString& path) {
+    SaveReport(report_, path);
     fileName_ = path;
     undo_.setClean();
     Q_EMIT changed();
     Q_EMIT saved(path);
-    return true;
 }
 
 QList<BandRef> ReportDocument::bands() const {
@@ -320,8 +314,13 @@ QByteArray ReportDocument::copy(const QList<ElementRef>& refs) const {
 
 QList<ElementRef> ReportDocument::paste(const BandRef& bandRef, const QByteArray& fragment,
                                         QPointF offsetMm) {
-    const std::optional<Report> parsed = ParseReport(fragment);
-    if (!parsed || !parsed->detail || parsed->detail->elements.isEmpty()) {
+    std::optional<Report> parsed;
+    try {
+        parsed = ParseReport(fragment);
+    } catch (const TarsellError&) {
+        return {};  // what the clipboard holds is not a piece of a report
+    }
+    if (!parsed->detail || parsed->detail->elements.isEmpty()) {
         return {};
     }
     Report after = report_;

@@ -50,11 +50,12 @@ public:
     static Report emptyReport();
     // Starts afresh on an empty report called after `fileName` (may be empty).
     void newReport(const QString& fileName = QString());
-    // Loads a file; a file that does not exist gives an empty report under its name. False and
-    // a Spanish message when the file is there but cannot be read (nothing changes then).
-    bool open(const QString& path, QString* error = nullptr);
-    // Writes the whole file or nothing, then marks the report saved under that path.
-    bool save(const QString& path, QString* error = nullptr);
+    // Loads a file; a file that does not exist gives an empty report under its name. Throws
+    // TarsellError when the file is there but cannot be read (nothing changes then).
+    void open(const QString& path);
+    // Writes the whole file or nothing, then marks the report saved under that path; throws
+    // TarsellError when it cannot be written (the report stays unsaved).
+    void save(const QString& path);
 
     // The bands in the order they are stacked on the page.
     QList<BandRef> bands() const;

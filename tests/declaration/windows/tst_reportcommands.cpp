@@ -272,7 +272,7 @@ private Q_SLOTS:
         const reports::Report report = testing::HaciendaEdgesReport();
         QVERIFY(QDir().mkpath(Folders().reports));
         const QString file = QStringLiteral("casos.QR2");
-        QVERIFY(reports::SaveReport(report, Folders().reports + u'/' + file));
+        QVERIFY_THROWS_NO_EXCEPTION(reports::SaveReport(report, Folders().reports + u'/' + file));
 
         reports::ReportPreview* preview = PreviewRegisterReport(file, register_->module(), nullptr);
         QVERIFY(preview);

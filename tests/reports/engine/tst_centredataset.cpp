@@ -9,6 +9,7 @@
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
+#include "throwsmessage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -94,10 +95,9 @@ private Q_SLOTS:
         const Report report = CentreReport();
         DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
         ReportRun run(report, data);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         const QString pdf = dir_->filePath(QStringLiteral("centro.pdf"));
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("ESCUELA INFANTIL EL TRÉBOL")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("NIF B12345674")), qPrintable(text));
@@ -116,8 +116,7 @@ private Q_SLOTS:
         ReportRun overModel(report, &records);
         overModel.setOneRowSource(window);
         for (ReportRun* run : {&overWindow, &overModel}) {
-            QString error;
-            QVERIFY2(run->layOut(&error), qPrintable(error));
+            QVERIFY_THROWS_NO_EXCEPTION(run->layOut());
             const PlacedBand& title = run->page(0).bands.front();
             QCOMPARE(run->elementText(report.titleBand->elements[0], title, 0),
                      QStringLiteral("ESCUELA INFANTIL EL TRÉBOL"));
@@ -130,8 +129,7 @@ private Q_SLOTS:
         report.titleBand->elements[1] = Expression(QStringLiteral("centro.nif"), 7);
         DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
         ReportRun run(report, data);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         const PlacedBand& title = run.page(0).bands.front();
         QCOMPARE(run.elementText(report.titleBand->elements[0], title, 0), QString());
         QCOMPARE(run.elementText(report.titleBand->elements[1], title, 0), QString());
@@ -143,9 +141,7 @@ private Q_SLOTS:
         report.titleBand->elements[0] = Field(QStringLiteral("colegio.nombre"), 0);
         DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
         ReportRun run(report, data);
-        QString error;
-        QVERIFY(!run.layOut(&error));
-        QVERIFY2(error.contains(QStringLiteral("«colegio.nombre»")), qPrintable(error));
+        QVERIFY_THROWS_MESSAGE(run.layOut(), QStringLiteral("«colegio.nombre»"));
     }
 
     // The months the deduction counts, as the year check counts them: born 14/03/2023, in
@@ -172,8 +168,7 @@ private Q_SLOTS:
         report.detail = Band(7, {Expression(expression, 0)});
         DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
         ReportRun run(report, data);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         const PlacedBand& detail = run.page(0).bands.front();
         QCOMPARE(run.elementText(report.detail->elements[0], detail, 0), months);
     }
@@ -209,15 +204,13 @@ private Q_SLOTS:
         report.titleBand = Band(20, {logo});
         // The field is kept in the file.
         const QString file = dir_->filePath(QStringLiteral("logo.QR2"));
-        QVERIFY(SaveReport(report, file));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(report, file));
         const std::optional<Report> loaded = LoadReport(file);
-        QVERIFY(loaded);
         QCOMPARE(loaded->titleBand->elements.first().field, QStringLiteral("centro.logo"));
 
         DatabaseDataSource data(*store_, store_->database(), QDate(2026, 1, 15));
         ReportRun run(*loaded, data);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QImage page(794, 1123, QImage::Format_RGB32);  // A4 at 96 dpi
         page.fill(Qt::white);
         {

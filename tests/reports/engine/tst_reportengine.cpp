@@ -8,6 +8,7 @@
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
+#include "throwsmessage.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -84,13 +85,12 @@ QStringList Texts(const ReportRun& run, const ReportBand& band, int element) {
 // A data source with no data sets at all but the ones a test gives.
 class FixedDataSource : public ReportDataSource {
 public:
-    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&, const DataRequest&,
-                                             QString* error) override {
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&,
+                                             const DataRequest&) override {
         if (name == "hacienda") {
             return MakeModel();
         }
-        *error = QStringLiteral("no existe el conjunto de datos «%1»").arg(name);
-        return nullptr;
+        throw TarsellError(QStringLiteral("no existe el conjunto de datos «%1»").arg(name));
     }
 };
 
@@ -137,8 +137,7 @@ private Q_SLOTS:
         report.detail = Band(5, {Expression("e", expression, format)});
         report.summary = Band(5, {Expression("e", expression, format)});
         ReportRun run(report, model.get());
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), detail);
         QCOMPARE(Texts(run, *report.summary, 0), QStringList{summary});
     }
@@ -153,7 +152,7 @@ private Q_SLOTS:
         report.groups << byYear;
         report.detail = Band(5, {});
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         // The header reads the group's first record.
         QCOMPARE(Texts(run, *report.groups[0].header, 0),
                  QStringList({"2024: Ana Gil Sanz", "2025: Pau Vidal Pons"}));
@@ -170,8 +169,7 @@ private Q_SLOTS:
         report.groups << bySize;
         report.detail = Band(5, {Expression("e", "ncompleton")});
         ReportRun run(report, model.get());
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.groups[0].header, 0), QStringList({"Alto", "Bajo"}));
         QCOMPARE(Texts(run, *report.groups[0].footer, 0), QStringList({"2", "1"}));
         QCOMPARE(Texts(run, *report.detail, 0),
@@ -185,7 +183,7 @@ private Q_SLOTS:
         report.detail = Band(5, {Expression("e", "ncompleton")});
         report.summary = Band(5, {Expression("e", "sum(\"total\")")});
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), QStringList{"Ana Gil Sanz"});
         QCOMPARE(Texts(run, *report.summary, 0), QStringList{"120,5"});
     }
@@ -199,13 +197,13 @@ private Q_SLOTS:
         report.detail = Band(5, {Expression("e", "ncompleton"), paid});
         report.detail->printWhen = "total > 100";
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), QStringList({"Ana Gil Sanz", "Pau Vidal Pons"}));
         QCOMPARE(Texts(run, *report.detail, 1), QStringList({"Pagado", "Pagado"}));
 
         report.detail->printWhen.clear();
         ReportRun all(report, model.get());
-        QVERIFY(all.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(all.layOut());
         QCOMPARE(Texts(all, *report.detail, 1), QStringList({"Pagado", "", "Pagado"}));
         // A skipped band takes no room: the records follow each other.
         QCOMPARE(Placed(run, *report.detail)[1].second.topMm, 5.0);
@@ -222,8 +220,7 @@ private Q_SLOTS:
             "if (total > 200) { aviso.text = \"Revisar \" + formato(total, \"#,0.00\"); "
             "aviso.color = \"#c00000\"; }";
         ReportRun run(report, model.get());
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 1), QStringList({"", "Pendiente", "Revisar 300,00"}));
     }
 
@@ -249,7 +246,7 @@ private Q_SLOTS:
         Report report;
         report.detail = Band(5, {check});
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.detail, 0), ticked);
     }
 
@@ -270,7 +267,7 @@ private Q_SLOTS:
         report.detail->canGrow = true;
 
         ReportRun grown(report, model.get());
-        QVERIFY(grown.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(grown.layOut());
         const auto placed = Placed(grown, *report.detail);
         QCOMPARE(placed.size(), std::size_t(30));
         QVERIFY2(placed[0].second.heightMm > 15,
@@ -280,7 +277,7 @@ private Q_SLOTS:
         report.detail->canGrow = false;
         report.detail->elements[0].growWithText = false;
         ReportRun fixed(report, model.get());
-        QVERIFY(fixed.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(fixed.layOut());
         QCOMPARE(fixed.pageCount(), 2);
         QVERIFY(grown.pageCount() > 2);
         for (int page = 0; page < grown.pageCount(); ++page) {
@@ -298,7 +295,7 @@ private Q_SLOTS:
         report.detail = Band(10, {Expression("e", "ncompleton"), note});
         report.detail->canShrink = true;
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QList<double> heights;
         for (const auto& [page, placed] : Placed(run, *report.detail)) {
             heights << placed.heightMm;
@@ -313,7 +310,7 @@ private Q_SLOTS:
         report.detail = Band(50, {Expression("e", "ncompleton")});
         report.detail->startNewPage = true;
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 3);
         const auto placed = Placed(run, *report.detail);
         QCOMPARE(placed[0].first, 0);
@@ -337,12 +334,12 @@ private Q_SLOTS:
         report.groups << byYear;
         report.detail = Band(40, {});
         ReportRun loose(report, model.get());
-        QVERIFY(loose.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(loose.layOut());
         QCOMPARE(Placed(loose, *report.groups[0].header)[1].first, 0);
 
         report.groups[0].header->keepTogether = true;
         ReportRun kept(report, model.get());
-        QVERIFY(kept.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(kept.layOut());
         const auto headers = Placed(kept, *report.groups[0].header);
         QCOMPARE(headers[1].first, 1);
         QCOMPARE(headers[1].second.topMm, 0.0);
@@ -367,12 +364,11 @@ private Q_SLOTS:
         report.titleBand = Band(10, {rich, frame});
         report.titleBand->canGrow = true;
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QVERIFY(run.page(0).bands[0].heightMm > 20);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("carta.pdf");
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QString text = PdfText(pdf).simplified();
         QVERIFY2(text.contains("que la familia ha pagado todas las cuotas"), qPrintable(text));
         QVERIFY(text.contains("Segundo párrafo"));
@@ -406,8 +402,7 @@ private Q_SLOTS:
         report.detail = Band(5, {Expression("calc", expression)});
         report.detail->script = bandScript;
         ReportRun run(report, model.get());
-        QString error;
-        QVERIFY(!run.layOut(&error));
+        const QString error = ThrownMessage([&] { run.layOut(); });
         QCOMPARE(run.pageCount(), 0);
         QVERIFY2(error.startsWith("El informe «Listado» no puede imprimirse"), qPrintable(error));
         for (const QString& mention : mentions) {
@@ -422,8 +417,7 @@ private Q_SLOTS:
         report.dataSet = "cuotas";
         report.detail = Band(5, {});
         ReportRun run(report, data);
-        QString error;
-        QVERIFY(!run.layOut(&error));
+        const QString error = ThrownMessage([&] { run.layOut(); });
         QVERIFY2(error.contains("«cuotas»"), qPrintable(error));
     }
 
@@ -434,12 +428,11 @@ private Q_SLOTS:
         report.detail->script = "while (true) {}";
         ReportRun run(report, model.get());
         run.setScriptTimeLimit(200ms);
-        QString error;
-        QVERIFY(!run.layOut(&error));
+        const QString error = ThrownMessage([&] { run.layOut(); });
         QVERIFY2(error.contains("bucle sin fin"), qPrintable(error));
         // The engine is usable again afterwards.
         report.detail->script = "var x = 1;";
-        QVERIFY(run.layOut(&error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
     }
 
     void scriptsReachNoFilesNetworkOrProcesses_data() {
@@ -455,8 +448,7 @@ private Q_SLOTS:
         Report report;
         report.summary = Band(5, {Expression("e", QStringLiteral("typeof %1").arg(name))});
         ReportRun run(report, model.get());
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(Texts(run, *report.summary, 0), QStringList{"undefined"});
     }
 
@@ -501,14 +493,13 @@ private Q_SLOTS:
         set.name = "cuotas";
         set.sql = sql;
         set.database = file;
-        QString error;
-        const auto model = RunReadOnlyQuery(QSqlDatabase(), set, &error);
+        std::unique_ptr<QAbstractItemModel> model;
+        const QString error = ThrownMessage([&] { model = RunReadOnlyQuery(QSqlDatabase(), set); });
+        QCOMPARE(error, expected);
         QCOMPARE(model != nullptr, expected.isEmpty());
-        if (expected.isEmpty()) {
+        if (model) {
             QCOMPARE(model->rowCount(), 2);
             QCOMPARE(model->index(0, 0).data().toString(), QString("Eva"));
-        } else {
-            QCOMPARE(error, expected);
         }
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "comprobar");
@@ -523,6 +514,54 @@ private Q_SLOTS:
             QCOMPARE(version.value(0).toInt(), 0);
         }
         QSqlDatabase::removeDatabase("comprobar");
+    }
+
+    // Scripts read the declaration records as they show: an empty text as "", a missing
+    // number or date as null (0 in a sum, nothing when printed); the helpers keep their
+    // meaning beside fields of the same name (`fecha` and the field «Fecha»).
+    void scriptsReadTheRecordsAsTheyShow_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("texto vacío") << "nombren + \" \" + nombrem + \"|\""
+                                     << "Ana |";
+        QTest::newRow("texto vacío por su nombre") << "\"[\" + campo(\"2apell\") + \"]\""
+                                                   << "[]";
+        QTest::newRow("texto vacío comparado") << "nombrem == \"\" ? \"sin madre\" : nombrem"
+                                               << "sin madre";
+        QTest::newRow("mínimo de textos vacíos") << "\"[\" + min(\"nombrem\") + \"]\""
+                                                 << "[]";
+        QTest::newRow("número que falta") << "Mens"
+                                          << "";
+        QTest::newRow("número que falta en una suma") << "Mens + Ene"
+                                                      << "12";
+        QTest::newRow("número que falta con máscara") << "formato(Mens, \"#,0.00\")"
+                                                      << "";
+        QTest::newRow("fecha que falta") << "\"[\" + fecha(Fecha) + \"]\""
+                                         << "[]";
+        QTest::newRow("fecha") << "fecha(fecnac)"
+                               << "14/03/2023";
+        QTest::newRow("campo Fecha") << "campo(\"fecha\") === null"
+                                     << "true";
+    }
+    void scriptsReadTheRecordsAsTheyShow() {
+        QFETCH(QString, expression);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const auto store = SqlDeclarationStore::openSqlite(dir.path());
+        DeclarationRecord record;
+        record.setNumber(FieldId::Codnin, 1);
+        record.setNumber(FieldId::Ano, 2025);
+        record.setText(FieldId::nombren, QStringLiteral("Ana"));
+        record.setNumber(FieldId::Ene, 12);
+        record.setDate(FieldId::fecnac, DateValue::fromDate(QDate(2023, 3, 14)));
+        store->insert(record);
+        Report report;
+        report.dataSet = "hacienda";
+        report.detail = Band(5, {Expression("e", expression)});
+        DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
+        ReportRun run(report, data);
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
+        QCOMPARE(Texts(run, *report.detail, 0), QStringList{text});
     }
 
     void haciendaRunPrintsEachRecordsAmounts() {
@@ -561,11 +600,10 @@ private Q_SLOTS:
 
         DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
         ReportRun run(report, data);
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 2);
         const QString pdf = dir.filePath("certificados.pdf");
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         const QStringList pages = PdfText(pdf).split(u'\f');
         // The default order is the code's: Marc (3) first.
         QVERIFY2(pages[0].contains("Marc Soler") && pages[0].contains("98,25"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "reports/engine/reportfile.h"
+#include "throwsmessage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 
 using namespace tarsell;
 using namespace tarsell::reports;
+using tarsell::testing::ThrownMessage;
 
 namespace {
 
@@ -110,29 +112,27 @@ private Q_SLOTS:
     void roundTripKeepsEverything() {
         const Report original = SampleReport();
         const QByteArray written = SerializeReport(original);
-        QString error;
-        const std::optional<Report> read = ParseReport(written, &error);
-        QVERIFY2(read, qPrintable(error));
-        QCOMPARE(read->title, original.title);
-        QCOMPARE(read->page.sheetSizeMm(), QSizeF(210, 148));
-        QCOMPARE(read->page.marginsMm, original.page.marginsMm);
-        QCOMPARE(read->sortFields, original.sortFields);
-        QCOMPARE(read->titleBand->elements[0].text, original.titleBand->elements[0].text);
-        QCOMPARE(read->titleBand->elements[0].alignment, Qt::AlignHCenter | Qt::AlignTop);
-        QVERIFY(read->titleBand->elements[0].font.bold());
-        QCOMPARE(read->titleBand->elements[1].imageData, original.titleBand->elements[1].imageData);
-        QCOMPARE(read->groups.size(), 1);
-        QVERIFY(read->groups[0].newPage);
-        QCOMPARE(read->groups[0].footer->elements[0].aggregate, SummaryKind::Sum);
-        QCOMPARE(read->groups[0].footer->elements[0].format, QStringLiteral("#,0.00"));
-        QCOMPARE(read->pageFooter->elements[0].system, SystemValue::PageOfPages);
-        QCOMPARE(read->pageFooter->elements[1].color, QColor("#336699"));
-        QCOMPARE(read->filter, original.filter);
-        QCOMPARE(read->dataSets.size(), 2);
-        QCOMPARE(read->dataSets[0].sql, original.dataSets[0].sql);
-        QCOMPARE(read->dataSets[1].table, QStringLiteral("alumnos"));
-        QCOMPARE(read->dataSets[1].database, QStringLiteral("/datos/otro.db"));
-        const ReportBand& detail = *read->detail;
+        const Report read = ParseReport(written);
+        QCOMPARE(read.title, original.title);
+        QCOMPARE(read.page.sheetSizeMm(), QSizeF(210, 148));
+        QCOMPARE(read.page.marginsMm, original.page.marginsMm);
+        QCOMPARE(read.sortFields, original.sortFields);
+        QCOMPARE(read.titleBand->elements[0].text, original.titleBand->elements[0].text);
+        QCOMPARE(read.titleBand->elements[0].alignment, Qt::AlignHCenter | Qt::AlignTop);
+        QVERIFY(read.titleBand->elements[0].font.bold());
+        QCOMPARE(read.titleBand->elements[1].imageData, original.titleBand->elements[1].imageData);
+        QCOMPARE(read.groups.size(), 1);
+        QVERIFY(read.groups[0].newPage);
+        QCOMPARE(read.groups[0].footer->elements[0].aggregate, SummaryKind::Sum);
+        QCOMPARE(read.groups[0].footer->elements[0].format, QStringLiteral("#,0.00"));
+        QCOMPARE(read.pageFooter->elements[0].system, SystemValue::PageOfPages);
+        QCOMPARE(read.pageFooter->elements[1].color, QColor("#336699"));
+        QCOMPARE(read.filter, original.filter);
+        QCOMPARE(read.dataSets.size(), 2);
+        QCOMPARE(read.dataSets[0].sql, original.dataSets[0].sql);
+        QCOMPARE(read.dataSets[1].table, QStringLiteral("alumnos"));
+        QCOMPARE(read.dataSets[1].database, QStringLiteral("/datos/otro.db"));
+        const ReportBand& detail = *read.detail;
         QVERIFY(detail.canGrow && detail.keepTogether && detail.startNewPage && !detail.canShrink);
         QCOMPARE(detail.printWhen, original.detail->printWhen);
         QCOMPARE(detail.script, original.detail->script);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(detail.elements[2].kind, ElementKind::CheckMark);
         QCOMPARE(detail.elements[2].field, QStringLiteral("Ene1"));
         // Saving what was read writes the same bytes again.
-        QCOMPARE(SerializeReport(*read), written);
+        QCOMPARE(SerializeReport(read), written);
     }
 
     void unknownElementsAreWrittenBack() {
@@ -161,31 +161,24 @@ private Q_SLOTS:
   <band type="watermark-band" height="3"/>
 </tarsell-report>
 )";
-        QString error;
-        const std::optional<Report> report = ParseReport(newer, &error);
-        QVERIFY2(report, qPrintable(error));
-        QCOMPARE(report->detail->elements.size(), 1);
-        QCOMPARE(report->detail->elements[0].text, QStringLiteral("Hola"));
-        const QString saved = QString::fromUtf8(SerializeReport(*report));
+        const Report report = ParseReport(newer);
+        QCOMPARE(report.detail->elements.size(), 1);
+        QCOMPARE(report.detail->elements[0].text, QStringLiteral("Hola"));
+        const QString saved = QString::fromUtf8(SerializeReport(report));
         QVERIFY(saved.contains(QStringLiteral("<text>BORRADOR</text>")));
         QVERIFY(saved.contains(QStringLiteral("<watermark opacity=\"0.3\">")));
         QVERIFY(saved.contains(QStringLiteral("<shadow dx=\"1\"/>")));
         QVERIFY(saved.contains(QStringLiteral("kind=\"ean13\">123</barcode>")));
         QVERIFY(saved.contains(QStringLiteral("type=\"watermark-band\"")));
         // And once more: nothing doubles or disappears.
-        const std::optional<Report> again = ParseReport(saved.toUtf8());
-        QVERIFY(again);
-        QCOMPARE(QString::fromUtf8(SerializeReport(*again)), saved);
+        QCOMPARE(QString::fromUtf8(SerializeReport(ParseReport(saved.toUtf8()))), saved);
     }
 
     void saveAndLoadThroughAFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("C003 - Tarsell.QR2");
-        QString error;
-        QVERIFY2(SaveReport(SampleReport(), path, &error), qPrintable(error));
-        const std::optional<Report> loaded = LoadReport(path, &error);
-        QVERIFY2(loaded, qPrintable(error));
-        QCOMPARE(loaded->title, SampleReport().title);
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(SampleReport(), path));
+        QCOMPARE(LoadReport(path).title, SampleReport().title);
         QCOMPARE(ReadReportTitle(path), SampleReport().title);
     }
 
@@ -206,9 +199,14 @@ private Q_SLOTS:
     }
     void badFilesAreRefusedWithAMessage() {
         QFETCH(QByteArray, content);
-        QString error;
-        QVERIFY(!ParseReport(content, &error));
-        QVERIFY(!error.isEmpty());
+        bool refused = false;
+        try {
+            ParseReport(content);
+        } catch (const TarsellError& error) {
+            refused = true;
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(refused);
     }
 
     void titleIsReadFromTheHead_data() {
@@ -247,13 +245,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = WriteFile(dir, "antiguo");
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        QString error;
-        const bool saved = SaveReport(SampleReport(), path, &error);
+        const QString error = ThrownMessage([&] { SaveReport(SampleReport(), path); });
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (saved) {
+        if (error.isEmpty()) {
             QSKIP("El usuario puede escribir en una carpeta de solo lectura (root).");
         }
-        QVERIFY(!error.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("antiguo"));

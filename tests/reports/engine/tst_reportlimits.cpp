@@ -8,6 +8,7 @@
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportrun.h"
 #include "testserver.h"
+#include "throwsmessage.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 
 using namespace tarsell;
 using namespace tarsell::reports;
+using tarsell::testing::ThrownMessage;
 using namespace std::chrono_literals;
 
 namespace {
@@ -227,9 +229,7 @@ private Q_SLOTS:
         run.setProgress([&](int done, int total) {
             return done == 0 && total == 0 && ++asked < 3;  // busy while the query runs
         });
-        QString error;
-        QVERIFY(!run.layOut(&error));
-        QCOMPARE(error, ReportRun::kCancelledMessage);
+        QVERIFY_THROWS_EXCEPTION(ReportCancelled, run.layOut());
         QCOMPARE(asked, 3);
     }
 
@@ -285,16 +285,17 @@ private:
             return QStringLiteral("no se pudo escribir ") + path;
         file.write(ReportXml(sql, elements));
         file.close();
-        QString error;
-        const std::optional<Report> report = LoadReport(path, &error);
-        if (!report)
-            return QStringLiteral("no se cargó: ") + error;
+        std::optional<Report> report;
+        try {
+            report = LoadReport(path);
+        } catch (const TarsellError& error) {
+            return QStringLiteral("no se cargó: ") + error.message();
+        }
         DatabaseDataSource data(store, store.database(), QDate(2026, 1, 15));
         ReportRun run(*report, data);
         run.setLimits(limits);
-        if (run.layOut(&error))
-            return QStringLiteral("se imprimió");
-        return error;
+        const QString error = ThrownMessage([&] { run.layOut(); });
+        return error.isEmpty() ? QStringLiteral("se imprimió") : error;
     }
 
     QTemporaryDir dir_;  // the report and the files it must not make

@@ -4,6 +4,7 @@
 #include "reports/engine/reportformat.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
+#include "throwsmessage.h"
 
 #include <QProcess>
 #include <QStandardItemModel>
@@ -132,8 +133,7 @@ private Q_SLOTS:
         report.groups << year;
         report.sortFields = {"Codnin"};
         ReportRun run(report, model.get());
-        QString error;
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 1);
         const QStringList expected{"Listado de declaraciones",
                                    "Código",
@@ -188,7 +188,7 @@ private Q_SLOTS:
         const auto model = MakeModel(rows);
         const Report report = Listing();
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), pages);
         int details = 0;
         for (int page = 0; page < run.pageCount(); ++page) {
@@ -217,7 +217,7 @@ private Q_SLOTS:
         year.header = Band(6, {Field("Ano")});
         report.groups << year;
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 3);
         QVERIFY(PageTexts(run, 0).contains("2022"));
         QVERIFY(PageTexts(run, 2).contains("2024"));
@@ -231,7 +231,7 @@ private Q_SLOTS:
              {static_cast<const QAbstractItemModel*>(model.get()),
               static_cast<const QAbstractItemModel*>(nullptr)}) {
             ReportRun run(report, source);
-            QVERIFY(run.layOut());
+            QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
             QCOMPARE(run.pageCount(), 1);
             const QStringList texts = PageTexts(run, 0);
             QVERIFY(texts.contains("Listado de declaraciones"));
@@ -246,8 +246,7 @@ private Q_SLOTS:
         Report report = Listing();
         report.summary->elements << Field("importe_total");
         ReportRun run(report, model.get());
-        QString error;
-        QVERIFY(!run.layOut(&error));
+        const QString error = ThrownMessage([&] { run.layOut(); });
         QVERIFY2(error.contains("«importe_total»"), qPrintable(error));
         QVERIFY2(error.contains("resumen"), qPrintable(error));
         QCOMPARE(run.pageCount(), 0);
@@ -266,9 +265,7 @@ private Q_SLOTS:
             [&] { QCOMPARE(total, 1000); }();
             return ++calls < 2 && done < total;
         });
-        QString error;
-        QVERIFY(!run.layOut(&error));
-        QCOMPARE(error, ReportRun::kCancelledMessage);
+        QVERIFY_THROWS_EXCEPTION(ReportCancelled, run.layOut());
         QCOMPARE(run.pageCount(), 0);
         QCOMPARE(calls, 2);
     }
@@ -286,12 +283,11 @@ private Q_SLOTS:
         const auto model = MakeModel(rows);
         const Report report = Listing();
         ReportRun run(report, model.get());
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), 2);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("listado.pdf");
-        QString error;
-        QVERIFY2(WriteReportPdf(run, pdf, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
         QProcess process;
         process.start(pdftotext, {"-layout", pdf, "-"});
         QVERIFY(process.waitForFinished(30000));
@@ -309,12 +305,12 @@ private Q_SLOTS:
     void pdfFailureLeavesNoFile() {
         const Report report = Listing();
         ReportRun run(report, nullptr);
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QTemporaryDir dir;
         const QString pdf = dir.filePath("no-existe/listado.pdf");
-        QString error;
-        QVERIFY(!WriteReportPdf(run, pdf, &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(ThrownMessage([&] { WriteReportPdf(run, pdf); }),
+                 QStringLiteral("No se pudo escribir el fichero listado.pdf: no existe la carpeta "
+                                "en la que se guarda."));
         QVERIFY(!QFile::exists(pdf));
     }
 };

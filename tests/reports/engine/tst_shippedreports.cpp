@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/error.h"
 #include "register/centredata.h"
 #include "register/fields.h"
 #include "reports/engine/reportdata.h"
@@ -99,11 +100,10 @@ public:
     CentreData data;
 
     using ReportDataSource::open;
-    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&, const DataRequest&,
-                                             QString* error) override {
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&,
+                                             const DataRequest&) override {
         if (name != kCentreDataSet) {
-            *error = QStringLiteral("no existe el conjunto de datos «%1»").arg(name);
-            return nullptr;
+            throw TarsellError(QStringLiteral("no existe el conjunto de datos «%1»").arg(name));
         }
         return std::make_unique<ValueTableModel>(CentreColumns(), CentreRow(data));
     }
@@ -174,14 +174,12 @@ private Q_SLOTS:
         model_.clear();
         FillRegister(model_, copies);
         QCOMPARE(ReadReportTitle(ShippedReport(file)), title);
-        QString error;
-        const std::optional<Report> report = LoadReport(ShippedReport(file), &error);
-        QVERIFY2(report, qPrintable(error));
-        QCOMPARE(report->page.landscape, landscape);
-        QCOMPARE(report->dataSet, QStringLiteral("hacienda"));
-        ReportRun run(*report, &model_);
+        const Report report = LoadReport(ShippedReport(file));
+        QCOMPARE(report.page.landscape, landscape);
+        QCOMPARE(report.dataSet, QStringLiteral("hacienda"));
+        ReportRun run(report, &model_);
         run.setOneRowSource(centre_);
-        QVERIFY2(run.layOut(&error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), pages);
     }
 
@@ -194,11 +192,10 @@ private Q_SLOTS:
     // Every element of a shipped report is one this version reads and prints.
     void areReadWhole() {
         QFETCH(QString, file);
-        const std::optional<Report> report = LoadReport(ShippedReport(file));
-        QVERIFY(report);
-        QVERIFY(report->unknownXml.isEmpty());
-        for (const auto* band : {&report->titleBand, &report->pageHeader, &report->detail,
-                                 &report->pageFooter, &report->summary}) {
+        const Report report = LoadReport(ShippedReport(file));
+        QVERIFY(report.unknownXml.isEmpty());
+        for (const auto* band : {&report.titleBand, &report.pageHeader, &report.detail,
+                                 &report.pageFooter, &report.summary}) {
             QVERIFY(!*band || (*band)->unknownXml.isEmpty());
         }
     }
@@ -362,19 +359,18 @@ private:
     };
     // Empty when it printed; otherwise why not.
     QString print(const QString& file, Printed& printed) {
-        QString error;
-        printed.report = LoadReport(ShippedReport(file), &error);
-        if (!printed.report) {
-            return error.isEmpty() ? QStringLiteral("no se pudo leer ") + file : error;
+        try {
+            printed.report = LoadReport(ShippedReport(file));
+            printed.run = std::make_unique<ReportRun>(*printed.report, &model_);
+            printed.run->setOneRowSource(centre_);
+            printed.run->layOut();
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
+            WriteReportPdf(*printed.run, pdf);
+            printed.text = PdfText(pdf);
+        } catch (const TarsellError& failure) {
+            return failure.message();
         }
-        printed.run = std::make_unique<ReportRun>(*printed.report, &model_);
-        printed.run->setOneRowSource(centre_);
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
-        if (!printed.run->layOut(&error) || !WriteReportPdf(*printed.run, pdf, &error)) {
-            return error;
-        }
-        printed.text = PdfText(pdf);
         return {};
     }
 

@@ -130,7 +130,7 @@ private Q_SLOTS:
     void opensMaximisedAndNotModal() {
         QTemporaryDir dir;
         const QString path = dir.filePath("C003 - Tarsell.QR2");
-        QVERIFY(SaveReport(ThreePageListing(), path));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(ThreePageListing(), path));
         QPointer<ReportPreview> preview = PreviewReportFile(path, &model_);
         QVERIFY(preview);
         QVERIFY(preview->isWindow());
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
     void navigatesPages() {
         ReportPreview preview(ThreePageListing(), &model_);
-        QVERIFY(preview.layOut(nullptr));
+        QVERIFY_THROWS_NO_EXCEPTION(preview.layOut());
         auto* pageBox = preview.findChild<QSpinBox*>("pagina");
         QVERIFY(pageBox);
         QCOMPARE(pageBox->maximum(), 3);  // 5 records of 100 mm: 2 per A4 page
@@ -188,7 +188,7 @@ private Q_SLOTS:
         report.detail = detail;
         QStandardItemModel one(1, 1);
         ReportRun run(report, &one);
-        QVERIFY(run.layOut());
+        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
 
         const auto [fineFirst, fineLast] = InkColumns(PageImage(run, 0, 600));
         const auto [first, last] = InkColumns(PageImage(run, 0, dotsPerInch));
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void zoomSizesTheSheet() {
         ReportPreview preview(ThreePageListing(), &model_);
-        QVERIFY(preview.layOut(nullptr));
+        QVERIFY_THROWS_NO_EXCEPTION(preview.layOut());
         auto* sheet = preview.findChild<QLabel*>("hoja");
         preview.setZoom(100);
         const int width100 = sheet->width();
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QFETCH(int, from);
         QFETCH(int, expected);
         ReportPreview preview(ThreePageListing(), &model_);
-        QVERIFY(preview.layOut(nullptr));
+        QVERIFY_THROWS_NO_EXCEPTION(preview.layOut());
         preview.show();
         preview.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&preview));
@@ -272,7 +272,7 @@ private Q_SLOTS:
     void exportsThePagesToTheChosenPdf() {
         QTemporaryDir dir;
         ReportPreview preview(ThreePageListing(), &model_);
-        QVERIFY(preview.layOut(nullptr));
+        QVERIFY_THROWS_NO_EXCEPTION(preview.layOut());
         QString caption;
         QTimer answer;
         connect(&answer, &QTimer::timeout, [&] {
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void thumbnailsArePaintedWhenSeen() {
         FillNames(model_, 120);  // 60 pages
         ReportPreview preview(ThreePageListing(), &model_);
-        QVERIFY(preview.layOut(nullptr));
+        QVERIFY_THROWS_NO_EXCEPTION(preview.layOut());
         preview.resize(1000, 700);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -327,7 +327,7 @@ private Q_SLOTS:
         FillNames(model_, 2000);
         QTemporaryDir dir;
         const QString path = dir.filePath("C003 - Tarsell.QR2");
-        QVERIFY(SaveReport(ThreePageListing(), path));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(ThreePageListing(), path));
         bool cancelled = false;
         QTimer::singleShot(0, [&cancelled] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -359,7 +359,7 @@ private Q_SLOTS:
                                 "n) SELECT count(*) AS ncompleton FROM n",
                                 {}});
         const QString path = dir.filePath("sin fin.QR2");
-        QVERIFY(SaveReport(report, path));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveReport(report, path));
         DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15));
         ReportLimits limits;
         limits.queryTime = std::chrono::seconds(30);

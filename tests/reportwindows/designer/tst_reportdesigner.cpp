@@ -47,7 +47,8 @@ void TestReportDesigner::insertFromThePaletteAndSave() {
     QTemporaryDir dir;
     const QString path = dir.filePath("saludo.QR2");
     ReportDocument document;
-    QVERIFY(document.open(path));  // not there yet: a new report under that name
+    QVERIFY_THROWS_NO_EXCEPTION(
+        document.open(path));  // not there yet: a new report under that name
     DesignerSettings settings;
     settings.folder = dir.path();
     ReportDesigner designer(document, settings);
@@ -76,10 +77,10 @@ void TestReportDesigner::insertFromThePaletteAndSave() {
 
     designer.action(QStringLiteral("guardar"))->trigger();
     QVERIFY(!document.isModified());
-    const std::optional<Report> saved = LoadReport(path);
-    QVERIFY(saved && saved->detail);
-    QCOMPARE(saved->detail->elements.size(), 1);
-    const ReportElement& label = saved->detail->elements[0];
+    const Report saved = LoadReport(path);
+    QVERIFY(saved.detail);
+    QCOMPARE(saved.detail->elements.size(), 1);
+    const ReportElement& label = saved.detail->elements[0];
     QCOMPARE(label.kind, ElementKind::Label);
     QCOMPARE(label.text, QStringLiteral("Hola"));
     QCOMPARE(label.geometryMm.x(), 20.0);  // on the grid
@@ -130,7 +131,7 @@ void TestReportDesigner::closingWithChangesAsks() {
     QFETCH(bool, saved);
     QTemporaryDir dir;
     ReportDocument document;
-    QVERIFY(document.open(dir.filePath("cambios.QR2")));
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(dir.filePath("cambios.QR2")));
     document.setTitle("Con cambios");
     ReportDesigner designer(document, DesignerSettings{});
     designer.show();

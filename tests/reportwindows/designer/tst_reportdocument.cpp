@@ -2,6 +2,7 @@
 
 #include "reports/engine/reportfile.h"
 #include "reportwindows/designer/reportdocument.h"
+#include "throwsmessage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,21 +83,17 @@ private Q_SLOTS:
     }
     void shippedReportsKeepEverything() {
         QFETCH(QString, file);
-        QString error;
-        std::optional<Report> expected = LoadReport(file, &error);
-        QVERIFY2(expected, qPrintable(error));
-        QVERIFY(expected->detail && !expected->detail->elements.isEmpty());
-        expected->detail->elements[0].geometryMm.translate(2, 1);
+        Report expected = LoadReport(file);
+        QVERIFY(expected.detail && !expected.detail->elements.isEmpty());
+        expected.detail->elements[0].geometryMm.translate(2, 1);
 
         ReportDocument document;
-        QVERIFY2(document.open(file, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(document.open(file));
         document.moveElements({kA}, QPointF(2, 1));
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("copia.QR2"));
-        QVERIFY2(document.save(saved, &error), qPrintable(error));
-        const std::optional<Report> reloaded = LoadReport(saved, &error);
-        QVERIFY2(reloaded, qPrintable(error));
-        QCOMPARE(SerializeReport(*reloaded), SerializeReport(*expected));
+        QVERIFY_THROWS_NO_EXCEPTION(document.save(saved));
+        QCOMPARE(SerializeReport(LoadReport(saved)), SerializeReport(expected));
     }
 
     void editsAreUndoneAndRedone_data();
@@ -219,9 +216,9 @@ void TestReportDocument::editsAreUndoneAndRedone() {
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath("listado.QR2");
-    QVERIFY(SaveReport(fixture(), path));
+    QVERIFY_THROWS_NO_EXCEPTION(SaveReport(fixture(), path));
     ReportDocument document;
-    QVERIFY(document.open(path));
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(path));
     const QByteArray original = SerializeReport(document.report());
     QVERIFY(!document.isModified());
 
@@ -240,13 +237,13 @@ void TestReportDocument::editsAreUndoneAndRedone() {
 void TestReportDocument::clipboardFragmentIsReportXml() {
     ReportDocument document;
     QTemporaryDir dir;
-    QVERIFY(SaveReport(fixture(), dir.filePath("a.QR2")));
-    QVERIFY(document.open(dir.filePath("a.QR2")));
+    QVERIFY_THROWS_NO_EXCEPTION(SaveReport(fixture(), dir.filePath("a.QR2")));
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(dir.filePath("a.QR2")));
     const QByteArray fragment = document.copy({kB});
-    const std::optional<Report> parsed = ParseReport(fragment);
-    QVERIFY(parsed && parsed->detail);
-    QCOMPARE(parsed->detail->elements.size(), 1);
-    QCOMPARE(parsed->detail->elements[0].text, QStringLiteral("B"));
+    const Report parsed = ParseReport(fragment);
+    QVERIFY(parsed.detail);
+    QCOMPARE(parsed.detail->elements.size(), 1);
+    QCOMPARE(parsed.detail->elements[0].text, QStringLiteral("B"));
     // What is not a fragment pastes nothing and changes nothing.
     QVERIFY(document.paste(kDetail, "<no/>").isEmpty());
     QVERIFY(!document.isModified());
@@ -299,12 +296,12 @@ void TestReportDocument::saveAndReloadGiveTheSameReport() {
     document.insertElement({BandSlot::Summary}, sum);
     QCOMPARE(SerializeReport(document.report()), SerializeReport(report));
 
-    QVERIFY(document.save(path));
+    QVERIFY_THROWS_NO_EXCEPTION(document.save(path));
     QCOMPARE(saved.count(), 1);
     QCOMPARE(saved.at(0).at(0).toString(), path);
     QVERIFY(!document.isModified());
     ReportDocument reloaded;
-    QVERIFY(reloaded.open(path));
+    QVERIFY_THROWS_NO_EXCEPTION(reloaded.open(path));
     QCOMPARE(SerializeReport(reloaded.report()), SerializeReport(report));
     QCOMPARE(reloaded.fileName(), path);
 }
@@ -314,7 +311,7 @@ void TestReportDocument::missingFileOpensAsEmptyNewReport() {
     const QString path = dir.filePath("nuevo.QR2");
     ReportDocument document;
     document.insertElement(kDetail, label("x", {0, 0, 5, 5}));
-    QVERIFY(document.open(path));
+    QVERIFY_THROWS_NO_EXCEPTION(document.open(path));
     QCOMPARE(document.fileName(), path);
     QCOMPARE(SerializeReport(document.report()), SerializeReport(ReportDocument::emptyReport()));
     QVERIFY(!document.isModified());
@@ -330,9 +327,8 @@ void TestReportDocument::unreadableFileLeavesTheReportAlone() {
     file.close();
     ReportDocument document;
     document.setTitle("Sin guardar");
-    QString error;
-    QVERIFY(!document.open(path, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY_THROWS_MESSAGE(document.open(path),
+                           QStringLiteral("El fichero no es un informe de Tarsell."));
     QCOMPARE(document.report().title, QStringLiteral("Sin guardar"));
     QVERIFY(document.fileName().isEmpty());
 }

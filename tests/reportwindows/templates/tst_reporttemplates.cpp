@@ -31,7 +31,7 @@ namespace {
 void writeReport(const QString& path, const QString& title) {
     Report report = ReportDocument::emptyReport();
     report.title = title;
-    QVERIFY(SaveReport(report, path));
+    QVERIFY_THROWS_NO_EXCEPTION(SaveReport(report, path));
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -643,7 +643,7 @@ void TestReportTemplates::previewsPrintAsTarsellCliInforme() {
     records.edit();
     records.setNumber(FieldId::Mens, 999);
     QVERIFY(QDir().mkpath(folder_));
-    QVERIFY(SaveReport(testing::HaciendaEdgesReport(), folder_ + "casos.QR2"));
+    QVERIFY_THROWS_NO_EXCEPTION(SaveReport(testing::HaciendaEdgesReport(), folder_ + "casos.QR2"));
     ReportTemplatesBrowser* browser = open();
     focus(*browser, "casos.QR2");
 
