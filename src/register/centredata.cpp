@@ -243,51 +243,67 @@ void CentreStore::save(const CentreData& data) {
     if (const QString problem = data.problem(); !problem.isEmpty()) {
         throw TarsellError(problem);
     }
-    CentreData stored = data;
-    stored.taxId = NormalizeTaxId(data.taxId);
     ensureTable();
-    const QString action = QStringLiteral("guardar los datos del centro en %1").arg(location_);
     if (!db_.transaction()) {
-        FailSql(action, db_.lastError());
+        FailSql(saveAction(), db_.lastError());
     }
     try {
-        QSqlQuery clear(db_);
-        if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(tableName()))) {
-            FailSql(action, clear.lastError());
-        }
-        QSqlQuery insert(db_);
-        if (!insert.prepare(QStringLiteral("INSERT INTO %1 (clave, texto, datos) VALUES (?, ?, ?)")
-                                .arg(tableName()))) {
-            FailSql(action, insert.lastError());
-        }
-        const auto put = [&](const QString& key, const QString& text, const QByteArray& bytes) {
-            if (text.isEmpty() && bytes.isEmpty()) {
-                return;
-            }
-            insert.bindValue(0, key);
-            insert.bindValue(1, text);
-            insert.bindValue(
-                2, bytes.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(bytes));
-            if (!insert.exec()) {
-                FailSql(action, insert.lastError());
-            }
-        };
-        for (const TextItem& item : TextItems()) {
-            put(*item.key, stored.*item.member, {});
-        }
-        put(kEnd,
-            data.authorisationEnd.isValid() ? data.authorisationEnd.toString(Qt::ISODate)
-                                            : QString(),
-            {});
-        put(kKind, KindKey(data.authorisationKind), {});
-        put(kLogo, QString(), data.logoPng);
+        write(data);
         if (!db_.commit()) {
-            FailSql(action, db_.lastError());
+            FailSql(saveAction(), db_.lastError());
         }
     } catch (...) {
         db_.rollback();
         throw;
     }
+}
+
+void CentreStore::saveWithin(const CentreData& data) {
+    if (const QString problem = data.problem(); !problem.isEmpty()) {
+        throw TarsellError(problem);
+    }
+    ensureTable();
+    write(data);
+}
+
+QString CentreStore::saveAction() const {
+    return QStringLiteral("guardar los datos del centro en %1").arg(location_);
+}
+
+void CentreStore::write(const CentreData& data) {
+    CentreData stored = data;
+    stored.taxId = NormalizeTaxId(data.taxId);
+    const QString action = saveAction();
+    QSqlQuery clear(db_);
+    if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(tableName()))) {
+        FailSql(action, clear.lastError());
+    }
+    QSqlQuery insert(db_);
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (clave, texto, datos) VALUES (?, ?, ?)")
+                            .arg(tableName()))) {
+        FailSql(action, insert.lastError());
+    }
+    const auto put = [&](const QString& key, const QString& text, const QByteArray& bytes) {
+        if (text.isEmpty() && bytes.isEmpty()) {
+            return;
+        }
+        insert.bindValue(0, key);
+        insert.bindValue(1, text);
+        insert.bindValue(
+            2, bytes.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(bytes));
+        if (!insert.exec()) {
+            FailSql(action, insert.lastError());
+        }
+    };
+    for (const TextItem& item : TextItems()) {
+        put(*item.key, stored.*item.member, {});
+    }
+    put(kEnd,
+        stored.authorisationEnd.isValid() ? stored.authorisationEnd.toString(Qt::ISODate)
+                                          : QString(),
+        {});
+    put(kKind, KindKey(stored.authorisationKind), {});
+    put(kLogo, QString(), stored.logoPng);
 }
 
 }  // namespace tarsell

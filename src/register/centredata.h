@@ -70,12 +70,17 @@ public:
     // Replaces every item in one transaction; throws TarsellError (nothing written) when the
     // data has a problem or the database refuses it.
     void save(const CentreData& data);
+    // The same inside a transaction the caller holds (a copy of the register being made).
+    void saveWithin(const CentreData& data);
 
     static QString tableName() { return QStringLiteral("centro"); }
 
 private:
     bool isPostgres() const;
     bool tableExists();
+    QString saveAction() const;
+    // Replaces every item; the caller holds the transaction.
+    void write(const CentreData& data);
 
     QSqlDatabase db_;
     QString location_;
