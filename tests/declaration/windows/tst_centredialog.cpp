@@ -5,6 +5,7 @@
 #include "declaration/windows/centredialog.h"
 #include "declaration/windows/optionaldateedit.h"
 #include "declaration/windows/presentationdialog.h"
+#include "declaration/windows/presentationpreviewpanel.h"
 #include "declaration/windows/yearcheckdialog.h"
 #include "register/centredata.h"
 #include "register/datamodule.h"
@@ -202,6 +203,20 @@ private Q_SLOTS:
         QCOMPARE(dialog.codauto()->text(), QStringLiteral("28000001"));
         QCOMPARE(dialog.ffa()->date(), QDate(2030, 6, 30));
         QCOMPARE(dialog.ccaa()->currentText(), QStringLiteral("09 Cataluña."));
+    }
+
+    // The presentation dialog's preview counts what the check window shows, the centre's
+    // warnings too.
+    void thePreviewCountsTheCentresWarnings() {
+        PresentationDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.ano()->setText(QStringLiteral("2026"));
+        PresentationPreviewPanel* panel = dialog.previewPanel();
+        QTRY_VERIFY(!panel->pending());
+        QVERIFY2(panel->checkLabel()->text().startsWith(
+                     QStringLiteral("La comprobación de 2026 encuentra 2 avisos.")),
+                 qPrintable(panel->checkLabel()->text()));
     }
 
     void withoutThoseItemsTheButtonSaysWhereToEnterThem() {
