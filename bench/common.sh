@@ -100,3 +100,41 @@ best_of() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# --- alternating runs, judged on their medians ------------------------------------------------
+
+MEASURE="$ROOT/bench/measure.py"
+
+# bench_measure LABEL RESULTS COMMAND...: runs COMMAND once, measured by measure.py (wall and CPU
+# time to the microsecond, peak memory), and appends "wall_s cpu_s peak_kb" to the file RESULTS.
+# The command's output goes to $BENCH_OUT when set, else nowhere. A failed command stops the
+# benchmark with its error.
+bench_measure() {
+    local label="$1" results="$2" err
+    shift 2
+    err="$(mktemp)"
+    if ! python3 "$MEASURE" --out "${BENCH_OUT:-/dev/null}" --err "$err" -- "$@" >>"$results"; then
+        echo "FALLO en «$label»: $*" >&2
+        cat "$err" >&2
+        rm -f "$err"
+        exit 1
+    fi
+    rm -f "$err"
+}
+
+# median_of COLUMN RESULTS: the median of one column of a results file (1 wall, 2 CPU, 3 peak).
+median_of() {
+    awk -v c="$1" '{ print $c }' "$2" | sort -g | awk '
+        { v[NR] = $1 }
+        END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# highest_of COLUMN RESULTS: the largest value of one column (peak memory is a bound).
+highest_of() { awk -v c="$1" '$c > m { m = $c } END { print m + 0 }' "$2"; }
+
+# verdict_within VALUE LIMIT: PASS when VALUE <= LIMIT, else FAIL.
+verdict_within() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "PASS" : "FAIL" }'; }
+
+# seconds S, megabytes KB: figures as the reports print them.
+seconds() { awk -v s="$1" 'BEGIN { printf "%.3f", s }'; }
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }

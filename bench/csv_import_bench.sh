@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times the CSV import of tarsell-cli on N synthetic records against the sqlite3 shell's .import.
-# Usage: bash bench/csv_import_bench.sh [N]      (default N=100000)
+# Usage: [RUNS=5] bash bench/csv_import_bench.sh [N]      (default N=100000)
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 N="$(bench_count csv_import_bench.sh "${1:-}")"
-RUNS=3
+RUNS="${RUNS:-5}"
 
 missing=()
 command -v sqlite3 >/dev/null 2>&1 || missing+=(sqlite3)
-[ -x /usr/bin/time ] || missing+=(time)
 bench_install "${missing[@]}"
 bench_build_cli
 
@@ -25,18 +24,6 @@ DB="$APP/db/tarsell.sqlite"
 bench_records "$N" "$CSV"
 
 # --- timing ------------------------------------------------------------------
-
-TIMING="$WORK/timing"
-ERRLOG="$WORK/stderr"
-# Prints "seconds peak_kb" of one run; a failed command stops the benchmark with its error.
-timed() {
-    if ! /usr/bin/time -f '%e %M' -o "$TIMING" "$@" >/dev/null 2>"$ERRLOG"; then
-        echo "FALLO: $*" >&2
-        cat "$ERRLOG" >&2
-        exit 1
-    fi
-    tail -n 1 "$TIMING"
-}
 
 # The peer table has the file's columns with the types and unique key the tool's table gives
 # them, taken from a database the tool made.
@@ -53,29 +40,34 @@ PEER_TABLE="$(sqlite3 -separator '|' "$DB" "SELECT name, type FROM pragma_table_
         }')"
 PEER_DB="$WORK/peer.sqlite"
 
-ours="" peer=""
+# Alternating runs, each into an empty table made before the clock starts.
+OURS="$WORK/ours" PEER="$WORK/peer"
+: >"$OURS"
+: >"$PEER"
 for _ in $(seq "$RUNS"); do
     rm -rf "$APP"
     mkdir -p "$APP/modelos"
-    ours+="$(timed "$CLI" --carpeta "$APP" importar "$CSV")"$'\n'
+    bench_measure "tarsell-cli importar" "$OURS" "$CLI" --carpeta "$APP" importar "$CSV"
     rm -f "$PEER_DB"
     sqlite3 "$PEER_DB" "$PEER_TABLE"
-    peer+="$(timed sqlite3 "$PEER_DB" ".mode csv" ".import --skip 1 $CSV t")"$'\n'
+    bench_measure "sqlite3 .import" "$PEER" sqlite3 "$PEER_DB" ".mode csv" ".import --skip 1 $CSV t"
 done
-read -r SEC MEM <<< "$(printf '%s' "$ours" | best_of)"
-read -r PSEC PMEM <<< "$(printf '%s' "$peer" | best_of)"
 imported="$(sqlite3 "$DB" 'SELECT count(*) FROM aeat2018')"
 peer_imported="$(sqlite3 "$PEER_DB" 'SELECT count(*) FROM t')"
 
 # --- report --------------------------------------------------------------------
 
-ratio="$(ratio "$SEC" "$PSEC")"
-pass="$(awk -v a="$SEC" -v b="$PSEC" 'BEGIN { print (a <= 1.5 * b) ? "PASS" : "FAIL" }')"
+WALL="$(median_of 1 "$OURS")" CPU="$(median_of 2 "$OURS")" MEM="$(highest_of 3 "$OURS")"
+PWALL="$(median_of 1 "$PEER")" PCPU="$(median_of 2 "$PEER")" PMEM="$(highest_of 3 "$PEER")"
 echo
-echo "N=$N  nproc=$(nproc)  sqlite3 $(sqlite3 --version | cut -d' ' -f1)  runs=$RUNS (best time, highest peak)"
+echo "N=$N  nproc=$(nproc)  sqlite3 $(sqlite3 --version | cut -d' ' -f1)  runs=$RUNS alternating (medians, highest peak)"
 echo "records imported: tarsell $imported, sqlite3 .import $peer_imported"
-printf '%-22s %9s %9s\n' "" seconds "peak MB"
-printf '%-22s %9s %9.1f\n' "tarsell-cli importar" "$SEC" "$(awk -v k="$MEM" 'BEGIN { print k / 1024 }')"
-printf '%-22s %9s %9.1f\n' "sqlite3 .import" "$PSEC" "$(awk -v k="$PMEM" 'BEGIN { print k / 1024 }')"
-echo "ratio: $ratio"
-echo "target importar <= 1.5 x sqlite3 .import: $pass"
+printf '%-22s %9s %9s %9s\n' "" "wall s" "CPU s" "peak MB"
+printf '%-22s %9s %9s %9s\n' "tarsell-cli importar" "$(seconds "$WALL")" "$(seconds "$CPU")" \
+    "$(megabytes "$MEM")"
+printf '%-22s %9s %9s %9s\n' "sqlite3 .import" "$(seconds "$PWALL")" "$(seconds "$PCPU")" \
+    "$(megabytes "$PMEM")"
+echo "ratio: CPU $(ratio "$CPU" "$PCPU"), wall $(ratio "$WALL" "$PWALL")"
+echo "target importar CPU <= 1.3 x sqlite3 .import: $(verdict_within "$CPU" \
+    "$(awk -v p="$PCPU" 'BEGIN { print 1.3 * p }')")"
+echo "target importar wall <= 1.0 x sqlite3 .import: $(verdict_within "$WALL" "$PWALL")"

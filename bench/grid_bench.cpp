@@ -352,20 +352,27 @@ int compare(int rows, QString folder) {
     constexpr int kOpenings = 11;
     std::vector<double> gridOpenings;
     std::vector<double> peerOpenings;
+    std::vector<double> gridSettled;
+    std::vector<double> peerSettled;
     for (int run = 0; run < kOpenings; ++run) {
-        gridOpenings.push_back(
-            runSide(QStringLiteral("grid"), folder, true).value(QStringLiteral("open")));
-        peerOpenings.push_back(
-            runSide(QStringLiteral("peer"), folder, true).value(QStringLiteral("open")));
+        const QMap<QString, double> g = runSide(QStringLiteral("grid"), folder, true);
+        const QMap<QString, double> p = runSide(QStringLiteral("peer"), folder, true);
+        gridOpenings.push_back(g.value(QStringLiteral("open")));
+        peerOpenings.push_back(p.value(QStringLiteral("open")));
+        gridSettled.push_back(g.value(QStringLiteral("open.settled")));
+        peerSettled.push_back(p.value(QStringLiteral("open.settled")));
     }
     grid.insert(QStringLiteral("open.median"), median(gridOpenings));
     peer.insert(QStringLiteral("open.median"), median(peerOpenings));
+    grid.insert(QStringLiteral("settled.median"), median(gridSettled));
+    peer.insert(QStringLiteral("settled.median"), median(peerSettled));
 
     out << Qt::endl
         << "records " << grid.value(QStringLiteral("rows")) << ", filtered rows: grid "
         << grid.value(QStringLiteral("filtered")) << ", peer "
         << peer.value(QStringLiteral("filtered")) << Qt::endl
-        << "best of 3 runs (the first paint: median of 11 openings); peer = QTableView over "
+        << "best of 3 runs (the first paint and the opening until settled: median of 11 "
+           "openings); peer = QTableView over "
            "QSqlQueryModel (re-query and fetch all)"
         << Qt::endl
         << Qt::endl;
@@ -408,7 +415,8 @@ int compare(int rows, QString folder) {
     };
     line(QStringLiteral("first paint, median (s)"), QStringLiteral("open.median"), 0.5, 1);
     line(QStringLiteral("first paint, best run (s)"), QStringLiteral("open"), 0, 0);
-    line(QStringLiteral("open until settled (s)"), QStringLiteral("open.settled"), 0, 0);
+    line(QStringLiteral("until settled, median (s)"), QStringLiteral("settled.median"), 0, 1.5);
+    line(QStringLiteral("until settled, best (s)"), QStringLiteral("open.settled"), 0, 0);
     line(QStringLiteral("sort by Nombre (s)"), QStringLiteral("sort"), 0, 2);
     line(QStringLiteral("sort again, descending (s)"), QStringLiteral("resort"), 0, 2);
     line(QStringLiteral("group by Ano (s)"), QStringLiteral("group"), 0, 0);

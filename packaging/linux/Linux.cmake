@@ -99,8 +99,10 @@ install(FILES ${TARSELL_DEBIAN_DIR}/copyright ${TARSELL_GENERATED}/changelog.Deb
 install(FILES ${TARSELL_DEBIAN_DIR}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarsell)
 
-# The shipped programs resolve every symbol when they start and keep their relocations
+# The shipped programs (and the tool's orders module) resolve every symbol when they start and keep their relocations
 # read-only afterwards, as Debian builds its own (lintian: hardening-no-bindnow).
-foreach(program tarsell tarsell-cli tarsell-lector)
-    target_link_options(${program} PRIVATE LINKER:-z,relro LINKER:-z,now)
+foreach(program tarsell tarsell-cli tarsell-lector tarsell-cli-ordenes)
+    if(TARGET ${program})
+        target_link_options(${program} PRIVATE LINKER:-z,relro LINKER:-z,now)
+    endif()
 endforeach()

@@ -2,6 +2,8 @@
 
 #include "app/aboutform.h"
 
+#include "app/pictureicon.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -34,13 +36,12 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 
 QIcon applicationIcon() {
     initMainWindowResources();
-    QIcon icon;
+    QStringList files;
     for (const int size : {16, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/images/mainwindow/tarsell-%1.png").arg(size),
-                     QSize(size, size));
+        files << QStringLiteral(":/images/mainwindow/tarsell-%1.png").arg(size);
     }
-    icon.addFile(QStringLiteral(":/images/mainwindow/tarsell.png"), QSize(32, 32));
-    return icon;
+    files << QStringLiteral(":/images/mainwindow/tarsell.png");
+    return PictureFilesIcon(files);
 }
 
 QString VersionText(const QString& fileVersion) {

@@ -5,6 +5,11 @@
 
 #include <QDir>
 #include <cstdio>
+#include <thread>
+
+#ifdef TARSELL_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
@@ -38,6 +43,11 @@ int main(int argc, char* argv[]) {
     if (const int answered = answerWithoutWindows(argc, argv); answered >= 0) {
         return answered;
     }
+#ifdef TARSELL_FONTCONFIG
+    // The font configuration (its files and the font cache) loads on the side while Qt reaches
+    // the display and the splash window shows; the main window's text waits for it.
+    std::jthread fonts([] { FcInit(); });
+#endif
     tarsell::TarsellApplication application(argc, argv);
     // Qt has taken its own options (-platform, -style...) out of the arguments by now.
     const tarsell::CommandLine command =
@@ -48,6 +58,9 @@ int main(int argc, char* argv[]) {
     }
     tarsell::StartupSettings settings;
     settings.files = command.files;
+#ifdef TARSELL_FONTCONFIG
+    settings.beforeWindows = [&fonts] { fonts.join(); };
+#endif
     tarsell::Startup startup(std::move(settings));
     return startup.run();
 }

@@ -8,6 +8,7 @@
 #include "app/keyboardfilter.h"
 #include "app/lockindicators.h"
 #include "app/mdibackground.h"
+#include "app/pictureicon.h"
 #include "app/windowarranger.h"
 #include "core/appfolders.h"
 #include "core/error.h"
@@ -40,6 +41,11 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+
+// The pictures live in a static library, whose resource initialiser nothing else references.
+static void initMainWindowResources() {
+    Q_INIT_RESOURCE(mainwindow);
+}
 
 namespace tarsell {
 
@@ -85,7 +91,8 @@ QString withAccessKey(const QString& title, const QMenuBar* bar) {
 }
 
 QIcon commandIcon(const QString& name) {
-    return QIcon(QStringLiteral(":/images/mainwindow/%1.png").arg(name));
+    return PictureFilesIcon({QStringLiteral(":/images/mainwindow/%1.png").arg(name),
+                             QStringLiteral(":/images/mainwindow/%1@2x.png").arg(name)});
 }
 
 }  // namespace
@@ -97,10 +104,14 @@ MainWindow::MainWindow(MainWindowEnvironment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)) {
     setObjectName(QStringLiteral("wndprincipal"));
     setWindowTitle(QStringLiteral("Tarsell"));
-    setWindowIcon(applicationIcon());  // also makes the pictures available
-    if (QApplication::windowIcon().isNull()) {
-        QApplication::setWindowIcon(windowIcon());
-    }
+    initMainWindowResources();
+    // The window system takes every size of the icon at once: given once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        setWindowIcon(applicationIcon());
+        if (QApplication::windowIcon().isNull()) {
+            QApplication::setWindowIcon(windowIcon());
+        }
+    });
 
     documents_ = new DocumentOpener(this);
     documents_->setObjectName(QStringLiteral("documentos"));
@@ -402,11 +413,9 @@ void MainWindow::saveLayout() {
 }
 
 void MainWindow::loadBackground() {
-    // A missing or unreadable picture leaves the area plain white.
-    QPixmap picture;
-    if (picture.load(ResolvePathCase(Folders().shipped + QStringLiteral("bmp/fondo.bmp")))) {
-        fondo_->setPicture(picture);
-    }
+    // Decoded when the area is first painted; a missing or unreadable picture leaves it plain
+    // white.
+    fondo_->setPictureFile(ResolvePathCase(Folders().shipped + QStringLiteral("bmp/fondo.bmp")));
 }
 
 int MainWindow::screenWidth() const {

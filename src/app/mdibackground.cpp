@@ -2,6 +2,7 @@
 
 #include "app/mdibackground.h"
 
+#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -13,13 +14,26 @@ MdiBackground::MdiBackground(QWidget* parent) : QMdiArea(parent) {
 }
 
 void MdiBackground::setPicture(const QPixmap& picture) {
+    pendingFile_.clear();
     picture_ = picture;
+    viewport()->update();
+}
+
+void MdiBackground::setPictureFile(const QString& file) {
+    picture_ = QPixmap();
+    pendingFile_ = file;
     viewport()->update();
 }
 
 void MdiBackground::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Qt::white);
+    if (!pendingFile_.isEmpty()) {
+        QImageReader reader(pendingFile_);
+        reader.setDecideFormatFromContent(true);
+        picture_ = QPixmap::fromImageReader(&reader);
+        pendingFile_.clear();
+    }
     if (picture_.isNull()) {
         return;
     }

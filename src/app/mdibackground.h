@@ -15,12 +15,16 @@ public:
     explicit MdiBackground(QWidget* parent = nullptr);
 
     void setPicture(const QPixmap& picture);
+    // The picture in a file of any format Qt reads (told by its content, not its name),
+    // decoded when the area is first painted, so the window shows without waiting for it.
+    void setPictureFile(const QString& file);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPixmap picture_;
+    QString pendingFile_;  // not decoded yet
 };
 
 }  // namespace tarsell

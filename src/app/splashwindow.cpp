@@ -4,50 +4,24 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
+#include <QResource>
 #include <QScreen>
 #include <QVBoxLayout>
+
+// The picture is drawn at build time into a resource of this static library.
+static void initSplashResources() {
+    Q_INIT_RESOURCE(carga);
+}
 
 namespace tarsell {
 
 namespace {
 
-// One toy block of the picture: a rounded square in a bright colour with a digit on it.
-void drawBlock(QPainter& painter, const QRectF& rect, const QColor& colour, const QString& digit,
-               qreal angle) {
-    painter.save();
-    painter.translate(rect.center());
-    painter.rotate(angle);
-    const QRectF box(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height());
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 40));
-    painter.drawRoundedRect(box.translated(3, 4), 9, 9);
-
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0.0, colour.lighter(125));
-    fill.setColorAt(1.0, colour.darker(112));
-    painter.setBrush(fill);
-    painter.setPen(QPen(colour.darker(140), 1.5));
-    painter.drawRoundedRect(box, 9, 9);
-
-    painter.setPen(QPen(QColor(255, 255, 255, 110), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(5, 5, -5, -5), 6, 6);
-
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(qRound(rect.height() * 0.58));
-    painter.setFont(font);
-    painter.setPen(QColor(0, 0, 0, 60));
-    painter.drawText(box.translated(1.5, 2), Qt::AlignCenter, digit);
-    painter.setPen(Qt::white);
-    painter.drawText(box, Qt::AlignCenter, digit);
-    painter.restore();
+// The picture is drawn at one and at twice the pixel density.
+qreal pictureRatio(qreal screenRatio) {
+    return screenRatio > 1 ? 2.0 : 1.0;
 }
 
 }  // namespace
@@ -64,14 +38,16 @@ SplashWindow::SplashWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Image1_);
-    Image1_->setPixmap(picture(size(), devicePixelRatioF()));
+    Image1_->setPixmap(picture(devicePixelRatioF()));
     centreOnScreen();
 }
 
 void SplashWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The screen is known now; draw the picture sharp for it.
-    Image1_->setPixmap(picture(size(), devicePixelRatioF()));
+    // The screen is known now; show the picture drawn for its pixel density.
+    if (Image1_->pixmap().devicePixelRatio() != pictureRatio(devicePixelRatioF())) {
+        Image1_->setPixmap(picture(devicePixelRatioF()));
+    }
     FormShow();
 }
 
@@ -91,110 +67,21 @@ void SplashWindow::centreOnScreen() {
     move(frame.topLeft());
 }
 
-QPixmap SplashWindow::picture(const QSize& size, qreal devicePixelRatio) {
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    const qreal w = size.width();
-    const qreal h = size.height();
-
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-
-    // A morning sky fading into a warm floor.
-    QLinearGradient sky(0, 0, 0, h);
-    sky.setColorAt(0.0, QColor(0x7f, 0xc8, 0xf0));
-    sky.setColorAt(0.55, QColor(0xd9, 0xf0, 0xfb));
-    sky.setColorAt(1.0, QColor(0xff, 0xf4, 0xdc));
-    painter.fillRect(QRectF(0, 0, w, h), sky);
-
-    // The sun and two clouds.
-    QRadialGradient sun(QPointF(w - 52, 44), 34);
-    sun.setColorAt(0.0, QColor(0xff, 0xe5, 0x6b));
-    sun.setColorAt(0.75, QColor(0xff, 0xc9, 0x3c));
-    sun.setColorAt(1.0, QColor(0xff, 0xc9, 0x3c, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(sun);
-    painter.drawEllipse(QPointF(w - 52, 44), 34, 34);
-    painter.setBrush(QColor(255, 255, 255, 225));
-    for (const QPointF& cloud : {QPointF(58, 40), QPointF(16, 112)}) {
-        painter.drawEllipse(cloud, 22, 13);
-        painter.drawEllipse(cloud + QPointF(18, -8), 18, 15);
-        painter.drawEllipse(cloud + QPointF(36, 0), 20, 12);
+QPixmap SplashWindow::picture(qreal devicePixelRatio) {
+    initSplashResources();
+    const qreal ratio = pictureRatio(devicePixelRatio);
+    const QSize size = QSize(kClientWidth, kClientHeight) * ratio;
+    // The pixels as drawn when the program was built, stored as they lie in memory.
+    const QResource pixels(ratio > 1 ? QStringLiteral(":/images/carga/carga@2x.argb")
+                                     : QStringLiteral(":/images/carga/carga.argb"));
+    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64(size.width()) * size.height() * 4) {
+        return {};
     }
-
-    // Three toy blocks spelling the declaration's number.
-    const qreal block = 54;
-    const qreal gap = 12;
-    const qreal left = (w - (3 * block + 2 * gap)) / 2;
-    const qreal top = 62;
-    drawBlock(painter, QRectF(left, top + 4, block, block), QColor(0xe8, 0x4a, 0x5f),
-              QStringLiteral("2"), -6);
-    drawBlock(painter, QRectF(left + block + gap, top - 6, block, block), QColor(0x3a, 0xa6, 0x5a),
-              QStringLiteral("3"), 3);
-    drawBlock(painter, QRectF(left + 2 * (block + gap), top + 4, block, block),
-              QColor(0x2f, 0x7f, 0xd8), QStringLiteral("3"), 7);
-
-    // The name and what the program is for.
-    QFont title(QStringLiteral("DejaVu Serif"));
-    title.setBold(true);
-    title.setPixelSize(44);
-    painter.setFont(title);
-    const QRectF titleBox(0, 132, w, 56);
-    painter.setPen(QColor(255, 255, 255, 170));
-    painter.drawText(titleBox.translated(0, 2), Qt::AlignCenter, QStringLiteral("Tarsell"));
-    painter.setPen(QColor(0x1d, 0x3a, 0x6b));
-    painter.drawText(titleBox, Qt::AlignCenter, QStringLiteral("Tarsell"));
-
-    QFont subtitle(QStringLiteral("DejaVu Sans"));
-    subtitle.setPixelSize(13);
-    painter.setFont(subtitle);
-    painter.setPen(QColor(0x2c, 0x4a, 0x70));
-    painter.drawText(QRectF(24, 186, w - 48, 40),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                     QStringLiteral("Modelo 233 para centros de educación infantil"));
-
-    // Two soft hills behind the band.
-    const qreal ground = h - 52;
-    QPainterPath backHill(QPointF(0, ground));
-    backHill.cubicTo(QPointF(w * 0.25, ground - 34), QPointF(w * 0.45, ground - 30),
-                     QPointF(w * 0.62, ground - 10));
-    backHill.lineTo(QPointF(w * 0.62, ground));
-    backHill.closeSubpath();
-    QPainterPath frontHill(QPointF(w * 0.30, ground));
-    frontHill.cubicTo(QPointF(w * 0.55, ground - 40), QPointF(w * 0.85, ground - 36),
-                      QPointF(w, ground - 18));
-    frontHill.lineTo(QPointF(w, ground));
-    frontHill.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xb9, 0xe0, 0x9a));
-    painter.drawPath(backHill);
-    painter.setBrush(QColor(0x9c, 0xd3, 0x7a));
-    painter.drawPath(frontHill);
-
-    // The loading band along the bottom.
-    const QRectF band(0, h - 52, w, 52);
-    QLinearGradient bandFill(band.topLeft(), band.bottomLeft());
-    bandFill.setColorAt(0.0, QColor(0x1d, 0x3a, 0x6b, 215));
-    bandFill.setColorAt(1.0, QColor(0x12, 0x27, 0x4a, 235));
-    painter.fillRect(band, bandFill);
-    QFont loading(QStringLiteral("DejaVu Sans"));
-    loading.setPixelSize(14);
-    loading.setBold(true);
-    painter.setFont(loading);
-    painter.setPen(Qt::white);
-    painter.drawText(band.adjusted(0, 0, 0, -14), Qt::AlignCenter, QStringLiteral("Cargando..."));
-    const QColor dots[] = {QColor(0xe8, 0x4a, 0x5f), QColor(0xff, 0xc9, 0x3c),
-                           QColor(0x3a, 0xa6, 0x5a), QColor(0x2f, 0x7f, 0xd8)};
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 4; ++i) {
-        painter.setBrush(dots[i]);
-        painter.drawEllipse(QPointF(w / 2 - 27 + i * 18, h - 14), 4, 4);
-    }
-
-    painter.setPen(QPen(QColor(0x1d, 0x3a, 0x6b, 120), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+    QPixmap pixmap =
+        QPixmap::fromImage(QImage(pixels.data(), size.width(), size.height(), size.width() * 4,
+                                  QImage::Format_ARGB32_Premultiplied));
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 

@@ -22,8 +22,8 @@ public:
 
     QLabel* Image1() const { return Image1_; }
 
-    // The splash picture at a size in device-independent pixels.
-    static QPixmap picture(const QSize& size, qreal devicePixelRatio = 1.0);
+    // The splash picture, drawn when the program was built, for a screen's pixel density.
+    static QPixmap picture(qreal devicePixelRatio = 1.0);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -419,6 +419,9 @@ void Startup::runSteps() {
 
     // 9. The long-lived windows and the data module, then the event loop.
     QCoreApplication::setApplicationName(QStringLiteral("Tarsell"));
+    if (settings_.beforeWindows) {
+        settings_.beforeWindows();
+    }
     mainWindow_ = CreateMainWindow().release();
     dataModule_ = std::make_unique<DataModule>(openDeclarationStore());
     styleRepository_ = CreateStyleRepository();

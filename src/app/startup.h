@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace tarsell {
@@ -106,6 +107,8 @@ struct StartupSettings {
     bool runEventLoop = true;                // false: stop once the windows exist (tests)
     QStringList files;  // to open once started, in order (absolute paths, ParseCommandLine)
     FileOpener::Actions fileActions;  // FileOpener::windowActions()
+    // Run before the first window with text is made (the font configuration loading aside).
+    std::function<void()> beforeWindows;
 };
 
 // The program's entry sequence: single instance, splash, engine configurator, folders, lock

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/commands.h"
+#include "cli/ordersmodule.h"
 #include "core/error.h"
 #include "core/faultpoint.h"
 #include "core/installlayout.h"
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#ifndef TARSELL_CLI_LIGHT
 #include <QGuiApplication>
+#endif
 #include <QLocale>
 #include <clocale>
 #include <cstdio>
@@ -35,14 +38,43 @@ void keepOnlyOwnMessages(QtMsgType type, const QMessageLogContext&, const QStrin
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
 }
 
-// PDF pages are drawn with Qt's painting, which needs a graphical application; the other
-// orders start faster without one.
-bool drawsPages(int argc, char* argv[]) {
-    int order = 1;  // the order's word, after the folder and database options
+// Where the order's word is: after the folder and database options.
+int orderIndex(int argc, char* argv[]) {
+    int order = 1;
     while (order + 1 < argc &&
            (qstrcmp(argv[order], "--carpeta") == 0 || qstrcmp(argv[order], "--bd") == 0)) {
         order += 2;
     }
+    return order;
+}
+
+#ifdef TARSELL_CLI_LIGHT
+// The orders that read or write table files or draw reports run in the orders module, with
+// the libraries they need; the others start without them.
+bool runsInOrdersModule(int argc, char* argv[]) {
+    const int order = orderIndex(argc, argv);
+    if (order >= argc) {
+        return false;
+    }
+    bool found = false;
+    for (const char* name : {"importar", "exportar", "formatos", "informe"}) {
+        found = found || qstrcmp(argv[order], name) == 0;
+    }
+    // An order's help comes from the table of orders, here.
+    for (int i = order + 1; found && i < argc; ++i) {
+        found = qstrcmp(argv[i], "--help") != 0 && qstrcmp(argv[i], "-h") != 0;
+    }
+    return found;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+#else
+// PDF pages are drawn with Qt's painting, which needs a graphical application; the other
+// orders start faster without one.
+bool drawsPages(int argc, char* argv[]) {
+    const int order = orderIndex(argc, argv);
     if (order < argc && qstrcmp(argv[order], "informe") == 0) {
         return true;
     }
@@ -68,6 +100,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     }
     return std::make_unique<QGuiApplication>(argc, argv);
 }
+#endif
 
 void writeText(const QString& text, std::FILE* stream) {
     const QByteArray bytes = text.toUtf8();
@@ -111,7 +144,10 @@ std::optional<int> answerHelp(const QStringList& args) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+namespace {
+
+// The whole run of the tool, from its words to its exit status.
+int runTool(int argc, char* argv[]) {
     qInstallMessageHandler(keepOnlyOwnMessages);  // before Qt's start-up, which has notices too
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     // Qt took the user's locale for the C library too; the libraries that write files print
@@ -165,16 +201,18 @@ int main(int argc, char* argv[]) {
     using Command = std::function<void(tarsell::cli::Context&, const QStringList&)>;
     const std::map<QString, Command> commands = {
         {QStringLiteral("nif"), tarsell::cli::RunNif},
-        {QStringLiteral("importar"), tarsell::cli::RunImportar},
-        {QStringLiteral("exportar"), tarsell::cli::RunExportar},
-        {QStringLiteral("formatos"), tarsell::cli::RunFormatos},
         {QStringLiteral("listar"), tarsell::cli::RunListar},
         {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
         {QStringLiteral("copiar"), tarsell::cli::RunCopiar},
         {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
-        {QStringLiteral("informe"), tarsell::cli::RunInforme},
         {QStringLiteral("centro"), tarsell::cli::RunCentro},
         {QStringLiteral("nuevo-ejercicio"), tarsell::cli::RunNuevoEjercicio},
+#ifndef TARSELL_CLI_LIGHT
+        {QStringLiteral("importar"), tarsell::cli::RunImportar},
+        {QStringLiteral("exportar"), tarsell::cli::RunExportar},
+        {QStringLiteral("formatos"), tarsell::cli::RunFormatos},
+        {QStringLiteral("informe"), tarsell::cli::RunInforme},
+#endif
     };
     const auto command = commands.find(args.first());
     if (command == commands.end()) {
@@ -215,3 +253,21 @@ int main(int argc, char* argv[]) {
     }
     return context.exitStatus;
 }
+
+}  // namespace
+
+#ifdef TARSELL_CLI_MODULE
+// The orders module's entry: the light tool hands it the whole run.
+extern "C" Q_DECL_EXPORT int tarsell_cli_run(int argc, char* argv[]) {
+    return runTool(argc, argv);
+}
+#else
+int main(int argc, char* argv[]) {
+#ifdef TARSELL_CLI_LIGHT
+    if (runsInOrdersModule(argc, argv)) {
+        return tarsell::cli::RunInOrdersModule(argc, argv);
+    }
+#endif
+    return runTool(argc, argv);
+}
+#endif

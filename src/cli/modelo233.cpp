@@ -6,7 +6,7 @@
 #include "core/appfolders.h"
 #include "core/error.h"
 #include "declaration/core/presentationfile.h"
-#include "register/datamodule.h"
+#include "register/sqlstore.h"
 
 namespace tarsell::cli {
 
@@ -56,9 +56,9 @@ void RunModelo233(Context& context, const QStringList& args) {
     const OrderArguments arguments(QStringLiteral("modelo233"), args);
     arguments.expectPositional(0, QStringLiteral("modelo233 solo admite opciones."));
     const PresentationInputs inputs = presentationInputs(arguments);
-    const auto data = OpenData(context, SqlDeclarationStore::Access::ReadOnly);
-    PresentationFileWriter writer(data->hacienda(),
-                                  AppFolders::forApplication(context.appFolder).models);
+    // No shared cursor to move here: the writer reads the store itself.
+    const auto store = OpenReadOnlyStore(context);
+    PresentationFileWriter writer(*store, AppFolders::forApplication(context.appFolder).models);
     const PresentationResult result = writer.write(inputs);
     Write(context.out, QStringLiteral("Fichero %1 generado con %2 líneas.\n")
                            .arg(result.path)

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <cfenv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace tarsell {
@@ -64,6 +65,12 @@ long double RoundDecimals(std::int16_t digits, long double value) {
 }
 
 QString FormatAmount(double value) {
+    QByteArray text;
+    AppendAmount(text, value);
+    return QString::fromLatin1(text);
+}
+
+void AppendAmount(QByteArray& out, double value) {
     bool ok = false;
     const std::int64_t cents = RoundToScaled(2, static_cast<long double>(value), &ok);
     if (!ok) {
@@ -71,18 +78,23 @@ QString FormatAmount(double value) {
                                .arg(value, 0, 'g', 17));
     }
     // The magnitude as unsigned so the most negative value needs no special case.
-    const std::uint64_t magnitude =
+    std::uint64_t magnitude =
         cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    QString text;
+    char digits[24];  // written from the end: "-", the integer part, ".", two decimals
+    char* at = std::end(digits);
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
     if (cents < 0) {
-        text += QLatin1Char('-');
+        *--at = '-';
     }
-    text += QString::number(magnitude / 100);
-    text += QLatin1Char('.');
-    const auto fraction = static_cast<int>(magnitude % 100);
-    text += QLatin1Char(static_cast<char>('0' + fraction / 10));
-    text += QLatin1Char(static_cast<char>('0' + fraction % 10));
-    return text;
+    out.append(at, std::end(digits) - at);
 }
 
 QString FormatGrouped(double value, int decimals) {

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -27,6 +28,8 @@ std::int64_t RoundToScaled(std::int16_t digits, long double value, bool* ok = nu
 // The value as an amount: RoundDecimals(2, value) written with at least one integer digit,
 // exactly two decimals, "." as decimal mark, no grouping and a leading "-" when negative.
 QString FormatAmount(double value);
+// The same text appended to `out`, as ASCII bytes.
+void AppendAmount(QByteArray& out, double value);
 
 // The value with `decimals` decimals in the user's separators and every group of three digits
 // separated, as the display format "#,0.00" shows amounts (the locale's own rules leave

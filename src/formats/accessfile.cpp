@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "formats/accessfile.h"
+#include "formats/lazylibrary.h"
 
 #include "core/cnumericlocale.h"
 #include "core/error.h"
@@ -8,6 +9,21 @@
 #include <mdbtools.h>
 #include <QFile>
 #include <QFileInfo>
+
+// mdbtools is loaded when the first Access database is read.
+TARSELL_LAZY_LIBRARY(mdbLibrary, TARSELL_SONAME_MDB)
+#define mdb_bind_column TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_bind_column)
+#define mdb_close TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_close)
+#define mdb_fetch_row TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_fetch_row)
+#define mdb_free_tabledef TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_free_tabledef)
+#define mdb_is_system_table TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_is_system_table)
+#define mdb_open TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_open)
+#define mdb_read_catalog TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_read_catalog)
+#define mdb_read_columns TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_read_columns)
+#define mdb_read_table TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_read_table)
+#define mdb_rewind_table TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_rewind_table)
+#define mdb_set_bind_size TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_set_bind_size)
+#define mdb_set_date_fmt TARSELL_LAZY_FUNCTION(mdbLibrary, mdb_set_date_fmt)
 
 namespace tarsell {
 

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/writefailure.h"
 #include "formats/windows1252.h"
+#include "register/record.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -26,14 +27,6 @@ bool isLineBreak(int c) {
 // Lambdas rather than functions so that the scanning loop inlines them.
 
 constexpr auto endsQuotedRun = [](char c) { return c == '"' || c == '\n' || c == '\r'; };
-
-bool isAscii(QByteArrayView bytes) {
-    unsigned char seen = 0;  // no early exit: lets the compiler vectorize the loop
-    for (const char c : bytes) {
-        seen |= static_cast<unsigned char>(c);
-    }
-    return seen < 0x80;
-}
 
 // Physical line breaks in `bytes`: LF, CR LF and a lone CR each count once.
 int countLineBreaks(QByteArrayView bytes) {
@@ -122,6 +115,32 @@ int CsvReader::appendUntil(IsStop isStop) {
 }
 
 bool CsvReader::readRecord(QStringList& fields) {
+    return readFields(fields);
+}
+
+bool CsvReader::readRecord(Bytes& fields) {
+    return readFields(fields);
+}
+
+void CsvReader::appendValue(QStringList& fields, QByteArrayView bytes, int fieldLine) const {
+    fields.append(decodeField(bytes, fieldLine));
+}
+
+void CsvReader::appendValue(Bytes& fields, QByteArrayView bytes, int fieldLine) const {
+    if (IsAscii(bytes)) {
+        fields.append(bytes);
+        return;
+    }
+    const QString text = decodeField(bytes, fieldLine);  // fails where the bytes are not text
+    if (encoding_ == Encoding::Utf8) {
+        fields.append(bytes);
+    } else {
+        fields.append(text.toUtf8());
+    }
+}
+
+template <typename Fields>
+bool CsvReader::readFields(Fields& fields) {
     fields.clear();
     if (!bomChecked_) {
         skipBom();
@@ -154,7 +173,7 @@ bool CsvReader::readRecord(QStringList& fields) {
             if (next != separator && next != kEnd && !isLineBreak(next)) {
                 fail(currentLine_, QStringLiteral("texto después de las comillas de cierre"));
             }
-            fields.append(decodeField(field_, fieldLine));
+            appendValue(fields, field_, fieldLine);
         } else {
             // Most fields lie inside the buffer and are decoded from there without a copy.
             QByteArrayView bytes;
@@ -165,7 +184,7 @@ bool CsvReader::readRecord(QStringList& fields) {
             if (next == '"') {
                 fail(currentLine_, QStringLiteral("comillas dentro de un campo sin comillas"));
             }
-            fields.append(decodeField(bytes, fieldLine));
+            appendValue(fields, bytes, fieldLine);
         }
         if (next != separator) {
             consumeLineEnd();
@@ -195,7 +214,8 @@ bool CsvReader::fieldInBuffer(IsStop isStop, QByteArrayView& bytes, int& stop) {
 
 // Blank lines are only records when data follows them, so they are counted first and handed
 // out one by one once a real record is known to come.
-bool CsvReader::readLeadingBlankLines(QStringList& fields) {
+template <typename Fields>
+bool CsvReader::readLeadingBlankLines(Fields& fields) {
     if (pendingBlankLines_ == 0) {
         const int firstBlankLine = currentLine_;
         while (isLineBreak(peek())) {
@@ -210,7 +230,7 @@ bool CsvReader::readLeadingBlankLines(QStringList& fields) {
     }
     --pendingBlankLines_;
     ++recordLine_;
-    fields.append(QString());
+    appendValue(fields, {}, recordLine_);
     return true;
 }
 
@@ -299,7 +319,7 @@ void CsvReader::skipBom() {
 }
 
 QString CsvReader::decodeField(QByteArrayView bytes, int fieldLine) const {
-    if (isAscii(bytes)) {
+    if (IsAscii(bytes)) {
         return QString::fromLatin1(bytes);
     }
     if (encoding_ == Encoding::Windows1252) {

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <span>
+#include <vector>
 
 class QIODevice;
 
@@ -31,6 +33,34 @@ public:
     // Replaces `fields` with the next record; returns false at the end of the input.
     bool readRecord(QStringList& fields);
 
+    // The values of one record as UTF-8 bytes (Windows-1252 input converted), kept in one
+    // buffer that the next read reuses: no heap object per value.
+    class Bytes {
+    public:
+        qsizetype size() const { return static_cast<qsizetype>(ends_.size()); }
+        QByteArrayView operator[](qsizetype i) const {
+            const qsizetype start = i == 0 ? 0 : ends_[static_cast<std::size_t>(i - 1)];
+            return QByteArrayView(bytes_.constData() + start,
+                                  ends_[static_cast<std::size_t>(i)] - start);
+        }
+        void clear() {
+            bytes_.resize(0);
+            ends_.clear();
+        }
+        void append(QByteArrayView value) {
+            const qsizetype start = bytes_.size();
+            bytes_.resize(start + value.size());
+            std::copy_n(value.data(), value.size(), bytes_.data() + start);
+            ends_.push_back(bytes_.size());
+        }
+
+    private:
+        QByteArray bytes_;
+        std::vector<qsizetype> ends_;
+    };
+    // The same as readRecord(QStringList&), the values left as bytes.
+    bool readRecord(Bytes& fields);
+
     // 1-based physical line on which the last returned record started.
     int lineNumber() const { return recordLine_; }
 
@@ -42,7 +72,13 @@ private:
     bool refill();
     void skipBom();
     void consumeLineEnd();
-    bool readLeadingBlankLines(QStringList& fields);
+    template <typename Fields>
+    bool readFields(Fields& fields);
+    template <typename Fields>
+    bool readLeadingBlankLines(Fields& fields);
+    // Appends one value to a record of either kind, checked as decodeField() checks it.
+    void appendValue(QStringList& fields, QByteArrayView bytes, int fieldLine) const;
+    void appendValue(Bytes& fields, QByteArrayView bytes, int fieldLine) const;
     template <typename IsStop>
     int appendUntil(IsStop isStop);
     void readQuotedField(int fieldLine);

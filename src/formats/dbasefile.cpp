@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "formats/dbasefile.h"
+#include "formats/lazylibrary.h"
 
 #include "core/cnumericlocale.h"
 #include "core/error.h"
@@ -14,6 +15,27 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+// shapelib is loaded when the first dBase table is read or written.
+TARSELL_LAZY_LIBRARY(shapelibLibrary, TARSELL_SONAME_SHP)
+#define DBFAddNativeFieldType TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFAddNativeFieldType)
+#define DBFClose TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFClose)
+#define DBFCreateLL TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFCreateLL)
+#define DBFGetCodePage TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFGetCodePage)
+#define DBFGetFieldCount TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFGetFieldCount)
+#define DBFGetFieldInfo TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFGetFieldInfo)
+#define DBFGetNativeFieldType TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFGetNativeFieldType)
+#define DBFGetRecordCount TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFGetRecordCount)
+#define DBFIsRecordDeleted TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFIsRecordDeleted)
+#define DBFOpenLL TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFOpenLL)
+#define DBFReadTuple TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFReadTuple)
+#define DBFUpdateHeader TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFUpdateHeader)
+#define DBFWriteAttributeDirectly TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFWriteAttributeDirectly)
+#define DBFWriteDoubleAttribute TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFWriteDoubleAttribute)
+#define DBFWriteLogicalAttribute TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFWriteLogicalAttribute)
+#define DBFWriteNULLAttribute TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFWriteNULLAttribute)
+#define DBFWriteStringAttribute TARSELL_LAZY_FUNCTION(shapelibLibrary, DBFWriteStringAttribute)
+#define SASetupDefaultHooks TARSELL_LAZY_FUNCTION(shapelibLibrary, SASetupDefaultHooks)
 
 namespace tarsell {
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "formats/paradoxfile.h"
+#include "formats/lazylibrary.h"
 
 #include "core/error.h"
 #include "core/writefailure.h"
@@ -16,6 +17,35 @@
 // pxlib's header has no C++ linkage guard of its own.
 extern "C" {
 #include <paradox.h>
+
+// pxlib is loaded when the first Paradox table is read or written.
+TARSELL_LAZY_LIBRARY(pxLibrary, TARSELL_SONAME_PX)
+#define PX_GregorianToSdn TARSELL_LAZY_FUNCTION(pxLibrary, PX_GregorianToSdn)
+#define PX_SdnToGregorian TARSELL_LAZY_FUNCTION(pxLibrary, PX_SdnToGregorian)
+#define PX_close TARSELL_LAZY_FUNCTION(pxLibrary, PX_close)
+#define PX_create_file TARSELL_LAZY_FUNCTION(pxLibrary, PX_create_file)
+#define PX_delete TARSELL_LAZY_FUNCTION(pxLibrary, PX_delete)
+#define PX_get_data_alpha TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_data_alpha)
+#define PX_get_data_bcd TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_data_bcd)
+#define PX_get_data_byte TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_data_byte)
+#define PX_get_data_double TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_data_double)
+#define PX_get_data_long TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_data_long)
+#define PX_get_data_short TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_data_short)
+#define PX_get_field TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_field)
+#define PX_get_num_fields TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_num_fields)
+#define PX_get_num_records TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_num_records)
+#define PX_get_record TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_record)
+#define PX_get_recordsize TARSELL_LAZY_FUNCTION(pxLibrary, PX_get_recordsize)
+#define PX_new2 TARSELL_LAZY_FUNCTION(pxLibrary, PX_new2)
+#define PX_open_file TARSELL_LAZY_FUNCTION(pxLibrary, PX_open_file)
+#define PX_put_data_alpha TARSELL_LAZY_FUNCTION(pxLibrary, PX_put_data_alpha)
+#define PX_put_data_byte TARSELL_LAZY_FUNCTION(pxLibrary, PX_put_data_byte)
+#define PX_put_data_double TARSELL_LAZY_FUNCTION(pxLibrary, PX_put_data_double)
+#define PX_put_data_long TARSELL_LAZY_FUNCTION(pxLibrary, PX_put_data_long)
+#define PX_put_record TARSELL_LAZY_FUNCTION(pxLibrary, PX_put_record)
+#define PX_set_parameter TARSELL_LAZY_FUNCTION(pxLibrary, PX_set_parameter)
+#define PX_set_value TARSELL_LAZY_FUNCTION(pxLibrary, PX_set_value)
+#define PX_strdup TARSELL_LAZY_FUNCTION(pxLibrary, PX_strdup)
 }
 
 namespace tarsell {

@@ -18,12 +18,14 @@ namespace tarsell {
 // file's rows takes about as long as writing them into the table, so on two cores an import
 // takes the longer half instead of both.
 //
-// `produce` fills one item (given to it default-made) and returns false after the last one. An
-// exception it throws is rethrown by next() after the items made before it, so the caller meets
-// a problem at its place in the input and can stop earlier on one of its own. Items handed out
-// go back to the worker to be destroyed, so that what one thread allocates the same thread
-// frees. Without a worker (a source tied to the thread that opened it, or a single core)
-// produce runs inside next().
+// `produce` fills one item and returns false after the last one. The item it is given is
+// either default-made or one handed out before, which it must overwrite whole: items are
+// reused rather than made anew, so that a steady stream allocates nothing once the first
+// batches exist. An exception it throws is rethrown by next() after the items made before it,
+// so the caller meets a problem at its place in the input and can stop earlier on one of its
+// own. Items handed out go back to the worker to be filled again, a batch at a time: the two
+// threads meet once a batch, not once an item. Without a worker (a source tied to the thread
+// that opened it, or a single core) produce runs inside next().
 template <typename T>
 class ReadAhead {
 public:
@@ -54,7 +56,6 @@ public:
     // last one.
     T* next() {
         if (!worker_.joinable()) {
-            inline_ = T{};
             return produce_(inline_) ? &inline_ : nullptr;
         }
         if (taken_ == current_.size() && !takeBatch()) {
@@ -91,8 +92,8 @@ private:
         return true;
     }
 
-    // Hands a full batch over and starts the next one in a spent batch, emptied here; false
-    // when the caller has gone.
+    // Hands a filled batch over and takes a spent one (or a new one) to fill next; false when
+    // the caller has gone.
     bool hand(std::vector<T>& batch) {
         std::vector<T> recycled;
         {
@@ -108,28 +109,28 @@ private:
             }
         }
         changed_.notify_all();
-        recycled.clear();  // the items' memory is freed by the thread that allocated it
         batch = std::move(recycled);
-        batch.reserve(kBatch);
+        batch.resize(kBatch);
         return true;
     }
 
     void run() {
-        std::vector<T> batch;
-        batch.reserve(kBatch);
+        std::vector<T> batch(kBatch);
+        std::size_t filled = 0;
         std::exception_ptr error;
         try {
-            T item;
-            while (produce_(item)) {
-                batch.push_back(std::move(item));
-                item = T{};
-                if (batch.size() == kBatch && !hand(batch)) {
-                    return;
+            while (produce_(batch[filled])) {
+                if (++filled == kBatch) {
+                    if (!hand(batch)) {
+                        return;
+                    }
+                    filled = 0;
                 }
             }
         } catch (...) {
             error = std::current_exception();
         }
+        batch.resize(filled);
         if (!batch.empty() && !hand(batch)) {
             return;
         }

@@ -165,43 +165,61 @@ QString numberText(double value) {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-void applyNumber(DeclarationRecord& record, const Column& column, const QVariant& cell,
-                 QChar decimal, const CellError& error) {
-    double value = 0;
+void storeNumber(PackedRecord& record, const Column& column, double value, const CellError& error) {
+    if (const QString problem = NumberProblem(column.id, value); !problem.isEmpty())
+        error(problem + u'.');
+    record.setNumber(column.id, value);
+}
+
+void applyNumberText(PackedRecord& record, const Column& column, QStringView text, QChar decimal,
+                     const CellError& error) {
+    const auto parsed = ParseImportNumber(text, decimal);
+    if (!parsed) {
+        error(decimal == u','
+                  ? QStringLiteral("«%1» no es un número válido (use «,» como separador "
+                                   "decimal y, si quiere, «.» entre los miles).")
+                        .arg(ValueForMessage(text))
+                  : QStringLiteral("«%1» no es un número válido (use «.» como separador "
+                                   "decimal, sin separador de miles).")
+                        .arg(ValueForMessage(text)));
+    }
+    storeNumber(record, column, *parsed, error);
+}
+
+void applyNumber(PackedRecord& record, const Column& column, const QVariant& cell, QChar decimal,
+                 const CellError& error) {
     switch (cell.typeId()) {
-        case QMetaType::QString: {
-            const QString& text = textOf(cell);
-            const auto parsed = ParseImportNumber(text, decimal);
-            if (!parsed) {
-                error(decimal == u','
-                          ? QStringLiteral("«%1» no es un número válido (use «,» como separador "
-                                           "decimal y, si quiere, «.» entre los miles).")
-                                .arg(ValueForMessage(text))
-                          : QStringLiteral("«%1» no es un número válido (use «.» como separador "
-                                           "decimal, sin separador de miles).")
-                                .arg(ValueForMessage(text)));
-            }
-            value = *parsed;
-            break;
-        }
+        case QMetaType::QString:
+            applyNumberText(record, column, textOf(cell), decimal, error);
+            return;
         case QMetaType::Double:
         case QMetaType::Float:
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
-            value = cell.toDouble();
-            break;
+            storeNumber(record, column, cell.toDouble(), error);
+            return;
         default:
             error(QStringLiteral("«%1» no es un número.")
                       .arg(ValueForMessage(ExportText(cell, TableColumn{}))));
     }
-    if (const QString problem = NumberProblem(column.id, value); !problem.isEmpty())
-        error(problem + u'.');
-    record.setNumber(column.id, value);
 }
 
-void applyDate(DeclarationRecord& record, const Column& column, const QVariant& cell,
+void applyDateText(PackedRecord& record, const Column& column, QStringView text,
+                   const CellError& error) {
+    QDate date;
+    if (const auto day = ParseImportDate(text))
+        date = *day;
+    else if (const auto parsed = ParseImportDateTime(text))
+        date = parsed->date();
+    if (!date.isValid())
+        error(
+            QStringLiteral("«%1» no es una fecha válida (dd/mm/aaaa).").arg(ValueForMessage(text)));
+    record.setDate(column.id, DateValue::fromDate(date));
+}
+
+void applyDate(PackedRecord& record, const Column& column, const QVariant& cell,
                const CellError& error) {
     QDate date;
     switch (cell.typeId()) {
@@ -211,18 +229,9 @@ void applyDate(DeclarationRecord& record, const Column& column, const QVariant& 
         case QMetaType::QDateTime:
             date = cell.toDateTime().date();
             break;
-        case QMetaType::QString: {
-            const QString& text = textOf(cell);
-            if (const auto day = ParseImportDate(text))
-                date = *day;
-            else if (const auto parsed = ParseImportDateTime(text))
-                date = parsed->date();
-            if (!date.isValid()) {
-                error(QStringLiteral("«%1» no es una fecha válida (dd/mm/aaaa).")
-                          .arg(ValueForMessage(text)));
-            }
-            break;
-        }
+        case QMetaType::QString:
+            applyDateText(record, column, textOf(cell), error);
+            return;
         default:
             break;
     }
@@ -233,7 +242,12 @@ void applyDate(DeclarationRecord& record, const Column& column, const QVariant& 
     record.setDate(column.id, DateValue::fromDate(date));
 }
 
-void applyText(DeclarationRecord& record, const Column& column, const QVariant& cell,
+void checkText(const Column& column, QStringView text, const CellError& error) {
+    if (const QString problem = TextProblem(column.id, text); !problem.isEmpty())
+        error(problem + u'.');
+}
+
+void applyText(PackedRecord& record, const Column& column, const QVariant& cell,
                const CellError& error) {
     QString text;
     switch (cell.typeId()) {
@@ -260,9 +274,8 @@ void applyText(DeclarationRecord& record, const Column& column, const QVariant& 
             text = ExportText(cell, TableColumn{});
             break;
     }
-    if (const QString problem = TextProblem(column.id, text); !problem.isEmpty())
-        error(problem + u'.');
-    record.setText(column.id, text);
+    checkText(column, text, error);
+    record.setText(column.id, QStringView(text));
 }
 
 bool isEmptyCell(const QVariant& cell) {
@@ -271,7 +284,7 @@ bool isEmptyCell(const QVariant& cell) {
 }
 
 // Sets one field of `record` from a cell; an empty cell empties the field.
-void applyCell(DeclarationRecord& record, const Column& column, const QVariant& cell,
+void applyCell(PackedRecord& record, const Column& column, const QVariant& cell,
                const TableReader& reader, QChar decimal) {
     if (isEmptyCell(cell)) {
         record.clear(column.id);
@@ -287,6 +300,55 @@ void applyCell(DeclarationRecord& record, const Column& column, const QVariant& 
             break;
         case FieldType::Text:
             applyText(record, column, cell, error);
+            break;
+        case FieldType::Counter:
+            break;
+    }
+}
+
+// Calls `use` with UTF-8 bytes as UTF-16 text: a short ASCII value (nearly every cell)
+// widened on the stack, anything else decoded.
+template <typename Use>
+void withText(QByteArrayView utf8, Use use) {
+    constexpr qsizetype kShort = 128;
+    if (utf8.size() <= kShort && IsAscii(utf8)) {
+        char16_t wide[kShort];
+        for (qsizetype i = 0; i < utf8.size(); ++i)
+            wide[i] = static_cast<unsigned char>(utf8[i]);
+        use(QStringView(wide, utf8.size()));
+        return;
+    }
+    const QString text = DecodeUtf8(utf8);
+    use(QStringView(text));
+}
+
+// The same as applyCell() for a text file's value given as its UTF-8 bytes: read and checked
+// by the same rules, without a heap object for the usual ASCII value.
+void applyUtf8Cell(PackedRecord& record, const Column& column, QByteArrayView cell,
+                   const TableReader& reader, QChar decimal) {
+    if (cell.isEmpty()) {
+        record.clear(column.id);
+        return;
+    }
+    const CellError error(reader, column.header);
+    switch (Field(column.id).type) {
+        case FieldType::Number:
+            withText(cell, [&](QStringView text) {
+                applyNumberText(record, column, text, decimal, error);
+            });
+            break;
+        case FieldType::Date:
+            withText(cell, [&](QStringView text) { applyDateText(record, column, text, error); });
+            break;
+        case FieldType::Text:
+            if (IsAscii(cell)) {  // composed already: stored as it is
+                withText(cell, [&](QStringView text) { checkText(column, text, error); });
+                record.setText(column.id, cell);
+            } else {
+                const QString text = ComposedText(DecodeUtf8(cell));
+                checkText(column, text, error);
+                record.setText(column.id, QStringView(text));
+            }
             break;
         case FieldType::Counter:
             break;
@@ -402,9 +464,9 @@ namespace {
 
 // A row of the file as the record it makes, read ahead of the writing.
 struct ConvertedRow {
-    DeclarationRecord record;  // the row's columns set, every other field empty
-    int number = 0;            // the reader's number of the row, for messages
-    bool empty = false;        // no value in any imported column: left out
+    PackedRecord record;  // the row's columns set, every other field empty
+    int number = 0;       // the reader's number of the row, for messages
+    bool empty = false;   // no value in any imported column: left out
 };
 
 // Reads the rows and turns them into records, on a worker thread where the reader allows.
@@ -414,6 +476,7 @@ public:
         : reader_(reader),
           columns_(columns),
           decimal_(decimal),
+          utf8Rows_(reader.readsUtf8Rows()),
           rows_([this](ConvertedRow& converted) { return convert(converted); },
                 reader.readsOnAnyThread()) {}
 
@@ -422,13 +485,24 @@ public:
 
 private:
     bool convert(ConvertedRow& converted) {
-        if (!reader_.readRow(row_))
-            return false;
+        converted.record.reset();
         converted.empty = true;
-        for (const Column& column : columns_) {
-            const QVariant& cell = row_[column.source];
-            converted.empty = converted.empty && isEmptyCell(cell);
-            applyCell(converted.record, column, cell, reader_, decimal_);
+        if (utf8Rows_) {
+            if (!reader_.readUtf8Row(cells_))
+                return false;
+            for (const Column& column : columns_) {
+                const QByteArrayView cell = cells_[column.source];
+                converted.empty = converted.empty && cell.isEmpty();
+                applyUtf8Cell(converted.record, column, cell, reader_, decimal_);
+            }
+        } else {
+            if (!reader_.readRow(row_))
+                return false;
+            for (const Column& column : columns_) {
+                const QVariant& cell = row_[column.source];
+                converted.empty = converted.empty && isEmptyCell(cell);
+                applyCell(converted.record, column, cell, reader_, decimal_);
+            }
         }
         converted.number = reader_.rowNumber();
         return true;
@@ -437,7 +511,9 @@ private:
     TableReader& reader_;
     const std::vector<Column>& columns_;
     QChar decimal_;
-    TableRow row_;  // the worker's
+    bool utf8Rows_;
+    TableRow row_;                       // the worker's
+    std::vector<QByteArrayView> cells_;  // the worker's, for readers of UTF-8 rows
     ReadAhead<ConvertedRow> rows_;
 };
 
@@ -532,7 +608,7 @@ bool importOneByOne(ConvertedRows& rows, const QString& rowLabel, DeclarationSto
             ++summary.emptyRows;
             continue;
         }
-        DeclarationRecord& record = converted->record;
+        DeclarationRecord record = converted->record.unpacked();
         if (nextCode)
             record.setNumber(FieldId::Codnin, static_cast<double>((*nextCode)++));
         std::int64_t matched = 0;
@@ -672,15 +748,16 @@ ImportPreview previewRows(TableReader& reader, DeclarationStore& store,
         });
         if (empty)
             continue;  // left out of the import
-        DeclarationRecord record;
+        PackedRecord packed;
         std::vector<QString> problems(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
             try {
-                applyCell(record, columns[i], row[columns[i].source], reader, options.decimal);
+                applyCell(packed, columns[i], row[columns[i].source], reader, options.decimal);
             } catch (const TarsellError& error) {
                 problems[i] = error.message();
             }
         }
+        DeclarationRecord record = packed.unpacked();
         const bool keysRead = std::all_of(keys.begin(), keys.end(), [&](FieldId key) {
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 if (columns[i].id == key && !problems[i].isEmpty())

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -47,6 +48,14 @@ public:
     virtual std::vector<TableColumn> columns() const = 0;
     // Replaces `row` with the next row (one value per column); false after the last one.
     virtual bool readRow(TableRow& row) = 0;
+    // Readers whose every value is text (text files) can also hand a row over as the UTF-8
+    // bytes of its values, an empty value empty: no QVariant or QString per cell.
+    virtual bool readsUtf8Rows() const { return false; }
+    // Like readRow(), one view per column, valid until the next read.
+    virtual bool readUtf8Row(std::vector<QByteArrayView>& row) {
+        (void)row;
+        return false;
+    }
     // 1-based number of the last row read, as the user would find it in the file (for
     // spreadsheets, the sheet's row number).
     virtual int rowNumber() const = 0;

@@ -194,11 +194,19 @@ void TextTableReader::selectTable(const QString& name) {
         fail(QStringLiteral("un fichero de texto no tiene tablas con nombre («%1»).").arg(name));
 }
 
-bool TextTableReader::readRow(TableRow& row) {
+void TextTableReader::checkCellCount(qsizetype count) const {
+    if (count != static_cast<qsizetype>(columns_.size())) {
+        fail(QStringLiteral("Línea %1: tiene %2 y la cabecera %3.")
+                 .arg(reader_->lineNumber())
+                 .arg(columnCount(count))
+                 .arg(columns_.size()));
+    }
+}
+
+template <typename Cells>
+bool TextTableReader::readCells(Cells& cells) {
     try {
-        if (pendingRow_) {
-            pendingRow_ = false;
-        } else if (!reader_->readRecord(cells_)) {
+        if (!reader_->readRecord(cells)) {
             return false;
         }
     } catch (const TarsellError& error) {
@@ -206,17 +214,38 @@ bool TextTableReader::readRow(TableRow& row) {
             throw;
         fail(error.message());
     }
-    if (cells_.size() != static_cast<qsizetype>(columns_.size())) {
-        fail(QStringLiteral("Línea %1: tiene %2 y la cabecera %3.")
-                 .arg(reader_->lineNumber())
-                 .arg(columnCount(cells_.size()))
-                 .arg(columns_.size()));
+    return true;
+}
+
+bool TextTableReader::readRow(TableRow& row) {
+    if (pendingRow_) {
+        pendingRow_ = false;
+    } else if (!readCells(cells_)) {
+        return false;
     }
+    checkCellCount(cells_.size());
     row.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         QString& cell = cells_[static_cast<qsizetype>(i)];
         row[i] = cell.isEmpty() ? QVariant() : QVariant(std::move(cell));
     }
+    return true;
+}
+
+bool TextTableReader::readUtf8Row(std::vector<QByteArrayView>& row) {
+    if (pendingRow_) {
+        // The row read while looking for a title line, back as bytes.
+        pendingRow_ = false;
+        bytes_.clear();
+        for (const QString& cell : std::as_const(cells_))
+            bytes_.append(cell.toUtf8());
+    } else if (!readCells(bytes_)) {
+        return false;
+    }
+    checkCellCount(bytes_.size());
+    row.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        row[i] = bytes_[static_cast<qsizetype>(i)];
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     void selectTable(const QString& name) override;
     std::vector<TableColumn> columns() const override { return columns_; }
     bool readRow(TableRow& row) override;
+    bool readsUtf8Rows() const override { return true; }
+    bool readUtf8Row(std::vector<QByteArrayView>& row) override;
     int rowNumber() const override { return reader_->lineNumber(); }
     QString rowLabel() const override { return QStringLiteral("Línea"); }
     int headerRowNumber() const override { return headerLine_; }
@@ -38,6 +40,11 @@ public:
 
 private:
     void start(QIODevice& device);
+    // Reads the next record into cells_ or bytes_; false at the end.
+    template <typename Cells>
+    bool readCells(Cells& cells);
+    // A row whose count of values differs from the header's stops the reading.
+    void checkCellCount(qsizetype count) const;
     [[noreturn]] void fail(const QString& message) const;
 
     QString displayName_;
@@ -50,6 +57,7 @@ private:
     std::vector<TableColumn> columns_;
     int headerLine_ = 1;
     QStringList cells_;  // also a row read while looking for a title line
+    CsvReader::Bytes bytes_;
     bool pendingRow_ = false;
     // A file or a buffer, which needs no event loop to be read.
     bool plainDevice_ = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "formats/xlsreader.h"
+#include "formats/lazylibrary.h"
 
 #include "core/error.h"
 #include "formats/sheetreader.h"
@@ -8,6 +9,18 @@
 #include <freexl.h>
 #include <QFile>
 #include <QFileInfo>
+
+// freexl is loaded when the first legacy workbook is read.
+TARSELL_LAZY_LIBRARY(freexlLibrary, TARSELL_SONAME_FREEXL)
+#define freexl_close TARSELL_LAZY_FUNCTION(freexlLibrary, freexl_close)
+#define freexl_get_cell_value TARSELL_LAZY_FUNCTION(freexlLibrary, freexl_get_cell_value)
+#define freexl_get_info TARSELL_LAZY_FUNCTION(freexlLibrary, freexl_get_info)
+#define freexl_get_worksheet_name TARSELL_LAZY_FUNCTION(freexlLibrary, freexl_get_worksheet_name)
+#define freexl_open TARSELL_LAZY_FUNCTION(freexlLibrary, freexl_open)
+#define freexl_select_active_worksheet \
+    TARSELL_LAZY_FUNCTION(freexlLibrary, freexl_select_active_worksheet)
+#define freexl_worksheet_dimensions \
+    TARSELL_LAZY_FUNCTION(freexlLibrary, freexl_worksheet_dimensions)
 
 namespace tarsell {
 

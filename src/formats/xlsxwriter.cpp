@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "formats/xlsxwriter.h"
+#include "formats/lazylibrary.h"
 
 #include "core/cnumericlocale.h"
 #include "core/error.h"
@@ -13,6 +14,22 @@
 #include <QHash>
 #include <cerrno>
 #include <cstdio>
+
+// libxlsxwriter is loaded when the first workbook is written.
+TARSELL_LAZY_LIBRARY(xlsxwriterLibrary, TARSELL_SONAME_XLSXWRITER)
+#define format_set_bold TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, format_set_bold)
+#define format_set_num_format TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, format_set_num_format)
+#define lxw_workbook_free TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, lxw_workbook_free)
+#define workbook_add_format TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, workbook_add_format)
+#define workbook_add_worksheet TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, workbook_add_worksheet)
+#define workbook_close TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, workbook_close)
+#define workbook_new_opt TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, workbook_new_opt)
+#define worksheet_autofilter TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, worksheet_autofilter)
+#define worksheet_freeze_panes TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, worksheet_freeze_panes)
+#define worksheet_set_column TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, worksheet_set_column)
+#define worksheet_write_boolean TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, worksheet_write_boolean)
+#define worksheet_write_number TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, worksheet_write_number)
+#define worksheet_write_string TARSELL_LAZY_FUNCTION(xlsxwriterLibrary, worksheet_write_string)
 
 namespace tarsell {
 

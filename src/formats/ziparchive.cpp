@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "formats/ziparchive.h"
+#include "formats/lazylibrary.h"
 
 #include "core/error.h"
 #include "core/writefailure.h"
@@ -8,6 +9,30 @@
 #include <zip.h>
 #include <QFile>
 #include <QFileInfo>
+
+// libzip is loaded when the first archive is opened or written.
+TARSELL_LAZY_LIBRARY(zipLibrary, TARSELL_SONAME_ZIP)
+#define zip_close TARSELL_LAZY_FUNCTION(zipLibrary, zip_close)
+#define zip_discard TARSELL_LAZY_FUNCTION(zipLibrary, zip_discard)
+#define zip_error_code_system TARSELL_LAZY_FUNCTION(zipLibrary, zip_error_code_system)
+#define zip_error_fini TARSELL_LAZY_FUNCTION(zipLibrary, zip_error_fini)
+#define zip_error_init_with_code TARSELL_LAZY_FUNCTION(zipLibrary, zip_error_init_with_code)
+#define zip_error_strerror TARSELL_LAZY_FUNCTION(zipLibrary, zip_error_strerror)
+#define zip_error_system_type TARSELL_LAZY_FUNCTION(zipLibrary, zip_error_system_type)
+#define zip_fclose TARSELL_LAZY_FUNCTION(zipLibrary, zip_fclose)
+#define zip_file_add TARSELL_LAZY_FUNCTION(zipLibrary, zip_file_add)
+#define zip_fopen TARSELL_LAZY_FUNCTION(zipLibrary, zip_fopen)
+#define zip_fread TARSELL_LAZY_FUNCTION(zipLibrary, zip_fread)
+#define zip_get_error TARSELL_LAZY_FUNCTION(zipLibrary, zip_get_error)
+#define zip_name_locate TARSELL_LAZY_FUNCTION(zipLibrary, zip_name_locate)
+#define zip_open TARSELL_LAZY_FUNCTION(zipLibrary, zip_open)
+#define zip_set_file_compression TARSELL_LAZY_FUNCTION(zipLibrary, zip_set_file_compression)
+#define zip_source_buffer TARSELL_LAZY_FUNCTION(zipLibrary, zip_source_buffer)
+#define zip_source_file TARSELL_LAZY_FUNCTION(zipLibrary, zip_source_file)
+#define zip_source_free TARSELL_LAZY_FUNCTION(zipLibrary, zip_source_free)
+#define zip_stat TARSELL_LAZY_FUNCTION(zipLibrary, zip_stat)
+#define zip_stat_init TARSELL_LAZY_FUNCTION(zipLibrary, zip_stat_init)
+#define zip_strerror TARSELL_LAZY_FUNCTION(zipLibrary, zip_strerror)
 
 namespace tarsell {
 

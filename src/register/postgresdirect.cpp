@@ -12,14 +12,90 @@
 #include <QVariant>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #ifdef TARSELL_POSTGRES_DIRECT
 
 #include <libpq-fe.h>
 
+#ifdef TARSELL_POSTGRES_FROM_DRIVER
+#include <dlfcn.h>
+#endif
+
 namespace tarsell {
 
 namespace {
+
+#ifdef TARSELL_POSTGRES_FROM_DRIVER
+// The client library is the one Qt's PostgreSQL driver loaded when it connected: the program
+// does not load it itself, so a program that never meets a server never maps it and the dozen
+// libraries it needs (TLS, Kerberos, LDAP...). Its functions are looked up there by name.
+void* clientLibrary() {
+    static void* const library = dlopen(TARSELL_POSTGRES_CLIENT_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    return library;
+}
+
+#define TARSELL_CLIENT_FUNCTIONS(F)                                                      \
+    F(PQclear)                                                                           \
+    F(PQcmdTuples)                                                                       \
+    F(PQerrorMessage)                                                                    \
+    F(PQexec) F(PQexecParams) F(PQgetResult) F(PQgetisnull) F(PQgetlength) F(PQgetvalue) \
+        F(PQnfields) F(PQntuples) F(PQputCopyData) F(PQputCopyEnd) F(PQresultErrorField) \
+            F(PQresultStatus) F(PQsendQueryParams) F(PQstatus) F(PQtransactionStatus)
+
+struct ClientFunctions {
+#define TARSELL_MEMBER(name) decltype(&::name) name = nullptr;
+    TARSELL_CLIENT_FUNCTIONS(TARSELL_MEMBER)
+#undef TARSELL_MEMBER
+};
+
+// Looked up once; attach() gives no connection until every one of them is found.
+const ClientFunctions& client() {
+    static const ClientFunctions functions = [] {
+        ClientFunctions found;
+#define TARSELL_LOOK_UP(name) \
+    found.name = reinterpret_cast<decltype(&::name)>(dlsym(clientLibrary(), #name));
+        TARSELL_CLIENT_FUNCTIONS(TARSELL_LOOK_UP)
+#undef TARSELL_LOOK_UP
+        return found;
+    }();
+    return functions;
+}
+
+bool clientLoaded() {
+    if (clientLibrary() == nullptr) {
+        return false;
+    }
+    const ClientFunctions& functions = client();
+#define TARSELL_FOUND(name) functions.name != nullptr&&
+    return TARSELL_CLIENT_FUNCTIONS(TARSELL_FOUND) true;
+#undef TARSELL_FOUND
+}
+
+// From here on, a call of a libpq function goes to the driver's copy.
+#define PQclear client().PQclear
+#define PQcmdTuples client().PQcmdTuples
+#define PQerrorMessage client().PQerrorMessage
+#define PQexec client().PQexec
+#define PQexecParams client().PQexecParams
+#define PQgetResult client().PQgetResult
+#define PQgetisnull client().PQgetisnull
+#define PQgetlength client().PQgetlength
+#define PQgetvalue client().PQgetvalue
+#define PQnfields client().PQnfields
+#define PQntuples client().PQntuples
+#define PQputCopyData client().PQputCopyData
+#define PQputCopyEnd client().PQputCopyEnd
+#define PQresultErrorField client().PQresultErrorField
+#define PQresultStatus client().PQresultStatus
+#define PQsendQueryParams client().PQsendQueryParams
+#define PQstatus client().PQstatus
+#define PQtransactionStatus client().PQtransactionStatus
+#else
+bool clientLoaded() {
+    return true;
+}
+#endif
 
 const QString& kTable = kDeclarationTable;
 constexpr int kCursorBatch = 1000;
@@ -89,21 +165,48 @@ double readDouble(const char* data) {
 }
 
 void appendInteger(QByteArray& out, std::uint64_t value, int size) {
+    char bytes[8];
     for (int i = size - 1; i >= 0; --i) {
-        out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+        bytes[i] = static_cast<char>(value & 0xff);
+        value >>= 8;
     }
+    out.append(bytes, size);
 }
 
-// The table's records in the default order through a cursor declared in the read transaction.
-class PostgresCursor : public RecordCursor {
+// A text of the result as the record keeps it.
+void setText(DeclarationRecord& record, FieldId id, const char* data, int size) {
+    record.setText(id, QString::fromUtf8(data, size));
+}
+void setText(PackedRecord& record, FieldId id, const char* data, int size) {
+    record.setText(id, QByteArrayView(data, size));
+}
+
+// The counter (first column) and the version (last) of a row.
+void setIdentity(DeclarationRecord& record, const PGresult* result, int row) {
+    record.autoId = readInteger(PQgetvalue(result, row, 0), 8);
+    record.version = readInteger(PQgetvalue(result, row, PQnfields(result) - 1), 8);
+}
+void setIdentity(PackedRecord& record, const PGresult*, int) {
+    record.reset();  // filled again from a batch before
+}
+
+// The table's records in the default order through a cursor declared in the read transaction,
+// as DeclarationRecords (a RecordCursor) or packed (a PackedCursor).
+template <typename Record, typename Base>
+class PostgresCursor : public Base {
 public:
-    explicit PostgresCursor(PGconn* connection) : connection_(connection) {
+    // Reads `fields` (stored fields of the table) of every record, the others left empty.
+    PostgresCursor(PGconn* connection, std::vector<FieldId> fields)
+        : connection_(connection), fields_(std::move(fields)) {
         const QString action = QStringLiteral("leer la tabla %1").arg(kTable);
-        const PgResult count(
-            run(connection_, QStringLiteral("SELECT count(*) FROM %1").arg(kTable), action));
-        size_ = std::strtoull(PQgetvalue(count.get(), 0, 0), nullptr, 10);
+        // Only a walk that tells its size counts the rows first (a pass over the table).
+        if constexpr (std::is_same_v<Record, DeclarationRecord>) {
+            const PgResult count(
+                run(connection_, QStringLiteral("SELECT count(*) FROM %1").arg(kTable), action));
+            size_ = std::strtoull(PQgetvalue(count.get(), 0, 0), nullptr, 10);
+        }
         QStringList columns{QStringLiteral("\"Auto\"::int8")};
-        for (FieldId id : DataColumns()) {
+        for (FieldId id : fields_) {
             columns << QuotedName(id) + QStringLiteral("::") + sqlType(id);
         }
         columns << kVersionColumn + QStringLiteral("::int8");
@@ -135,10 +238,9 @@ public:
         }
     }
 
-    std::size_t size() const override { return size_; }
+    std::size_t size() const { return size_; }
 
-    bool next(std::vector<DeclarationRecord>& batch) override {
-        batch.clear();
+    bool next(std::vector<Record>& batch) override {
         while (part_ < kParts) {
             if (!pending_) {
                 sendFetch();
@@ -155,21 +257,24 @@ public:
             if (rows == 0) {
                 continue;
             }
+            // A DeclarationRecord starts empty; a packed one is emptied as it is filled again.
+            if constexpr (std::is_same_v<Record, DeclarationRecord>) {
+                batch.clear();
+            }
             batch.resize(static_cast<std::size_t>(rows));
             for (int row = 0; row < rows; ++row) {
                 readRow(result.get(), row, batch[static_cast<std::size_t>(row)]);
             }
             return true;
         }
+        batch.clear();
         return false;
     }
 
 private:
-    static void readRow(const PGresult* result, int row, DeclarationRecord& record) {
-        const std::vector<FieldId>& columns = DataColumns();
-        record.autoId = readInteger(PQgetvalue(result, row, 0), 8);
-        const int versionColumn = static_cast<int>(columns.size() + 1);
-        record.version = readInteger(PQgetvalue(result, row, versionColumn), 8);
+    void readRow(const PGresult* result, int row, Record& record) const {
+        const std::vector<FieldId>& columns = fields_;
+        setIdentity(record, result, row);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int column = static_cast<int>(c + 1);
             if (PQgetisnull(result, row, column)) {
@@ -192,7 +297,7 @@ private:
                     break;
                 }
                 case FieldType::Text:
-                    record.setText(id, QString::fromUtf8(data, PQgetlength(result, row, column)));
+                    setText(record, id, data, PQgetlength(result, row, column));
                     break;
                 case FieldType::Counter:
                     break;
@@ -228,6 +333,7 @@ private:
     static QString cursorName(int part) { return QStringLiteral("tarsell_recorrido_%1").arg(part); }
 
     PGconn* connection_;
+    std::vector<FieldId> fields_;
     std::size_t size_ = 0;
     int part_ = 0;          // the cursor being read
     bool pending_ = false;  // a FETCH sent whose answer has not been taken yet
@@ -282,7 +388,7 @@ public:
         }
     }
 
-    void add(const DeclarationRecord& record) override {
+    void add(const PackedRecord& record) override {
         const bool keyed = !keys_.empty();
         appendInteger(buffer_, fields_.size() + (keyed ? 1 : 0), 2);
         if (keyed) {
@@ -324,7 +430,7 @@ public:
 private:
     QString action() const { return QStringLiteral("importar en la tabla %1").arg(kTable); }
 
-    void appendValue(const DeclarationRecord& record, FieldId id) {
+    void appendValue(const PackedRecord& record, FieldId id) {
         const auto null = [this] { appendInteger(buffer_, 0xffffffff, 4); };
         switch (Field(id).type) {
             case FieldType::Number: {
@@ -353,7 +459,7 @@ private:
                 if (record.isNull(id)) {
                     return null();
                 }
-                const QByteArray text = record.text(id).toUtf8();
+                const QByteArrayView text = record.text(id);
                 appendInteger(buffer_, static_cast<std::uint32_t>(text.size()), 4);
                 buffer_.append(text);
                 return;
@@ -515,7 +621,8 @@ std::unique_ptr<PostgresDirect> PostgresDirect::attach(const QSqlDatabase& db) {
     // Qt names the type after the structure PGconn stands for.
     if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
                              qstrcmp(handle.typeName(), "PGconn*") == 0)) {
-        if (auto* connection = *static_cast<PGconn* const*>(handle.data())) {
+        auto* connection = *static_cast<PGconn* const*>(handle.data());
+        if (connection != nullptr && clientLoaded()) {
             return std::unique_ptr<PostgresDirect>(new PostgresDirect(connection));
         }
     }
@@ -527,7 +634,16 @@ bool PostgresDirect::connectionBroken() const {
 }
 
 std::unique_ptr<RecordCursor> PostgresDirect::openCursor() {
-    return std::make_unique<PostgresCursor>(connection_);
+    class Records : public PostgresCursor<DeclarationRecord, RecordCursor> {
+    public:
+        using PostgresCursor::PostgresCursor;
+        std::size_t size() const override { return PostgresCursor::size(); }
+    };
+    return std::make_unique<Records>(connection_, DataColumns());
+}
+
+std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor(const std::vector<FieldId>& fields) {
+    return std::make_unique<PostgresCursor<PackedRecord, PackedCursor>>(connection_, fields);
 }
 
 bool PostgresDirect::tableHasOwnTypes() {
@@ -584,6 +700,9 @@ bool PostgresDirect::connectionBroken() const {
     return false;
 }
 std::unique_ptr<RecordCursor> PostgresDirect::openCursor() {
+    return nullptr;
+}
+std::unique_ptr<PackedCursor> PostgresDirect::openPackedCursor(const std::vector<FieldId>&) {
     return nullptr;
 }
 std::unique_ptr<BulkImport> PostgresDirect::startBulkImport(const std::vector<FieldId>&,

@@ -25,6 +25,8 @@ public:
 
     // Inside a read transaction.
     std::unique_ptr<RecordCursor> openCursor();
+    // The same walk, packed, reading only `fields`.
+    std::unique_ptr<PackedCursor> openPackedCursor(const std::vector<FieldId>& fields);
     // Inside a transaction; nothing when the table's columns do not have the types this
     // program creates them with (a table made by another tool), so COPY cannot fill them.
     std::unique_ptr<BulkImport> startBulkImport(const std::vector<FieldId>& fields,

@@ -5,6 +5,10 @@
 #include "core/error.h"
 #include "core/numeric.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
+
 namespace tarsell {
 
 namespace {
@@ -113,6 +117,122 @@ void DeclarationRecord::copyField(FieldId id, const DeclarationRecord& from) {
     }
 }
 
+QString DecodeUtf8(QByteArrayView utf8) {
+    if (!utf8.startsWith("\xEF\xBB\xBF")) {
+        return QString::fromUtf8(utf8);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
+void PackedRecord::reset() {
+    numberPresent_ = 0;
+    dates_ = {};
+    texts_ = {};
+    bytes_.resize(0);  // keeps the capacity, unlike clear()
+}
+
+void PackedRecord::setNumber(FieldId id, double value) {
+    const int slot = slotOf(id, FieldType::Number);
+    numbers_[slot] = value;
+    numberPresent_ |= (1u << slot);
+}
+
+void PackedRecord::setDate(FieldId id, DateValue value) {
+    dates_[slotOf(id, FieldType::Date)] = value;
+}
+
+void PackedRecord::setText(FieldId id, QByteArrayView utf8) {
+    TextSpan& span = texts_[slotOf(id, FieldType::Text)];
+    const qsizetype start = bytes_.size();
+    span.offset = static_cast<std::int32_t>(start);
+    span.size = static_cast<std::int32_t>(utf8.size());
+    bytes_.resize(start + utf8.size());
+    std::copy_n(utf8.data(), utf8.size(), bytes_.data() + start);
+}
+
+void PackedRecord::setText(FieldId id, QStringView text) {
+    TextSpan& span = texts_[slotOf(id, FieldType::Text)];
+    const qsizetype start = bytes_.size();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    bytes_.resize(start + encoder.requiredSpace(text.size()));
+    char* const end = encoder.appendToBuffer(bytes_.data() + start, text);
+    bytes_.resize(end - bytes_.constData());
+    span.offset = static_cast<std::int32_t>(start);
+    span.size = static_cast<std::int32_t>(bytes_.size() - start);
+}
+
+void PackedRecord::clear(FieldId id) {
+    const FieldDef& f = Field(id);
+    switch (f.type) {
+        case FieldType::Number:
+            numberPresent_ &= ~(1u << f.slot);
+            break;
+        case FieldType::Date:
+            dates_[f.slot] = {};
+            break;
+        case FieldType::Text:
+            texts_[f.slot] = {};
+            break;
+        case FieldType::Counter:
+            break;
+    }
+}
+
+void PackedRecord::assign(const DeclarationRecord& record) {
+    reset();
+    for (const FieldDef& f : Fields()) {
+        if (f.slot < 0 || record.isNull(f.id)) {
+            continue;
+        }
+        switch (f.type) {
+            case FieldType::Number:
+                setNumber(f.id, record.number(f.id));
+                break;
+            case FieldType::Date:
+                setDate(f.id, record.dateValue(f.id));
+                break;
+            case FieldType::Text:
+                setText(f.id, QStringView(record.text(f.id)));
+                break;
+            case FieldType::Counter:
+                break;
+        }
+    }
+}
+
+DeclarationRecord PackedRecord::unpacked() const {
+    DeclarationRecord record;
+    for (const FieldDef& f : Fields()) {
+        if (f.slot < 0 || isNull(f.id)) {
+            continue;
+        }
+        switch (f.type) {
+            case FieldType::Number:
+                record.setNumber(f.id, numbers_[f.slot]);
+                break;
+            case FieldType::Date:
+                record.setDate(f.id, dates_[f.slot]);
+                break;
+            case FieldType::Text:
+                record.setText(f.id, DecodeUtf8(text(f.id)));
+                break;
+            case FieldType::Counter:
+                break;
+        }
+    }
+    return record;
+}
+
+double AmountPaid(double insc, double mens, double fijos, double come) {
+    long double paid = static_cast<long double>(insc);
+    paid += static_cast<long double>(mens);
+    paid += static_cast<long double>(fijos);
+    paid += static_cast<long double>(come);
+    return static_cast<double>(RoundDecimals(2, paid));
+}
+
 DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& today) {
     DerivedFields derived;
 
@@ -122,11 +242,8 @@ DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& t
     }
     derived.total = static_cast<double>(RoundDecimals(2, months));
 
-    long double paid = static_cast<long double>(record.number(FieldId::Insc));
-    paid += static_cast<long double>(record.number(FieldId::Mens));
-    paid += static_cast<long double>(record.number(FieldId::Fijos));
-    paid += static_cast<long double>(record.number(FieldId::Come));
-    derived.isatisfecho = static_cast<double>(RoundDecimals(2, paid));
+    derived.isatisfecho = AmountPaid(record.number(FieldId::Insc), record.number(FieldId::Mens),
+                                     record.number(FieldId::Fijos), record.number(FieldId::Come));
 
     // An empty birth date counts from day zero; an unreadable one leaves the age at 0.
     const DateValue birth = record.dateValue(FieldId::fecnac);

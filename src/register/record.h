@@ -4,6 +4,8 @@
 
 #include "register/fields.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -62,6 +64,81 @@ private:
     std::array<DateValue, kDateSlots> dates_{};
     std::array<QString, kTextSlots> texts_{};
 };
+
+// Whether every byte is ASCII: such UTF-8 is its own Windows-1252 and Latin-1, and composed.
+inline bool IsAscii(QByteArrayView bytes) {
+    unsigned char seen = 0;  // no early exit: lets the compiler vectorize the loop
+    for (const char c : bytes) {
+        seen |= static_cast<unsigned char>(c);
+    }
+    return seen < 0x80;
+}
+
+// UTF-8 bytes as text, a leading U+FEFF kept as the character it is: QString::fromUtf8 drops
+// it as a byte order mark, but inside a file it is part of a value.
+QString DecodeUtf8(QByteArrayView utf8);
+
+// A declaration record on its way into the table: numbers and dates as DeclarationRecord keeps
+// them, texts as UTF-8 bytes in one buffer of the record's own. Imports fill one per row and
+// reuse it for the next (reset() keeps the buffer), so a row costs no heap object per cell, and
+// the engines take the texts in the encoding they store.
+class PackedRecord {
+public:
+    // Every field empty; the buffer keeps its capacity.
+    void reset();
+
+    bool isNull(FieldId id) const { return isNull(Field(id)); }
+    double number(FieldId id) const { return number(Field(id)); }  // empty reads as 0
+    DateValue dateValue(FieldId id) const { return dateValue(Field(id)); }
+    QByteArrayView text(FieldId id) const { return text(Field(id)); }  // UTF-8; empty is ""
+    // The same for a field already looked up, as the engines' loops over every column do.
+    bool isNull(const FieldDef& f) const {
+        switch (f.type) {
+            case FieldType::Number:
+                return !(numberPresent_ & (1u << f.slot));
+            case FieldType::Date:
+                return dates_[f.slot].isEmpty();
+            case FieldType::Text:
+                return texts_[f.slot].size == 0;
+            case FieldType::Counter:
+                break;
+        }
+        return true;
+    }
+    double number(const FieldDef& f) const {
+        return (numberPresent_ & (1u << f.slot)) ? numbers_[f.slot] : 0.0;
+    }
+    DateValue dateValue(const FieldDef& f) const { return dates_[f.slot]; }
+    QByteArrayView text(const FieldDef& f) const {
+        const TextSpan span = texts_[f.slot];
+        return QByteArrayView(bytes_.constData() + span.offset, span.size);
+    }
+
+    void setNumber(FieldId id, double value);
+    void setDate(FieldId id, DateValue value);
+    void setText(FieldId id, QByteArrayView utf8);
+    void setText(FieldId id, QStringView text);
+    void clear(FieldId id);
+
+    // The same values as a DeclarationRecord, not yet inserted.
+    DeclarationRecord unpacked() const;
+    // Takes every stored field of `record`.
+    void assign(const DeclarationRecord& record);
+
+private:
+    struct TextSpan {
+        std::int32_t offset = 0;
+        std::int32_t size = 0;
+    };
+    std::array<double, kNumberSlots> numbers_{};
+    std::uint32_t numberPresent_ = 0;
+    std::array<DateValue, kDateSlots> dates_{};
+    std::array<TextSpan, kTextSlots> texts_{};
+    QByteArray bytes_;
+};
+
+// `isatisfecho`, the amount paid in the year, from the four amounts it adds.
+double AmountPaid(double insc, double mens, double fijos, double come);
 
 // The derived fields of a record: monthly total, amount paid and age at `today`.
 DerivedFields haciendaCalcFields(const DeclarationRecord& record, const QDate& today);

@@ -75,4 +75,52 @@ const DeclarationRecord* RecordWalk::nextFromCursor() {
     return &record;
 }
 
+PackedWalk::PackedWalk(DeclarationStore& store, const std::vector<FieldId>& fields)
+    : store_(store) {
+    store_.beginReadTransaction();
+    try {
+        cursor_ = store_.openPackedCursor(fields);
+    } catch (...) {
+        store_.endReadTransaction();
+        throw;
+    }
+    if (!cursor_) {
+        // Nothing read yet: the record walk takes the read lock again itself.
+        store_.endReadTransaction();
+        records_ = std::make_unique<RecordWalk>(store_, QDate::currentDate());
+        batch_.resize(1);
+    }
+}
+
+PackedWalk::~PackedWalk() {
+    if (cursor_) {
+        try {
+            cursor_.reset();  // closed while its transaction is still open
+            store_.endReadTransaction();
+        } catch (...) {
+            // As for RecordWalk: ending a read cannot lose anything.
+        }
+    }
+}
+
+const PackedRecord* PackedWalk::next() {
+    if (records_) {
+        const DeclarationRecord* record = records_->next();
+        if (!record) {
+            return nullptr;
+        }
+        batch_.front().assign(*record);
+        return &batch_.front();
+    }
+    if (position_ == batch_.size()) {
+        position_ = 0;
+        if (!cursor_->next(batch_)) {
+            batch_.clear();
+            return nullptr;
+        }
+    }
+    FaultPoint("walk-row", ++walked_);
+    return &batch_[position_++];
+}
+
 }  // namespace tarsell

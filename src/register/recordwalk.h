@@ -52,4 +52,29 @@ private:
     std::size_t position_ = 0;
 };
 
+// The same walk over every record in the default order, each record's stored fields packed
+// (texts as UTF-8, no derived fields): for walks that write some fields out. Stores without a
+// packed cursor are walked as RecordWalk does, each record packed as it comes.
+class PackedWalk {
+public:
+    // Reads the stored fields `fields` of each record (the others may be empty). Takes the
+    // read lock: a locked or unreadable table fails here. The store must not be inside another
+    // transaction.
+    PackedWalk(DeclarationStore& store, const std::vector<FieldId>& fields);
+    ~PackedWalk();
+    PackedWalk(const PackedWalk&) = delete;
+    PackedWalk& operator=(const PackedWalk&) = delete;
+
+    // The next record, or nullptr after the last one; valid until the next call.
+    const PackedRecord* next();
+
+private:
+    DeclarationStore& store_;
+    std::unique_ptr<PackedCursor> cursor_;
+    std::unique_ptr<RecordWalk> records_;  // without a packed cursor
+    std::vector<PackedRecord> batch_;
+    std::size_t position_ = 0;
+    std::int64_t walked_ = 0;
+};
+
 }  // namespace tarsell

@@ -47,6 +47,71 @@ DateValue parseStoredDate(const unsigned char* text, int size) {
 
 const QString kReadingTable = QStringLiteral("leer la tabla de declaraciones");
 
+// The fields of DataColumns(), looked up once for the loops over every column.
+const std::vector<const FieldDef*>& dataColumnFields() {
+    static const std::vector<const FieldDef*> columns = [] {
+        std::vector<const FieldDef*> fields;
+        for (FieldId id : DataColumns()) {
+            fields.push_back(&Field(id));
+        }
+        return fields;
+    }();
+    return columns;
+}
+
+// A stored text as the record keeps it.
+void setStoredText(DeclarationRecord& record, FieldId id, const char* text, int size) {
+    record.setText(id, QString::fromUtf8(text, size));
+}
+void setStoredText(PackedRecord& record, FieldId id, const char* text, int size) {
+    record.setText(id, QByteArrayView(text, size));
+}
+
+// The fields `columns` of the statement's current row, in that order from column `first`, into
+// a record whose fields are empty.
+template <typename Record>
+void readStoredColumns(sqlite3_stmt* statement, int first,
+                       const std::vector<const FieldDef*>& columns, Record& record) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = first + static_cast<int>(c);
+        const int type = sqlite3_column_type(statement, column);
+        if (type == SQLITE_NULL) {
+            continue;
+        }
+        const FieldDef& field = *columns[c];
+        switch (field.type) {
+            case FieldType::Number:
+                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                    record.setNumber(field.id, sqlite3_column_double(statement, column));
+                } else {
+                    bool ok = false;
+                    const double value =
+                        QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)))
+                            .toDouble(&ok);
+                    if (ok) {
+                        record.setNumber(field.id, value);
+                    }
+                }
+                break;
+            case FieldType::Date:
+                record.setDate(field.id,
+                               type == SQLITE_TEXT
+                                   ? parseStoredDate(sqlite3_column_text(statement, column),
+                                                     sqlite3_column_bytes(statement, column))
+                                   : DateValue{DateValue::Kind::Unreadable, 0});
+                break;
+            case FieldType::Text:
+                setStoredText(record, field.id,
+                              reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                              sqlite3_column_bytes(statement, column));
+                break;
+            case FieldType::Counter:
+                break;
+        }
+    }
+}
+
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
 Statement prepareOn(sqlite3* handle, const QByteArray& sql) {
@@ -113,44 +178,7 @@ sqlite3_stmt* SqliteDirect::prepare(const QString& statement) {
 }
 
 void SqliteDirect::readRow(DeclarationRecord& record) const {
-    const std::vector<FieldId>& columns = DataColumns();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const int column = static_cast<int>(c + 1);
-        const int type = sqlite3_column_type(fetch_, column);
-        if (type == SQLITE_NULL) {
-            continue;
-        }
-        const FieldId id = columns[c];
-        switch (Field(id).type) {
-            case FieldType::Number:
-                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-                    record.setNumber(id, sqlite3_column_double(fetch_, column));
-                } else {
-                    bool ok = false;
-                    const double value = QString::fromUtf8(reinterpret_cast<const char*>(
-                                                               sqlite3_column_text(fetch_, column)))
-                                             .toDouble(&ok);
-                    if (ok) {
-                        record.setNumber(id, value);
-                    }
-                }
-                break;
-            case FieldType::Date:
-                record.setDate(id, type == SQLITE_TEXT
-                                       ? parseStoredDate(sqlite3_column_text(fetch_, column),
-                                                         sqlite3_column_bytes(fetch_, column))
-                                       : DateValue{DateValue::Kind::Unreadable, 0});
-                break;
-            case FieldType::Text: {
-                const auto* text =
-                    reinterpret_cast<const char*>(sqlite3_column_text(fetch_, column));
-                record.setText(id, QString::fromUtf8(text, sqlite3_column_bytes(fetch_, column)));
-                break;
-            }
-            case FieldType::Counter:
-                break;
-        }
-    }
+    readStoredColumns(fetch_, 1, dataColumnFields(), record);
 }
 
 void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<DeclarationRecord>& out) {
@@ -186,6 +214,57 @@ void SqliteDirect::fetch(std::span<const std::int64_t> ids, std::vector<Declarat
             fail(QStringLiteral("leer la tabla de declaraciones"));
         }
     }
+}
+
+namespace {
+
+// One SELECT over the whole table, stepped a batch at a time.
+class SqlitePackedCursor : public PackedCursor {
+public:
+    SqlitePackedCursor(sqlite3* handle, Statement statement, std::vector<const FieldDef*> columns)
+        : handle_(handle), statement_(std::move(statement)), columns_(std::move(columns)) {}
+
+    bool next(std::vector<PackedRecord>& batch) override {
+        batch.resize(kBatch);  // the records of the last batch are filled again
+        std::size_t filled = 0;
+        while (filled < kBatch && !done_) {
+            const int step = sqlite3_step(statement_.get());
+            if (step == SQLITE_ROW) {
+                PackedRecord& record = batch[filled++];
+                record.reset();
+                readStoredColumns(statement_.get(), 0, columns_, record);
+            } else if (step == SQLITE_DONE) {
+                done_ = true;
+            } else {
+                failOn(handle_, kReadingTable);
+            }
+        }
+        batch.resize(filled);
+        return filled > 0;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 256;
+    sqlite3* handle_;
+    Statement statement_;
+    std::vector<const FieldDef*> columns_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PackedCursor> SqliteDirect::openPackedCursor(const std::vector<FieldId>& fields,
+                                                             const QString& orderBy) {
+    QStringList names;
+    std::vector<const FieldDef*> columns;
+    for (FieldId id : fields) {
+        names << QuotedName(id);
+        columns.push_back(&Field(id));
+    }
+    const QString select =
+        QStringLiteral("SELECT %1 FROM %2 %3").arg(names.join(u','), kDeclarationTable, orderBy);
+    return std::make_unique<SqlitePackedCursor>(handle_, prepareOn(handle_, select.toUtf8()),
+                                                std::move(columns));
 }
 
 std::vector<std::int64_t> SqliteDirect::counters(const QString& select) {
@@ -228,9 +307,11 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
                                    records);
         early.headRecords.set_value(std::move(records));
         ++early.sent;
-        early.count.set_value(whole ? ids.size()
-                                    : static_cast<std::size_t>(singleNumber(handle, countSelect)));
+        const std::size_t count =
+            whole ? ids.size() : static_cast<std::size_t>(singleNumber(handle, countSelect));
+        early.count.set_value(count);
         ++early.sent;
+        return count;
     };
     try {
         if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -244,7 +325,9 @@ std::vector<std::int64_t> SqliteDirect::readOrderOn(sqlite3* handle, const QByte
         while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
             ids.push_back(sqlite3_column_int64(prepared, 0));
             if (ids.size() == headSize) {
-                sendEarly(ids, false);
+                // The whole order at once: growing it would copy it and hand memory back page
+                // by page while the other threads run.
+                ids.reserve(sendEarly(ids, false));
                 restGate.waitOpen(kRestHold);
             }
         }
@@ -280,8 +363,10 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
     }
     sqlite3* reader = nullptr;
     // Read-write, as the main connection is: a reader may have to roll back a journal a
-    // crashed writer left behind. Nothing is written.
-    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // crashed writer left behind. Nothing is written. Only its one thread uses it: no lock
+    // around each call (a million rows are a few million calls).
+    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close_v2(reader);
         return std::nullopt;  // the caller reads on its own connection
     }
@@ -321,6 +406,56 @@ std::optional<OrderLoad> SqliteDirect::countersAhead(const QString& select,
     return load;
 }
 
+namespace {
+
+// "yyyy-mm-dd", as dates are stored, into `text` (10 characters).
+void storedDateText(int year, int month, int day, char* text) {
+    const auto put = [&](int value, int at, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            text[at + i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(year, 0, 4);
+    text[4] = '-';
+    put(month, 5, 2);
+    text[7] = '-';
+    put(day, 8, 2);
+}
+
+// Binds a date as stored; nothing for a date the register cannot hold as text of ten
+// characters (an empty or unreadable one, or a year outside 0 to 9999).
+void bindDate(sqlite3_stmt* statement, int position, const DateValue& value) {
+    const QDate date = value.date();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (!value.isValid() || year < 0 || year > 9999) {
+        if (value.isValid()) {  // as Qt's ISO form writes such a year
+            const QByteArray text = date.toString(Qt::ISODate).toLatin1();
+            sqlite3_bind_text(statement, position, text.constData(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+            return;
+        }
+        sqlite3_bind_null(statement, position);
+        return;
+    }
+    char text[10];
+    storedDateText(year, month, day, text);
+    sqlite3_bind_text(statement, position, text, 10, SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void SqliteDirect::step(sqlite3_stmt* statement, const QString& action) {
+    const int result = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (result != SQLITE_DONE) {
+        fail(action);
+    }
+}
+
 std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
     if (!insert_) {
         insert_ = prepare(InsertStatement(false));
@@ -336,17 +471,9 @@ std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
             case FieldType::Number:
                 sqlite3_bind_double(insert_, position, record.number(id));
                 break;
-            case FieldType::Date: {
-                const DateValue date = record.dateValue(id);
-                if (date.isValid()) {
-                    const QByteArray text = date.date().toString(Qt::ISODate).toLatin1();
-                    sqlite3_bind_text(insert_, position, text.constData(),
-                                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_null(insert_, position);
-                }
+            case FieldType::Date:
+                bindDate(insert_, position, record.dateValue(id));
                 break;
-            }
             case FieldType::Text: {
                 const QString& text = record.text(id);
                 sqlite3_bind_text16(insert_, position, text.utf16(),
@@ -357,13 +484,43 @@ std::int64_t SqliteDirect::insert(const DeclarationRecord& record) {
                 break;
         }
     }
-    const int step = sqlite3_step(insert_);
-    sqlite3_reset(insert_);
+    step(insert_, QStringLiteral("añadir el registro"));
     sqlite3_clear_bindings(insert_);
-    if (step != SQLITE_DONE) {
-        fail(QStringLiteral("añadir el registro"));
-    }
     return sqlite3_last_insert_rowid(handle_);
+}
+
+void SqliteDirect::insert(const PackedRecord& record) {
+    if (!insert_) {
+        insert_ = prepare(InsertStatement(false));
+    }
+    const std::vector<const FieldDef*>& columns = dataColumnFields();
+    // Every column is bound on every row, so no binding outlives its record.
+    int position = 0;
+    for (const FieldDef* field : columns) {
+        ++position;
+        if (record.isNull(*field)) {
+            sqlite3_bind_null(insert_, position);
+            continue;
+        }
+        switch (field->type) {
+            case FieldType::Number:
+                sqlite3_bind_double(insert_, position, record.number(*field));
+                break;
+            case FieldType::Date:
+                bindDate(insert_, position, record.dateValue(*field));
+                break;
+            case FieldType::Text: {
+                const QByteArrayView text = record.text(*field);
+                sqlite3_bind_text(insert_, position, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_STATIC);
+                break;
+            }
+            case FieldType::Counter:
+                sqlite3_bind_null(insert_, position);
+                break;
+        }
+    }
+    step(insert_, QStringLiteral("añadir el registro"));
 }
 
 namespace {
@@ -372,7 +529,7 @@ class SqliteAppend : public BulkImport {
 public:
     explicit SqliteAppend(SqliteDirect& direct) : direct_(direct) {}
 
-    void add(const DeclarationRecord& record) override {
+    void add(const PackedRecord& record) override {
         try {
             direct_.insert(record);
         } catch (const RecordRefusedError& error) {

@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 namespace tarsell {
 
 class BulkImport;
+class PackedCursor;
 class ReadGate;
 struct OrderLoad;
 
@@ -44,6 +45,12 @@ public:
     std::optional<OrderLoad> countersAhead(const QString& select, const QString& countSelect,
                                            std::size_t headSize, std::size_t headRecords);
     std::int64_t insert(const DeclarationRecord& record);
+    // The same for an imported record: its texts go in as the UTF-8 they are.
+    void insert(const PackedRecord& record);
+    // Every record in the order `orderBy` gives ("ORDER BY ..."), packed, its `fields` read,
+    // inside the caller's read transaction.
+    std::unique_ptr<PackedCursor> openPackedCursor(const std::vector<FieldId>& fields,
+                                                   const QString& orderBy);
     // Appends checked records one by one as they come (no key fields: nothing to merge).
     std::unique_ptr<BulkImport> startAppending();
 
@@ -70,6 +77,7 @@ private:
     sqlite3_stmt* prepare(const QString& statement);
     [[noreturn]] void fail(const QString& action) const;
     void readRow(DeclarationRecord& record) const;
+    void step(sqlite3_stmt* statement, const QString& action);
 
     sqlite3* handle_;
     sqlite3_stmt* fetch_ = nullptr;

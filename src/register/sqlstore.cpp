@@ -28,10 +28,12 @@ namespace {
 constexpr int kFetchBatch = 256;
 const QString& kTable = kDeclarationTable;
 
+// The table's default order.
+const QString kDefaultOrder = QStringLiteral("ORDER BY \"Codnin\" NULLS FIRST, \"Auto\"");
+
 // The counters of the table in its default order.
 QString orderSelect() {
-    return QStringLiteral("SELECT \"Auto\" FROM %1 ORDER BY \"Codnin\" NULLS FIRST, \"Auto\"")
-        .arg(kTable);
+    return QStringLiteral("SELECT \"Auto\" FROM %1 %2").arg(kTable, kDefaultOrder);
 }
 
 QString uniqueConnectionName() {
@@ -150,6 +152,15 @@ void SqlDeclarationStore::setDirectAccess(bool enabled) {
 std::unique_ptr<RecordCursor> SqlDeclarationStore::openCursor() {
     reconnectIfLost();
     return postgresDirect_ ? postgresDirect_->openCursor() : nullptr;
+}
+
+std::unique_ptr<PackedCursor> SqlDeclarationStore::openPackedCursor(
+    const std::vector<FieldId>& fields) {
+    reconnectIfLost();
+    if (postgresDirect_) {
+        return postgresDirect_->openPackedCursor(fields);
+    }
+    return direct_ ? direct_->openPackedCursor(fields, kDefaultOrder) : nullptr;
 }
 
 std::unique_ptr<BulkImport> SqlDeclarationStore::startBulkImport(const std::vector<FieldId>& fields,

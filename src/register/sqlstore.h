@@ -84,6 +84,7 @@ public:
     QString location() const override { return location_; }
     void watchChanges(QObject* context, std::function<void()> onChange) override;
     std::unique_ptr<RecordCursor> openCursor() override;
+    std::unique_ptr<PackedCursor> openPackedCursor(const std::vector<FieldId>& fields) override;
     std::unique_ptr<BulkImport> startBulkImport(const std::vector<FieldId>& fields,
                                                 const std::vector<FieldId>& keys) override;
     QSqlDatabase& database() { return db_; }

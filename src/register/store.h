@@ -43,6 +43,15 @@ public:
     virtual bool next(std::vector<DeclarationRecord>& batch) = 0;
 };
 
+// The same walk with each record's stored fields packed, texts as the UTF-8 the engine holds:
+// for walks that write the values out (the presentation file) without a QString per cell.
+class PackedCursor {
+public:
+    virtual ~PackedCursor() = default;
+    // The next records; false after the last one.
+    virtual bool next(std::vector<PackedRecord>& batch) = 0;
+};
+
 // A failure of one of the records handed to a BulkImport: `index` counts them from 0 in the
 // order they were added.
 class BulkRecordError : public RecordRefusedError {
@@ -64,7 +73,7 @@ private:
 class BulkImport {
 public:
     virtual ~BulkImport() = default;
-    virtual void add(const DeclarationRecord& record) = 0;
+    virtual void add(const PackedRecord& record) = 0;
     struct Result {
         std::size_t appended = 0;
         std::size_t updated = 0;
@@ -157,6 +166,14 @@ public:
     // A cursor over every record in the default order, or nothing when this store reads by
     // counters only (RecordWalk then reads the order and fetches batches).
     virtual std::unique_ptr<RecordCursor> openCursor() { return nullptr; }
+    // A packed cursor over every record in the default order, inside the caller's read
+    // transaction, reading only the stored fields `fields` (the others stay empty: a walk
+    // that writes some fields out does not read the rest); nothing when this store has none
+    // (PackedWalk then packs fetched records).
+    virtual std::unique_ptr<PackedCursor> openPackedCursor(const std::vector<FieldId>& fields) {
+        (void)fields;
+        return nullptr;
+    }
 
     // A bulk writer for the given fields (and key fields among them), or nothing when this
     // store imports through insert() and update() one record at a time.

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void helpThatCannotBeOpenedIsReported_data();
     void helpThatCannotBeOpenedIsReported();
     void backgroundPictureShipsAndShows();
+    void userBackgroundPictureShows_data();
+    void userBackgroundPictureShows();
     void shortcutButtonsHaveTheirOwnPictures();
 
     void closeAsksForConfirmation_data();
@@ -378,6 +380,40 @@ void TestMainWindow::backgroundPictureShipsAndShows() {
     const QImage area = window->mdiArea()->viewport()->grab().toImage();
     // The picture is centred on the white area: its middle is not white, its corners are.
     QVERIFY(area.pixelColor(area.width() / 2, area.height() / 2) != QColor(Qt::white));
+    QCOMPARE(area.pixelColor(2, 2), QColor(Qt::white));
+}
+
+void TestMainWindow::userBackgroundPictureShows_data() {
+    QTest::addColumn<QByteArray>("format");  // what the file holds; empty: not a picture
+    QTest::addColumn<QColor>("centre");
+    QTest::newRow("mapa de bits") << QByteArray("BMP") << QColor(200, 30, 40);
+    QTest::newRow("PNG con el nombre de siempre") << QByteArray("PNG") << QColor(20, 120, 60);
+    QTest::newRow("ilegible") << QByteArray() << QColor(Qt::white);
+}
+
+// Whatever picture a user puts in bmp/fondo.bmp shows, whatever its format; a file that is no
+// picture leaves the area white.
+void TestMainWindow::userBackgroundPictureShows() {
+    QFETCH(QByteArray, format);
+    QFETCH(QColor, centre);
+    AppFolders folders = Folders();
+    folders.shipped = application_;
+    SetFolders(folders);
+    QVERIFY(QDir().mkpath(application_ + QStringLiteral("bmp")));
+    const QString file = application_ + QStringLiteral("bmp/fondo.bmp");
+    if (format.isEmpty()) {
+        writeFile(file, "BM not a picture");
+    } else {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(centre);
+        QVERIFY(picture.save(file, format.constData()));
+    }
+    const auto window = makeWindow();
+    window->resize(1200, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QImage area = window->mdiArea()->viewport()->grab().toImage();
+    QCOMPARE(area.pixelColor(area.width() / 2, area.height() / 2), centre);
     QCOMPARE(area.pixelColor(2, 2), QColor(Qt::white));
 }
 

@@ -351,6 +351,13 @@ void TestStartup::splashWindow() {
     QCOMPARE(splash.Image1()->objectName(), QStringLiteral("Image1"));
     QCOMPARE(splash.Image1()->geometry(), splash.rect());
     QVERIFY(!splash.Image1()->pixmap().isNull());
+    QCOMPARE(splash.Image1()->pixmap().deviceIndependentSize().toSize(), QSize(372, 303));
+    // The picture as shown: a sky at the top, the dark loading band along the bottom.
+    const QImage shown = splash.grab().toImage();
+    const QColor sky = shown.pixelColor(186, 4);
+    const QColor band = shown.pixelColor(8, 290);
+    QVERIFY2(sky.blue() > 200 && sky.lightness() > 150, qPrintable(sky.name()));
+    QVERIFY2(band.blue() > band.red() && band.lightness() < 80, qPrintable(band.name()));
     splash.close();  // only start-up may take it away
     QVERIFY(splash.isVisible());
 }

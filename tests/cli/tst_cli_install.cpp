@@ -22,6 +22,21 @@ void writeFile(const QString& path, const QByteArray& content) {
     QCOMPARE(file.write(content), content.size());
 }
 
+// The tool's orders module, where an installation (its private folder) or a portable copy
+// (beside the tool) keeps it.
+void placeOrdersModule(const QDir& root, const QString& toolFolder) {
+#ifdef TARSELL_CLI_MODULE
+    const QString folder =
+        toolFolder == u"usr/bin" ? QStringLiteral("usr/libexec/tarsell") : toolFolder;
+    QVERIFY(root.mkpath(folder));
+    QVERIFY(QFile::copy(QStringLiteral(TARSELL_CLI_MODULE),
+                        root.filePath(folder + QStringLiteral("/tarsell-cli-ordenes.so"))));
+#else
+    Q_UNUSED(root);
+    Q_UNUSED(toolFolder);
+#endif
+}
+
 }  // namespace
 
 class TestCliInstall : public QObject {
@@ -30,6 +45,8 @@ class TestCliInstall : public QObject {
 private Q_SLOTS:
     void dataGoesToTheChosenFolder_data();
     void dataGoesToTheChosenFolder();
+    void ordersModuleMissing_data();
+    void ordersModuleMissing();
 };
 
 void TestCliInstall::dataGoesToTheChosenFolder_data() {
@@ -63,6 +80,7 @@ void TestCliInstall::dataGoesToTheChosenFolder() {
     QVERIFY(root.mkpath(toolFolder));
     const QString tool = root.filePath(toolFolder + QStringLiteral("/tarsell-cli"));
     QVERIFY(QFile::copy(QStringLiteral(TARSELL_CLI), tool));
+    placeOrdersModule(root, toolFolder);
     writeFile(root.filePath(shipped + QStringLiteral("/ini/estilos.ini")), "[Estilos]\n");
     writeFile(root.filePath(QStringLiteral("entrada.csv")), "Codnin\r\n1\r\n");
     QVERIFY(root.mkpath(QStringLiteral("escuela")));
@@ -94,6 +112,43 @@ void TestCliInstall::dataGoesToTheChosenFolder() {
         }
         QVERIFY(QFileInfo(root.filePath(dataFolder + QStringLiteral("/ini/estilos.ini"))).isFile());
     }
+}
+
+void TestCliInstall::ordersModuleMissing_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("runs");  // the order needs nothing but the tool
+    QTest::newRow("nif") << QStringList{"nif", "12345678Z"} << true;
+    QTest::newRow("ayuda de importar") << QStringList{"importar", "--help"} << true;
+    QTest::newRow("importar") << QStringList{"importar", "entrada.csv"} << false;
+    QTest::newRow("informe") << QStringList{"informe", "C003.QR2", "--pdf", "x.pdf"} << false;
+}
+
+// A tool copied without its orders module still runs the orders that need no table-file or
+// report libraries, and says in Spanish what is missing for the others.
+void TestCliInstall::ordersModuleMissing() {
+#ifndef TARSELL_CLI_MODULE
+    QSKIP("this build has every order in the tool itself");
+#else
+    QFETCH(QStringList, args);
+    QFETCH(bool, runs);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tool = dir.filePath(QStringLiteral("tarsell-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(TARSELL_CLI), tool));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("escuela")));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    const tarsell::test::ToolRun run = tarsell::test::RunTool(
+        process, tool, QStringList{"--carpeta", dir.filePath(QStringLiteral("escuela"))} + args);
+    if (runs) {
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("tarsell-cli: falta el módulo de órdenes tarsell-cli-ordenes.so "
+                                "junto al programa. Vuelva a instalar Tarsell.\n"));
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliInstall)

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "formats/csv.h"
+#include "register/record.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -29,6 +30,37 @@ Records readAll(const QByteArray& input, QList<int>* lines = nullptr) {
     return records;
 }
 
+// The same input read as bytes: each value decoded back from the UTF-8 the reader hands out.
+Records readAllAsBytes(const QByteArray& input, QList<int>* lines = nullptr,
+                       CsvReader::Encoding encoding = CsvReader::Encoding::Utf8) {
+    QBuffer buffer;
+    buffer.setData(input);
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader(buffer, ',', encoding);
+    Records records;
+    CsvReader::Bytes fields;
+    while (reader.readRecord(fields)) {
+        QStringList record;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            record.append(DecodeUtf8(fields[i]));
+        }
+        records.append(record);
+        if (lines != nullptr) {
+            lines->append(reader.lineNumber());
+        }
+    }
+    return records;
+}
+
+QString errorOf(const auto& read) {
+    try {
+        read();
+    } catch (const TarsellError& error) {
+        return error.message();
+    }
+    return {};
+}
+
 QByteArray writeAll(const Records& records) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -52,6 +84,7 @@ private Q_SLOTS:
     void rejectsMalformedInput_data();
     void rejectsMalformedInput();
     void readsAcrossChunkBoundaries();
+    void windows1252ValuesComeAsUtf8Bytes();
     void writerQuotesOnlyWhenNeeded_data();
     void writerQuotesOnlyWhenNeeded();
     void writerReportsWriteFailure();
@@ -88,6 +121,11 @@ void TestCsv::parses_data() {
                                 "\xEF\xBB\xBF"
                                 "a,b\n")
                          << Records{{"a", "b"}};
+    QTest::newRow("bom inside the file is a character")
+        << QByteArray(
+               "a\n\xEF\xBB\xBF"
+               "b\n")
+        << Records{{"a"}, {QStringLiteral(u"\uFEFFb")}};
     QTest::newRow("bom before quote") << QByteArray("\xEF\xBB\xBF\"a\"\n") << Records{{"a"}};
     QTest::newRow("empty line in the middle")
         << QByteArray("a\n\r\n\nb\n") << Records{{"a"}, {""}, {""}, {"b"}};
@@ -101,6 +139,7 @@ void TestCsv::parses() {
     QFETCH(Records, expected);
 
     QCOMPARE(readAll(input), expected);
+    QCOMPARE(readAllAsBytes(input), expected);
 }
 
 void TestCsv::reportsStartLineOfRecords_data() {
@@ -126,6 +165,9 @@ void TestCsv::reportsStartLineOfRecords() {
     QList<int> actual;
     readAll(input, &actual);
     QCOMPARE(actual, lines);
+    QList<int> asBytes;
+    readAllAsBytes(input, &asBytes);
+    QCOMPARE(asBytes, lines);
 }
 
 void TestCsv::rejectsMalformedInput_data() {
@@ -160,12 +202,8 @@ void TestCsv::rejectsMalformedInput() {
     QFETCH(QByteArray, input);
     QFETCH(QString, message);
 
-    try {
-        readAll(input);
-        QFAIL("expected TarsellError");
-    } catch (const TarsellError& error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(errorOf([&] { readAll(input); }), message);
+    QCOMPARE(errorOf([&] { readAllAsBytes(input); }), message);
 }
 
 // The reader works on 64 KiB chunks; slide an awkward record across a chunk boundary so that
@@ -181,7 +219,22 @@ void TestCsv::readsAcrossChunkBoundaries() {
         QCOMPARE(records.size(), 3);
         QCOMPARE(records.mid(1), expected);
         QCOMPARE(lines, (QList<int>{1, 2, 4}));
+        QCOMPARE(readAllAsBytes(padding + awkward), records);
     }
+}
+
+// Read as bytes, a Windows-1252 file gives UTF-8, and a byte that is not Windows-1252 fails
+// as it does read as text.
+void TestCsv::windows1252ValuesComeAsUtf8Bytes() {
+    const auto encoding = CsvReader::Encoding::Windows1252;
+    QCOMPARE(readAllAsBytes("Pe\xF1"
+                            "a,\"M\xFC"
+                            "ller\r\n\x80\"\r\nok\r\n",
+                            nullptr, encoding),
+             (Records{{QStringLiteral(u"Peña"), QStringLiteral(u"Müller\r\n€")}, {"ok"}}));
+    const QString message = errorOf([&] { readAllAsBytes("a\r\nb\x81\r\n", nullptr, encoding); });
+    QCOMPARE(message,
+             QStringLiteral(u"Línea 2: el texto no es UTF-8 ni Windows-1252 válido (byte 0x81)"));
 }
 
 void TestCsv::writerQuotesOnlyWhenNeeded_data() {

@@ -291,6 +291,34 @@ void TestRegisterImport::failedImportLeavesTableUnchanged_data() {
         << QStringLiteral(
                u"Línea 2, columna «Mens»: «1.234,50» no es un número válido (use «.» "
                u"como separador decimal, sin separador de miles).");
+    // A text file's values are read as bytes: accents, long values and control characters
+    // are judged as in any other file.
+    QTest::newRow("too long with an accent")
+        << "texto"
+        << QByteArray(
+               "Codnin,Serie\r\n5,\xC3\x81"
+               "B\r\n")
+        << QStringLiteral(
+               u"Línea 2, columna «Serie»: «ÁB» no vale como «Serie»: tiene 2 caracteres y el "
+               u"campo admite como máximo 1.");
+    QTest::newRow("long value")
+        << "texto" << QByteArray("Codnin,nombren\r\n5,") + QByteArray(200, 'A') + "\r\n"
+        << QStringLiteral(
+               u"Línea 2, columna «nombren»: «%1…» no vale como «Nombre del "
+               u"alumno/a»: tiene 200 caracteres y el campo admite como máximo 25.")
+               .arg(QString(60, u'A'));
+    QTest::newRow("a leading U+FEFF counts")
+        << "texto" << QByteArray("Codnin,nombren\r\n5,\xEF\xBB\xBF") + QByteArray(25, 'A') + "\r\n"
+        << QStringLiteral(
+               u"Línea 2, columna «nombren»: «\uFEFF%1» no vale como «Nombre del "
+               u"alumno/a»: tiene 26 caracteres y el campo admite como máximo 25.")
+               .arg(QString(25, u'A'));
+    QTest::newRow("control character")
+        << "texto" << QByteArray("Codnin,nombren\r\n5,\"A\tB\"\r\n")
+        << QStringLiteral(
+               u"Línea 2, columna «nombren»: «A\u2409B» no vale como «Nombre del alumno/a»: "
+               u"lleva un carácter de control (U+0009: tabulador, salto de línea u otro "
+               u"invisible).");
     QTest::newRow("too long")
         << "xml"
         << QByteArray("<RECORDS><RECORD><Codnin>5</Codnin><Serie>AB</Serie></RECORD></RECORDS>")

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the main window's background picture, bmp/fondo.bmp of the application folder: the
 // program's illustration, faded, on a soft light halo over white, so that the frame's white
-// area shows it centred without competing with the windows opened over it.
+// area shows it centred without competing with the windows opened over it. The file keeps the
+// name the program and its users have always known, and holds a PNG picture (some 70 KB where
+// the bitmap took 1.8 MB); the program tells a picture's format by its content.
 //
 //     tarsell_fondo ILLUSTRATION.png OUTPUT.bmp
 
@@ -45,7 +47,7 @@ int main(int argc, char* argv[]) {
         QPointF(centre.x() - scaled.width() / 2.0, centre.y() - scaled.height() / 2.0), scaled);
     painter.end();
 
-    if (!picture.save(QString::fromLocal8Bit(argv[2]), "BMP")) {
+    if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "no se puede escribir %s\n", argv[2]);
         return 1;
     }

@@ -17,6 +17,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <iterator>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -55,20 +57,32 @@ const QString kUnreadableBirthDate = QStringLiteral("20181226");
     }
 }
 
-QString yyyymmdd(const QDate& date) {
-    return date.toString(QStringLiteral("yyyyMMdd"));
-}
-
-QString birthDateField(const DeclarationRecord& record) {
-    const DateValue birth = record.dateValue(FieldId::fecnac);
-    if (birth.isEmpty()) {
-        return {};
+// yyyymmdd, the date's dd/mm/yyyy text rearranged.
+void appendYyyymmdd(QByteArray& out, const QDate& date) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) {
+        out += date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        return;
     }
-    return birth.isValid() ? yyyymmdd(birth.date()) : kUnreadableBirthDate;
+    const char digits[8] = {
+        static_cast<char>('0' + year / 1000),    static_cast<char>('0' + year / 100 % 10),
+        static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
+        static_cast<char>('0' + month / 10),     static_cast<char>('0' + month % 10),
+        static_cast<char>('0' + day / 10),       static_cast<char>('0' + day % 10),
+    };
+    out.append(digits, 8);
 }
 
-QString authorisationEndField(const QDate& date) {
-    return date.isValid() ? yyyymmdd(date) : kDefaultAuthorisationEnd;
+void appendBirthDate(QByteArray& out, const PackedRecord& record) {
+    const DateValue birth = record.dateValue(FieldId::fecnac);
+    if (birth.isValid()) {
+        appendYyyymmdd(out, birth.date());
+    } else if (!birth.isEmpty()) {
+        out += kUnreadableBirthDate.toLatin1();
+    }
 }
 
 // Fields 5 to 16: the parents' and the child's identities, as stored.
@@ -78,7 +92,22 @@ constexpr FieldId kIdentityFields[] = {
     FieldId::nifn, FieldId::apell1,  FieldId::apell2,  FieldId::nombren,
 };
 
-QString recordName(const DeclarationRecord& record) {
+// What a line is made of: the code (for messages), the identities, the birth date, the month
+// flags and the amounts the file carries.
+const std::vector<FieldId>& readFields() {
+    static const std::vector<FieldId> fields = [] {
+        std::vector<FieldId> ids{FieldId::Codnin};
+        ids.insert(ids.end(), std::begin(kIdentityFields), std::end(kIdentityFields));
+        ids.push_back(FieldId::fecnac);
+        ids.insert(ids.end(), MonthFlagFields().begin(), MonthFlagFields().end());
+        ids.insert(ids.end(),
+                   {FieldId::Insc, FieldId::Mens, FieldId::Fijos, FieldId::Come, FieldId::Subv});
+        return ids;
+    }();
+    return fields;
+}
+
+QString recordName(const PackedRecord& record) {
     return record.isNull(FieldId::Codnin)
                ? QStringLiteral("sin código")
                : QStringLiteral("con código %1").arg(record.number(FieldId::Codnin), 0, 'g', 15);
@@ -119,11 +148,34 @@ void appendField(QByteArray& line, QStringView value, const auto& describe) {
     line += ';';
 }
 
+// A stored text: ASCII without control characters or ";" (nearly every value) goes as it is,
+// which in Windows-1252 it is; anything else is checked and encoded as text, read as the
+// record reader reads stored texts.
+void appendStoredText(QByteArray& line, const PackedRecord& record, FieldId id) {
+    const QByteArrayView text = record.text(id);
+    bool plain = IsAscii(text);
+    for (const char c : text) {
+        plain &= c >= 0x20 && c != 0x7F && c != ';';
+    }
+    if (plain) {
+        const qsizetype at = line.size();
+        line.resize(at + text.size() + 1);
+        char* out = std::copy_n(text.data(), text.size(), line.data() + at);
+        *out = ';';
+        return;
+    }
+    appendField(line, QString::fromUtf8(text), [&] {
+        return QStringLiteral("El campo «%1» del registro %2")
+            .arg(FieldCaption(id), recordName(record));
+    });
+}
+
 // An amount stored before the entry checks existed may be too large to write; the message
 // then names the record and the field, so that one record can be corrected.
-QByteArray amountField(const DeclarationRecord& record, FieldId id, double value) {
+void appendAmount(QByteArray& line, const PackedRecord& record, FieldId id, double value) {
     try {
-        return FormatAmount(value).toLatin1();
+        AppendAmount(line, value);
+        line += ';';
     } catch (const TarsellError&) {
         throw TarsellError(QStringLiteral("El campo «%1» del registro %2 tiene el importe %3, que "
                                           "no se puede escribir en el fichero del modelo 233. "
@@ -165,42 +217,51 @@ const QStringList& CommunityItems() {
 }
 
 PresentationFileWriter::PresentationFileWriter(DeclarationDataset& dataset, QString modelsFolder)
-    : dataset_(dataset), modelsFolder_(std::move(modelsFolder)) {}
+    : store_(dataset.store()), dataset_(&dataset), modelsFolder_(std::move(modelsFolder)) {}
 
-QByteArray PresentationFileWriter::lineFor(const DeclarationRecord& record, int sequence,
-                                           const PresentationInputs& inputs) const {
-    QByteArray line;
-    line.reserve(256);
-    line += "2;233;";
-    Windows1252::append(inputs.yearText, line);
-    line += ';';
-    line += QByteArray::number(sequence);
-    line += ';';
+PresentationFileWriter::PresentationFileWriter(DeclarationStore& store, QString modelsFolder)
+    : store_(store), modelsFolder_(std::move(modelsFolder)) {}
+
+PresentationFileWriter::FixedParts PresentationFileWriter::fixedParts(
+    const PresentationInputs& inputs) {
+    FixedParts fixed;
+    fixed.head = "2;233;";
+    Windows1252::append(inputs.yearText, fixed.head);
+    fixed.head += ';';
+    Windows1252::append(inputs.authorisationCode, fixed.tail);
+    fixed.tail += ';';
+    Windows1252::append(QStringView(inputs.communityItem).left(2), fixed.tail);
+    fixed.tail += ';';
+    if (inputs.authorisationEnd.isValid()) {
+        appendYyyymmdd(fixed.tail, inputs.authorisationEnd);
+    } else {
+        fixed.tail += kDefaultAuthorisationEnd.toLatin1();
+    }
+    fixed.tail += ";\r\n";
+    return fixed;
+}
+
+void PresentationFileWriter::appendLine(QByteArray& out, const PackedRecord& record, int sequence,
+                                        const FixedParts& fixed) {
+    out += fixed.head;
+    char digits[16];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), sequence);
+    Q_UNUSED(error);
+    out.append(digits, end - digits);
+    out += ';';
     for (FieldId id : kIdentityFields) {
-        appendField(line, record.text(id), [&] {
-            return QStringLiteral("El campo «%1» del registro %2")
-                .arg(FieldCaption(id), recordName(record));
-        });
+        appendStoredText(out, record, id);
     }
-    line += birthDateField(record).toLatin1();
-    line += ';';
+    appendBirthDate(out, record);
+    out += ';';
     for (FieldId id : MonthFlagFields()) {
-        appendField(line, record.text(id), [&] {
-            return QStringLiteral("El campo «%1» del registro %2")
-                .arg(FieldCaption(id), recordName(record));
-        });
+        appendStoredText(out, record, id);
     }
-    line += amountField(record, FieldId::isatisfecho, record.derived.isatisfecho);
-    line += ';';
-    line += amountField(record, FieldId::Subv, record.number(FieldId::Subv));
-    line += ';';
-    Windows1252::append(inputs.authorisationCode, line);
-    line += ';';
-    Windows1252::append(QStringView(inputs.communityItem).left(2), line);
-    line += ';';
-    line += authorisationEndField(inputs.authorisationEnd).toLatin1();
-    line += ";\r\n";
-    return line;
+    appendAmount(out, record, FieldId::isatisfecho,
+                 AmountPaid(record.number(FieldId::Insc), record.number(FieldId::Mens),
+                            record.number(FieldId::Fijos), record.number(FieldId::Come)));
+    appendAmount(out, record, FieldId::Subv, record.number(FieldId::Subv));
+    out += fixed.tail;
 }
 
 QString PresentationFileNameProblem(const QString& fileName) {
@@ -289,8 +350,10 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
 
     // A pending edit is stored first, as moving the cursor would; then the records are read
     // as one committed state, and a locked table fails here, before any file is touched.
-    dataset_.checkBrowseMode();
-    RecordWalk walk(dataset_.store(), dataset_.today());
+    if (dataset_) {
+        dataset_->checkBrowseMode();
+    }
+    PackedWalk walk(store_, readFields());
     removeStaleTemporaries(target.absoluteDir(), target.fileName());
 
     QSaveFile file(path);
@@ -304,15 +367,25 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
     }
 
     PresentationResult result{QDir::toNativeSeparators(target.absoluteFilePath()), 0};
-    while (const DeclarationRecord* record = walk.next()) {
-        ++result.lines;
-        const QByteArray line = lineFor(*record, result.lines, inputs);
+    const FixedParts fixed = fixedParts(inputs);
+    constexpr qsizetype kChunk = 1 << 16;
+    QByteArray chunk;
+    chunk.reserve(kChunk + 1024);
+    const auto writeChunk = [&] {
         errno = 0;
-        if (file.write(line) != line.size()) {
+        if (file.write(chunk) != chunk.size()) {
             const int code = errno;
             fileError(code != 0 ? code : EIO, path);
         }
+        chunk.resize(0);
+    };
+    while (const PackedRecord* record = walk.next()) {
+        appendLine(chunk, *record, ++result.lines, fixed);
+        if (chunk.size() >= kChunk) {
+            writeChunk();
+        }
     }
+    writeChunk();
     errno = 0;
     if (!syncToDisk(file)) {
         const int code = errno;
@@ -324,8 +397,8 @@ PresentationResult PresentationFileWriter::write(const PresentationInputs& input
         const int code = errno;
         fileError(code != 0 ? code : EIO, path);
     }
-    if (!dataset_.isEmpty()) {
-        dataset_.last();
+    if (dataset_ && !dataset_->isEmpty()) {
+        dataset_->last();
     }
     return result;
 }

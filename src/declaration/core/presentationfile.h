@@ -44,20 +44,31 @@ QString DefaultPresentationFileName(const QString& yearText);
 // the end; a temporary file left by an interrupted earlier run is removed.
 class PresentationFileWriter {
 public:
+    // Afterwards the last record is the dataset's current record, as the pass over the table
+    // ends there.
     PresentationFileWriter(DeclarationDataset& dataset, QString modelsFolder);
+    // Straight from the store, for a program without a shared cursor (the command-line tool).
+    PresentationFileWriter(DeclarationStore& store, QString modelsFolder);
 
     // Reads the records in one read transaction (one committed state of the table), checks
     // every value first against what the file can carry (Windows-1252, no control characters,
-    // no ";"), then moves the shared cursor to the last record, as the pass over the table
-    // ends there. Nothing is written when a check fails.
+    // no ";"), then moves the shared cursor to the last record. Nothing is written when a
+    // check fails.
     PresentationResult write(const PresentationInputs& inputs);
 
-    // The line of the current record; `sequence` counts lines from 1.
-    QByteArray lineFor(const DeclarationRecord& record, int sequence,
-                       const PresentationInputs& inputs) const;
-
 private:
-    DeclarationDataset& dataset_;
+    // What every line carries from the dialog, encoded once per file.
+    struct FixedParts {
+        QByteArray head;  // "2;233;" and the year, up to the sequence number
+        QByteArray tail;  // the authorisation code, the community and the end date
+    };
+    static FixedParts fixedParts(const PresentationInputs& inputs);
+    // Appends the line of a record; `sequence` counts lines from 1.
+    static void appendLine(QByteArray& out, const PackedRecord& record, int sequence,
+                           const FixedParts& fixed);
+
+    DeclarationStore& store_;
+    DeclarationDataset* dataset_ = nullptr;
     QString modelsFolder_;
 };
 

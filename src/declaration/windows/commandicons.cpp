@@ -2,6 +2,8 @@
 
 #include "declaration/windows/commandicons.h"
 
+#include "widgets/base/paintedicon.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,21 +16,9 @@ namespace {
 
 using Drawing = std::function<void(QPainter&)>;
 
-// The drawing is made on a 64-unit square and rendered at the usual toolbar and menu sizes.
+// The drawing is made on a 64-unit square and drawn at the size shown, when shown.
 QIcon drawnIcon(const Drawing& draw) {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.scale(size / 64.0, size / 64.0);
-        draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return PaintedIcon(draw);
 }
 
 // A white sheet with a folded corner, slightly turned like the paper of the illustration.

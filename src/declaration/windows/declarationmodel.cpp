@@ -26,9 +26,16 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            // After the paint, not before it.
+            // After the paint and after what the paint left queued (the grid taking in every
+            // row): the reading thread and the grid's growth would otherwise run at once and
+            // each stall the other (every page the grid maps stops the reader's processor too).
             QMetaObject::invokeMethod(
-                &source_, [&source = source_] { source.dataset().resumeOrderReading(); },
+                &source_,
+                [&source = source_] {
+                    QMetaObject::invokeMethod(
+                        &source, [&source] { source.dataset().resumeOrderReading(); },
+                        Qt::QueuedConnection);
+                },
                 Qt::QueuedConnection);
             deleteLater();
         }

@@ -4,6 +4,7 @@
 
 #include "reportwindows/templates/reporttemplatesbrowser.h"
 #include "widgets/base/commandhost.h"
+#include "widgets/base/paintedicon.h"
 
 #include <QAction>
 #include <QIcon>
@@ -16,15 +17,10 @@ namespace tarsell {
 
 namespace {
 
-// A sheet with the coloured bands of a report and a pencil: drawn on a 64-unit square.
+// A sheet with the coloured bands of a report and a pencil: drawn on a 64-unit square, at the
+// size shown.
 QIcon designerIcon() {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 64.0, size / 64.0);
+    return PaintedIcon([](QPainter& p) {
         const QRectF sheet(10, 5, 38, 52);
         p.setPen(QPen(QColor(0x8a, 0x96, 0xa8), 1.6));
         p.setBrush(Qt::white);
@@ -46,10 +42,7 @@ QIcon designerIcon() {
         p.setPen(QPen(QColor(0x7a, 0x55, 0x10), 1.4));
         p.setBrush(QColor(0xf2, 0xb7, 0x3a));
         p.drawPath(pencil);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 QAction* opener(QWidget* owner, const QString& name) {

@@ -5,6 +5,7 @@
 #include "declaration/core/presentationfile.h"
 #include "register/datamodule.h"
 #include "register/sqlstore.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@ private Q_SLOTS:
         module_.reset();
         dir_.reset();
     }
+    void cleanupTestCase() { test::DropTestDatabase(); }
 
     void linesFollowCodninWithTheTypedYear() {
         addFullRecord();
@@ -66,6 +68,45 @@ private Q_SLOTS:
                        "S;N;N;S;S;S;S;1234.50;0.00;AB12;13;20240831;\r\n"));
         // The pass over the table ends on its last record.
         QCOMPARE(module_->hacienda().number(FieldId::Codnin), 5.0);
+    }
+
+    // The same file whichever way the store is read: SQLite through its own handle (the
+    // module's store), SQLite through Qt SQL, and PostgreSQL when the run has a server; a
+    // writer without a shared cursor (the command-line tool's) writes it too.
+    void sameFileFromEveryStore_data() {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("sqlite through qt sql") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    }
+    void sameFileFromEveryStore() {
+        QFETCH(QString, store);
+        addFullRecord();
+        add({3, 2023, QStringLiteral("luis"), QDate(2024, 3, 5)});
+        add({1, 2022, QStringLiteral("EVA"), QDate(1899, 12, 30)});
+        setStoredText(3, QStringLiteral("nombrem"), QStringLiteral(u"Ñandú €"));
+        const QByteArray expected = (writer().write(inputs()), readAll(path()));
+
+        std::unique_ptr<SqlDeclarationStore> other;
+        if (store == u"sqlite") {
+            other = SqlDeclarationStore::openSqlite(dir_->filePath(QStringLiteral("db")));
+            other->setDirectAccess(false);
+        } else {
+            if (!test::HaveTestServer()) {
+                QSKIP("sin servidor PostgreSQL de pruebas (TARSELL_TEST_PG)");
+            }
+            other = SqlDeclarationStore::openPostgres(test::EmptyTestDatabase());
+            std::vector<DeclarationRecord> records;
+            module_->store().fetch(module_->store().loadOrder(), records);
+            for (const DeclarationRecord& record : records) {
+                other->insert(record);
+            }
+        }
+        PresentationInputs again = inputs();
+        again.fileName = QStringLiteral("OTRO.CSV");
+        const PresentationResult result =
+            PresentationFileWriter(*other, dir_->filePath(QStringLiteral("modelos"))).write(again);
+        QCOMPARE(result.lines, 3);
+        QCOMPARE(readAll(dir_->filePath(QStringLiteral("modelos/OTRO.CSV"))), expected);
     }
 
     // The records of other years, by year: the most frequent first, a record without a year

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/pictureicon.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+#include <vector>
+
+namespace tarsell {
+
+namespace {
+
+class PictureFilesEngine : public QIconEngine {
+public:
+    struct Picture {
+        QString file;
+        QSize size;      // read from the file's header, without decoding it
+        QPixmap pixmap;  // decoded on first use
+    };
+
+    explicit PictureFilesEngine(std::vector<Picture> pictures) : pictures_(std::move(pictures)) {}
+
+    QIconEngine* clone() const override { return new PictureFilesEngine(*this); }
+
+    QString key() const override { return QStringLiteral("PictureFilesEngine"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const Picture& picture : pictures_) {
+            sizes << picture.size;
+        }
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const Picture* picture = bestFor(size);
+        return picture ? picture->size.scaled(size, Qt::KeepAspectRatio).boundedTo(picture->size)
+                       : QSize();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        Picture* picture = bestFor(size * scale);
+        if (picture == nullptr) {
+            return {};
+        }
+        if (picture->pixmap.isNull()) {
+            QImageReader reader(picture->file);
+            picture->pixmap = QPixmap::fromImageReader(&reader);
+        }
+        QPixmap result = picture->pixmap;
+        const QSize wanted = actualSize(size * scale, mode, state);
+        if (!result.isNull() && result.size() != wanted && wanted.isValid()) {
+            result = result.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        if (mode != QIcon::Normal && !result.isNull()) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            result = QApplication::style()->generatedIconPixmap(mode, result, &option);
+        }
+        return result;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap picture = scaledPixmap(rect.size(), mode, state, scale);
+        picture.setDevicePixelRatio(scale);
+        const QSize shown = picture.deviceIndependentSize().toSize();
+        painter->drawPixmap(
+            QRect(rect.center() - QPoint(shown.width() / 2, shown.height() / 2), shown), picture);
+    }
+
+private:
+    // The smallest picture at least as large as asked, else the largest.
+    Picture* bestFor(const QSize& size) {
+        Picture* best = nullptr;
+        for (Picture& picture : pictures_) {
+            const bool covers =
+                picture.size.width() >= size.width() && picture.size.height() >= size.height();
+            if (best == nullptr) {
+                best = &picture;
+                continue;
+            }
+            const bool bestCovers =
+                best->size.width() >= size.width() && best->size.height() >= size.height();
+            const int area = picture.size.width() * picture.size.height();
+            const int bestArea = best->size.width() * best->size.height();
+            if (covers ? (!bestCovers || area < bestArea) : (!bestCovers && area > bestArea)) {
+                best = &picture;
+            }
+        }
+        return best;
+    }
+
+    std::vector<Picture> pictures_;
+};
+
+}  // namespace
+
+QIcon PictureFilesIcon(const QStringList& files) {
+    std::vector<PictureFilesEngine::Picture> pictures;
+    for (const QString& file : files) {
+        const QSize size = QImageReader(file).size();
+        if (size.isValid()) {
+            pictures.push_back({file, size, {}});
+        }
+    }
+    if (pictures.empty()) {
+        return {};
+    }
+    return QIcon(new PictureFilesEngine(std::move(pictures)));
+}
+
+}  // namespace tarsell
