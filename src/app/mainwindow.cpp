@@ -12,6 +12,7 @@
 #include "app/windowarranger.h"
 #include "core/appfolders.h"
 #include "core/error.h"
+#include "declaration/windows/centredialog.h"
 #include "declaration/windows/declarationcommands.h"
 #include "register/datamodule.h"
 #include "reportwindows/templates/reportcommands.h"
@@ -196,6 +197,10 @@ void MainWindow::createMenus() {
     closeArchive_->setEnabled(false);
     connect(closeArchive_, &QAction::triggered, this, &MainWindow::closeArchivedYear);
     utilities_->addAction(closeArchive_);
+    auto* centre = new QAction(QStringLiteral("Datos del centro..."), this);
+    centre->setObjectName(QStringLiteral("acdatoscentro"));
+    connect(centre, &QAction::triggered, this, [this] { ShowCentreDialog(this); });
+    utilities_->addAction(centre);
     utilities_->addSeparator();
     QAction* about = command(QStringLiteral("dxBarLargeButton47"), QStringLiteral("Acerca de..."),
                              QStringLiteral("acercade"));

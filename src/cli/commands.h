@@ -22,6 +22,9 @@ void RunModelo233(Context& context, const QStringList& args);
 void RunCopiar(Context& context, const QStringList& args);
 // Lists the problems of a fiscal year's records; exit status 0 none, 2 only warnings, 1 errors.
 void RunComprobar(Context& context, const QStringList& args);
+// Prints the centre's data, or sets the items given (--nombre, --nif...) and keeps the others.
+void RunCentro(Context& context, const QStringList& args);
+
 // Prints a report file to PDF: whole (--pdf) or one file per declaration record
 // (--por-registro), written whole or not at all.
 void RunInforme(Context& context, const QStringList& args);

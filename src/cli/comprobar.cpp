@@ -22,7 +22,8 @@ void RunComprobar(Context& context, const QStringList& args) {
     }
     const auto store = OpenReadOnlyStore(context);
     // Every record is read before the first line is written, so a failure prints nothing.
-    const YearCheckResult result = CheckYear(*store, year);
+    YearCheckResult result = CheckYear(*store, year);
+    AddCentreProblems(*store, result);
 
     QByteArray output;
     for (const YearProblem& problem : result.problems) {

@@ -205,6 +205,7 @@ int runTool(int argc, char* argv[]) {
         {QStringLiteral("modelo233"), tarsell::cli::RunModelo233},
         {QStringLiteral("copiar"), tarsell::cli::RunCopiar},
         {QStringLiteral("comprobar"), tarsell::cli::RunComprobar},
+        {QStringLiteral("centro"), tarsell::cli::RunCentro},
         {QStringLiteral("nuevo-ejercicio"), tarsell::cli::RunNuevoEjercicio},
 #ifndef TARSELL_CLI_LIGHT
         {QStringLiteral("importar"), tarsell::cli::RunImportar},

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <optional>
 
@@ -114,6 +115,27 @@ private:
     bool changed_ = false;
 };
 
+// The digests of every earlier shipped version of the shipped copies (the reports of REPORT/):
+// a copy equal to one of them was never changed by the user, also when the folder's record of
+// what was copied is missing (a folder copied by hand, a record lost). Each release that
+// changes a shipped copy adds the digest of the version it replaces.
+bool isEarlierShipped(const QByteArray& digest) {
+    static const QSet<QByteArray> earlier = {
+        // C001 - Certificado AEAT DETALLADO.QR2
+        "5d37f1447fd18e3497b8f355a775b2eb27e60bf911a969e2ead1d6c77831e450",
+        "e2511c4d3252c5e18c7f3e70c671e4b7a386e50c194d562620a0ea967c7f4f04",
+        "5fd2cbfc19cedcc543456d8aac7df78d770d4b8aeab1436ad28f43e4ffedb7ee",
+        // C002 - Certificado AEAT RESUMIDO.QR2
+        "5129081a1b8dd27d90741efb03c7380fd68120040a344674390dee64f1d59f49",
+        "0b168c49cafdff936061e4ae0dfcdeadcc68599e917ec61ab1f140c90133af81",
+        // C003 - Tarsell.QR2
+        "6af34dac07d57c162d0f5b9d4d3e16c27f9a9f43cdf938346759ef39454358c8",
+        "9e3b8e2a2e7cfe5eede98bfa207fcc703fcbf66c9f01bc3c74c975f31cc77c4d",
+        "169b190c529f9549d86acda92409b1400a9103f316117c81692a420a4a6bd425",
+    };
+    return earlier.contains(digest);
+}
+
 // Brings one copy up to date with its shipped file.
 void updateCopy(const QString& relative, const InstallLayout& layout, CopyRecord& record) {
     const QString source = layout.shippedFolder + relative;
@@ -145,8 +167,9 @@ void updateCopy(const QString& relative, const InstallLayout& layout, CopyRecord
     const QByteArray currentDigest = digest(*current);
     if (currentDigest == shippedDigest) {
         record.set(relative, shippedDigest);  // already the shipped text
-    } else if (copied && currentDigest == *copied) {
-        // Unchanged since the last copy: the new shipped version replaces it.
+    } else if ((copied && currentDigest == *copied) || isEarlierShipped(currentDigest)) {
+        // Unchanged since the last copy (or an earlier shipped version): the new shipped
+        // version replaces it.
         writeWhole(target, *shipped);
         record.set(relative, shippedDigest);
     }

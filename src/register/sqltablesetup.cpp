@@ -3,6 +3,7 @@
 #include "register/sqltablesetup.h"
 
 #include "core/error.h"
+#include "register/centredata.h"
 #include "register/sqlfailure.h"
 
 #include <QSqlError>
@@ -88,6 +89,9 @@ void DeclarationTableSetup::ensureSchema() {
     }
     if (dialect_ == SqlDialect::Postgres) {
         ensureChangeNotices();
+    }
+    if (access_ != SqlDeclarationStore::Access::ReadOnly) {
+        CentreStore(db_, location_).ensureTable();
     }
 }
 

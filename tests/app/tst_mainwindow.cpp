@@ -195,6 +195,9 @@ void TestMainWindow::commands_data() {
     QTest::newRow("about") << "dxBarLargeButton47"
                            << "Acerca de..."
                            << "Utilidades";
+    QTest::newRow("centre") << "acdatoscentro"
+                            << "Datos del centro..."
+                            << "Utilidades";
     QTest::newRow("tile vertical") << "btnvertical"
                                    << "Mosaico vertical"
                                    << "Ventana";

@@ -122,6 +122,62 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, status);
     }
 
+    // The certificates print the centre's name and NIF: missing or wrong, a warning each.
+    void theCentresDataIsChecked_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("taxId");  // written straight in the table
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("sin datos") << ""
+                                   << ""
+                                   << QByteArray(
+                                          "Aviso\t\tNombre del centro\tFalta el nombre "
+                                          "del centro.\nAviso\t\tNIF del centro\tFalta "
+                                          "el NIF del centro.\n");
+        QTest::newRow("sin NIF") << "EL TRÉBOL"
+                                 << ""
+                                 << QByteArray(
+                                        "Aviso\t\tNIF del centro\tFalta el NIF del "
+                                        "centro.\n");
+        QTest::newRow("NIF no válido")
+            << "EL TRÉBOL"
+            << "B12345670"
+            << QByteArray(
+                   "Aviso\t\tNIF del centro\tEl NIF del centro «B12345670» no es "
+                   "válido.\n");
+    }
+    void theCentresDataIsChecked() {
+        QFETCH(QString, name);
+        QFETCH(QString, taxId);
+        QFETCH(QByteArray, output);
+        QTemporaryDir dir;
+        importRecords(dir, kClean);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("centro"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("db/tarsell.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("DELETE FROM centro")));
+            for (const auto& [key, value] : {std::pair{"nombre", name}, std::pair{"nif", taxId}}) {
+                if (!value.isEmpty()) {
+                    QVERIFY(query.prepare(
+                        QStringLiteral("INSERT INTO centro (clave, texto) VALUES (?, ?)")));
+                    query.addBindValue(QString::fromLatin1(key));
+                    query.addBindValue(value);
+                    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("centro"));
+        const CliRun run = checkYear2024(dir);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, output);
+        QCOMPARE(run.exitCode, 2);
+    }
+
     void amountsAreWrittenTheSpanishWayInEveryLocale_data() {
         QTest::addColumn<QString>("locale");
         QTest::newRow("C") << QStringLiteral("C.UTF-8");
@@ -180,6 +236,10 @@ private:
         csv.close();
         const CliRun imported = runCli(dir.path(), {QStringLiteral("importar"), csv.fileName()});
         QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        // The centre's data is complete: what these tests look at is the records.
+        const CliRun centre =
+            runCli(dir.path(), {"centro", "--nombre", "EL TRÉBOL", "--nif", "B12345674"});
+        QVERIFY2(centre.exitCode == 0, centre.err.constData());
     }
     static CliRun checkYear2024(const QTemporaryDir& dir) {
         return runCli(dir.path(), {QStringLiteral("comprobar"), QStringLiteral("--ejercicio"),

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void upgradeKeepsWhatTheUserChanged_data();
     void upgradeKeepsWhatTheUserChanged();
     void upgradeAddsNewShippedReports();
+    void earlierShippedReportsAreRecognised_data();
+    void earlierShippedReportsAreRecognised();
     void folderThatCannotBeMadeIsNamed();
 
 private:
@@ -234,6 +236,31 @@ void TestInstallLayout::upgradeAddsNewShippedReports() {
     QCOMPARE(readFile(user + "REPORT/C004 - Listado.QR2"), QByteArray("cuatro"));
     QCOMPARE(readFile(user + "ini/estilos.ini"), QByteArray("[Estilos]\nmios=1\n"));
     QCOMPARE(readFile(user + "db/tarsell.sqlite"), QByteArray("datos"));
+}
+
+void TestInstallLayout::earlierShippedReportsAreRecognised_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("copia sin cambios") << false;
+    QTest::newRow("copia cambiada") << true;
+}
+
+// A folder whose record of copies is gone (copied by hand from another machine) still has its
+// untouched reports of an earlier version replaced by the shipped ones; a changed one stays.
+void TestInstallLayout::earlierShippedReportsAreRecognised() {
+    QFETCH(bool, changed);
+    const InstallLayout layout = installed();
+    const QString name = QStringLiteral("REPORT/C001 - Certificado AEAT DETALLADO.QR2");
+    const QByteArray current = readFile(QStringLiteral(TARSELL_SHIPPED_REPORTS "/") + name.mid(7));
+    QByteArray older = readFile(QStringLiteral(TARSELL_TEST_DATA "/shipped/") + name.mid(7));
+    QVERIFY(current != kMissing && older != kMissing && current != older);
+    if (changed) {
+        older.replace("NOMBRE DEL CENTRO", "ESCUELA INFANTIL EL TRÉBOL");
+    }
+    writeFile(layout.shippedFolder + "ini/estilos.ini", "[Estilos]\n");
+    writeFile(layout.shippedFolder + name, current);
+    writeFile(layout.applicationFolder + name, older);
+    PrepareUserFolder(layout);
+    QCOMPARE(readFile(layout.applicationFolder + name), changed ? older : current);
 }
 
 void TestInstallLayout::folderThatCannotBeMadeIsNamed() {

@@ -198,6 +198,27 @@ def template_browser_keys(app):
     wait_for("un informe menos en REPORT", lambda: len(os.listdir(reports)) == len(before) - 1)
 
 
+def centre_data_by_keys(app):
+    """"Utilidades" > "Datos del centro..." by keys; the name and the NIF typed (the NIF in
+    lower case with a dash, as a secretary may type it); Enter moves on to the next box (the
+    application's keyboard rule) and leaving the NIF writes it in the agency's form; Alt+A
+    ("Aceptar") saves: the register holds them."""
+    app.start()
+    # After "Base de datos...", "Copiar datos a...", "Preparar el ejercicio siguiente..." and
+    # "Abrir ejercicio archivado..." ("Volver al ejercicio en curso" is off and skipped).
+    app.key("alt+u", "Down", "Down", "Down", "Down", "Return")
+    dialog = app.wait_focus("^Datos del centro$")
+    app.type("Escuela Infantil El Trébol")
+    app.key("Tab")
+    app.type("b-12345674")
+    app.key("Return", "alt+a")
+    app.wait_gone(dialog)
+    app.wait_rows("los datos del centro guardados",
+                  "SELECT clave, texto FROM centro WHERE clave IN ('nombre', 'nif') "
+                  "ORDER BY clave",
+                  [("nif", "B12345674"), ("nombre", "Escuela Infantil El Trébol")])
+
+
 def next_year_by_keys(app):
     """"Utilidades" > "Preparar el ejercicio siguiente..." by keys: Enter on the question keeps
     everything (its default is "No"); asked again, "Sí" closes 2026: the child who stays has 2027
@@ -263,6 +284,7 @@ ALL = {
     "importar_con_la_rueda": import_with_the_wheel,
     "exportar_a_excel": export_to_excel,
     "informes_con_teclado": template_browser_keys,
+    "datos_del_centro": centre_data_by_keys,
     "ejercicio_siguiente": next_year_by_keys,
     "familias_de_los_certificados": families_from_the_certificates,
 }

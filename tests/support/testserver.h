@@ -82,6 +82,7 @@ inline PostgresSettings EmptyTestDatabase() {
     const PostgresSettings settings = TestDatabase();
     const QString error =
         RunOnServer(settings, {QStringLiteral("DROP TABLE IF EXISTS aeat2018"),
+                               QStringLiteral("DROP TABLE IF EXISTS centro"),
                                QStringLiteral("DROP FUNCTION IF EXISTS aeat2018_aviso()")});
     if (!error.isEmpty()) {
         qFatal("no se pudo vaciar la base de pruebas: %s", qPrintable(error));

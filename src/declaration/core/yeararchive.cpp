@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/faultpoint.h"
 #include "core/pendingfile.h"
+#include "register/centredata.h"
 #include "register/recordwalk.h"
 #include "register/sqlstore.h"
 #include "register/storecopy.h"
@@ -132,6 +133,11 @@ void YearArchiveWriter::copyRecords(DeclarationStore& source, RecordDigest& read
         read.add(record);
         seen(record);
     });
+    // The certificates printed from the archive name the centre as it was that year.
+    if (auto* sql = dynamic_cast<SqlDeclarationStore*>(&source)) {
+        CentreStore(copy_->database(), copy_->location())
+            .saveWithin(CentreStore(sql->database(), sql->location()).load());
+    }
 }
 
 void YearArchiveWriter::finishAndVerify(const RecordDigest& read) {

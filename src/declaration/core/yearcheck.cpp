@@ -5,6 +5,8 @@
 #include "core/numeric.h"
 #include "declaration/core/yearchecktexts.h"
 #include "formats/windows1252.h"
+#include "register/centredata.h"
+#include "register/deductiblemonths.h"
 #include "register/registercheck.h"
 #include "register/taxid.h"
 
@@ -127,31 +129,6 @@ bool isPlainText(const QString& text) {
     });
 }
 
-// The months of `year` in which the deduction applies, bit 0 for January: those the child
-// has been born by and is under three at their end, and in the year the child turns three the
-// months before the second cycle of infant education can begin (September). Dates are compared
-// as yyyymmdd numbers: this runs for every record.
-int deductibleMonths(int birthYear, int birthMonth, int birthDay, int year) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    // The third birthday; one born on 29 February gains the year on 1 March in common years.
-    const bool leapDay = birthMonth == 2 && birthDay == 29;
-    const int third = leapDay && !QDate::isLeapYear(birthYear + 3)
-                          ? (birthYear + 3) * 10000 + 301
-                          : (birthYear + 3) * 10000 + birthMonth * 100 + birthDay;
-    int mask = 0;
-    for (int month = 1; month <= 12; ++month) {
-        if (year < birthYear || (year == birthYear && month < birthMonth)) {
-            continue;  // not born yet at the end of the month
-        }
-        const int days = month == 2 && QDate::isLeapYear(year) ? 29 : kDays[month - 1];
-        const int monthEnd = year * 10000 + month * 100 + days;
-        if (monthEnd < third || (year == birthYear + 3 && month <= 8)) {
-            mask |= 1 << (month - 1);
-        }
-    }
-    return mask;
-}
-
 // The identifier in the agency's form. Most are stored that way already: nine upper-case
 // letters and digits with a digit in one of the first two places come back unchanged, so
 // they skip the copying of NormalizeTaxId.
@@ -199,14 +176,6 @@ std::vector<int> monthsOf(int mask) {
 
 }  // namespace
 
-int DeductibleMonths(const QDate& born, int year) {
-    int birthYear = 0;
-    int birthMonth = 0;
-    int birthDay = 0;
-    born.getDate(&birthYear, &birthMonth, &birthDay);
-    return deductibleMonths(birthYear, birthMonth, birthDay, year);
-}
-
 int YearCheckResult::errors() const {
     return static_cast<int>(std::count_if(problems.begin(), problems.end(),
                                           [](const YearProblem& p) { return p.isError(); }));
@@ -214,6 +183,33 @@ int YearCheckResult::errors() const {
 
 int YearCheckResult::warnings() const {
     return static_cast<int>(problems.size()) - errors();
+}
+
+std::vector<YearProblem> CheckCentre(const CentreData& centre) {
+    std::vector<YearProblem> problems;
+    const auto warn = [&](const QString& caption, const QString& message, const QString& advice) {
+        YearProblem problem;
+        problem.level = ProblemLevel::Warning;
+        problem.kind = ProblemKind::Centre;
+        problem.fieldCaption = caption;
+        problem.message = message;
+        problem.advice = advice;
+        problems.push_back(std::move(problem));
+    };
+    const QString where = QStringLiteral("en Utilidades, «Datos del centro...»");
+    if (centre.name.trimmed().isEmpty()) {
+        warn(QStringLiteral("Nombre del centro"), QStringLiteral("Falta el nombre del centro."),
+             QStringLiteral("Escríbalo %1: los certificados lo imprimen.").arg(where));
+    }
+    if (centre.taxId.trimmed().isEmpty()) {
+        warn(QStringLiteral("NIF del centro"), QStringLiteral("Falta el NIF del centro."),
+             QStringLiteral("Escríbalo %1: los certificados lo imprimen.").arg(where));
+    } else if (!IsValidCentreTaxId(centre.taxId)) {
+        warn(QStringLiteral("NIF del centro"),
+             QStringLiteral("El NIF del centro «%1» no es válido.").arg(centre.taxId),
+             QStringLiteral("Corríjalo %1.").arg(where));
+    }
+    return problems;
 }
 
 YearCheck::YearCheck(int year) {

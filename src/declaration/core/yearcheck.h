@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "register/deductiblemonths.h"  // DeductibleMonths, the rule the check counts by
 #include "register/fields.h"
 #include "register/record.h"
 
@@ -13,12 +14,15 @@
 
 namespace tarsell {
 
+struct CentreData;
+
 // "Error": the agency will reject the line or the file would be damaged.
 // "Aviso": probably wrong; the user decides.
 enum class ProblemLevel { Error, Warning };
 
 // What is wrong, one value per kind of check; the order is the order of "sort by kind".
 enum class ProblemKind {
+    Centre,  // the centre's own data, which every certificate prints
     MissingCode,
     OtherYear,
     InvalidTaxId,
@@ -69,10 +73,9 @@ struct YearCheckResult {
     int warnings() const;
 };
 
-// The months of `year` in which the deduction applies to a child born on `born`, bit 0 for
-// January; 0 when none does and the child is not declared that year. The year check counts a
-// record's months with it, and closing a year keeps the children it leaves months to.
-int DeductibleMonths(const QDate& born, int year);
+// What the centre's data lacks for the certificates: its name, its NIF or a valid NIF. Warnings,
+// on no record (autoId 0, no code).
+std::vector<YearProblem> CheckCentre(const CentreData& centre);
 
 // Checks the records for the presentation file of one fiscal year. A record without a code is
 // said so whatever its year (the code orders and names it in the whole register). Records whose

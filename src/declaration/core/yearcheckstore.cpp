@@ -4,8 +4,10 @@
 
 #include "core/error.h"
 #include "declaration/core/yearchecktexts.h"
+#include "register/centredata.h"
 #include "register/recordwalk.h"
 #include "register/registercheck.h"
+#include "register/sqlstore.h"
 
 #include <QDate>
 #include <algorithm>
@@ -44,6 +46,17 @@ YearCheckResult CheckYear(DeclarationStore& store, int year) {
         }
     }
     return check.finish();
+}
+
+void AddCentreProblems(DeclarationStore& store, YearCheckResult& result) {
+    auto* sql = dynamic_cast<SqlDeclarationStore*>(&store);
+    if (!sql) {
+        return;
+    }
+    std::vector<YearProblem> centre =
+        CheckCentre(CentreStore(sql->database(), sql->location()).load());
+    result.problems.insert(result.problems.begin(), std::make_move_iterator(centre.begin()),
+                           std::make_move_iterator(centre.end()));
 }
 
 int MostCommonYear(DeclarationStore& store) {

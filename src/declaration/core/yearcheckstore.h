@@ -16,6 +16,11 @@ namespace tarsell {
 // touching any dataset, and checks them for the year.
 YearCheckResult CheckYear(DeclarationStore& store, int year);
 
+// Puts first in `result` what the centre's data lacks for the certificates (CheckCentre), as
+// the check window and `tarsell-cli comprobar` show it. A store that is no SQL database has no
+// centre's data to check.
+void AddCentreProblems(DeclarationStore& store, YearCheckResult& result);
+
 // The fiscal year most records carry (the latest of equally common ones), read inside one read
 // transaction; 0 when no record has a year.
 int MostCommonYear(DeclarationStore& store);

@@ -15,6 +15,8 @@ QString LevelText(ProblemLevel level) {
 
 QString KindText(ProblemKind kind) {
     switch (kind) {
+        case ProblemKind::Centre:
+            return QStringLiteral("Datos del centro");
         case ProblemKind::MissingCode:
             return QStringLiteral("Sin código");
         case ProblemKind::OtherYear:
@@ -77,6 +79,9 @@ QString CodeText(double code) {
 }
 
 QString RecordName(const YearProblem& problem) {
+    if (problem.kind == ProblemKind::Centre) {
+        return QStringLiteral("centro");
+    }
     if (!problem.code.isEmpty()) {
         return QStringLiteral("registro %1").arg(problem.code);
     }

@@ -162,8 +162,11 @@ int SavePdfPerFamily(DataModule& data, QWidget* parent, const FolderChooser& cho
         progress.setMinimumDuration(0);
         progress.setAutoReset(false);
         progress.setValue(0);
+        // The centre's data from the register the records come from.
+        reports::ModelDataSource centre(records,
+                                        [&data] { return reports::StoreConnection(data.store()); });
         const bool complete = reports::WritePerRecordPdfs(
-            *report, records, pending.path(), [&progress](int done, int total) {
+            *report, records, pending.path(), &centre, [&progress](int done, int total) {
                 progress.setLabelText(
                     QStringLiteral("Guardados %1 de %2 certificados...").arg(done).arg(total));
                 progress.setValue(done);

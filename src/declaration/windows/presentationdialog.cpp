@@ -11,8 +11,10 @@
 #include "declaration/windows/optionaldateedit.h"
 #include "declaration/windows/presentationpreviewpanel.h"
 #include "declaration/windows/yearcheckdialog.h"
+#include "register/centredata.h"
 #include "register/datamodule.h"
 #include "register/registercheck.h"
+#include "register/sqlstore.h"
 #include "widgets/base/messages.h"
 #include "widgets/base/recordgrid.h"
 #include "widgets/base/waitcursor.h"
@@ -257,6 +259,7 @@ void PresentationDialog::buildLayout() {
     groupLayout->addWidget(label18_, 1, 0);
     auto* community = new QHBoxLayout;
     community->addWidget(ccaa_);
+    addCentreButton(*community);
     community->addStretch(1);
     groupLayout->addLayout(community, 1, 1);
     groupLayout->setColumnStretch(1, 1);
@@ -524,6 +527,50 @@ bool PresentationDialog::FormCloseQuery(int result) {
         ano_->selectAll();
     }
     return mayClose;
+}
+
+// The centre's data fills the three items the table does not hold; the dialog still opens
+// with them empty.
+void PresentationDialog::addCentreButton(QHBoxLayout& row) {
+    centreButton_ = new QPushButton(QStringLiteral("Datos del ce&ntro"), groupBox1_);
+    centreButton_->setObjectName(QStringLiteral("bcentro"));
+    centreButton_->setAutoDefault(false);
+    centreButton_->setToolTip(
+        QStringLiteral("Copia el código y la fecha de la autorización y la comunidad autónoma "
+                       "de los datos del centro (Utilidades, «Datos del centro...»)"));
+    connect(centreButton_, &QPushButton::clicked, this, &PresentationDialog::fillFromCentre);
+    row.addSpacing(24);
+    row.addWidget(centreButton_);
+}
+
+void PresentationDialog::fillFromCentre() {
+    auto* sql = dynamic_cast<SqlDeclarationStore*>(&module_.store());
+    if (!sql) {
+        return;
+    }
+    CentreData centre;
+    try {
+        centre = CentreStore(sql->database(), sql->location()).load();
+    } catch (const TarsellError& error) {
+        Messages::showError(error.message(), this);
+        return;
+    }
+    if (centre.authorisationCode.isEmpty() && !centre.authorisationEnd.isValid() &&
+        centre.community.isEmpty()) {
+        Messages::inform(QStringLiteral("Los datos del centro no tienen código ni fecha de "
+                                        "autorización ni comunidad autónoma: escríbalos en "
+                                        "Utilidades, «Datos del centro...»."),
+                         QStringLiteral("Presentación modelo 233"), MessageIcon::Information, this);
+        return;
+    }
+    codauto_->setText(centre.authorisationCode.toUpper());
+    ffa_->setDate(centre.authorisationEnd);
+    ccaa_->setCurrentIndex(-1);
+    for (int i = 0; !centre.community.isEmpty() && i < ccaa_->count(); ++i) {
+        if (ccaa_->itemText(i).startsWith(centre.community + u' ')) {
+            ccaa_->setCurrentIndex(i);
+        }
+    }
 }
 
 }  // namespace tarsell

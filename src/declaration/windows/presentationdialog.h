@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -42,6 +43,8 @@ public:
     QPushButton* bgenerar() const { return bgenerar_; }
     // "Comprobar datos": checks the records of the year typed in `ano`.
     QPushButton* checkButton() const { return checkButton_; }
+    // "Datos del centro": fills `codauto`, `ffa` and `ccaa` from the centre's data.
+    QPushButton* centreButton() const { return centreButton_; }
     // The status band's text: what the last generation wrote.
     QLabel* resultLabel() const { return resultLabel_; }
     // Beside it: what the check of the year finds after a generation, empty when nothing.
@@ -54,6 +57,7 @@ public Q_SLOTS:
     // that result; a write error is shown and the dialog stays open.
     void bgenerarClick();
     void runCheck();
+    void fillFromCentre();
 
 protected:
     bool FormCloseQuery(int result) override;
@@ -66,6 +70,7 @@ private:
     void bindGridToCurrentRecord();
     void followCurrentRecord();
     void FormCreate();
+    void addCentreButton(QHBoxLayout& row);
     // "La comprobación encuentra …" for the status band; empty when it finds nothing.
     QString checkSummary(const QString& yearText);
 
@@ -87,6 +92,7 @@ private:
     RecordGrid* dbgrid1_ = nullptr;
     QPushButton* bgenerar_ = nullptr;
     QPushButton* checkButton_ = nullptr;
+    QPushButton* centreButton_ = nullptr;
     QLabel* resultLabel_ = nullptr;
     QLabel* checkLabel_ = nullptr;
     PresentationPreviewPanel* previewPanel_ = nullptr;

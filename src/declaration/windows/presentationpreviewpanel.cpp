@@ -3,6 +3,7 @@
 #include "declaration/windows/presentationpreviewpanel.h"
 
 #include "core/error.h"
+#include "declaration/core/yearcheckstore.h"
 #include "declaration/core/yearchecktexts.h"
 #include "register/recordwalk.h"
 
@@ -86,6 +87,10 @@ bool PresentationPreviewPanel::readRecordsIfChanged() {
             records->push_back(*record);
         }
         records_ = std::move(records);
+        // The check window also tells what the centre's data lacks: counted here alike.
+        YearCheckResult centre;
+        AddCentreProblems(store_, centre);
+        centreWarnings_ = centre.warnings();
         recordsChanged_ = false;
         return true;
     } catch (const TarsellError& error) {
@@ -147,7 +152,7 @@ void PresentationPreviewPanel::display(const PresentationPreview& preview) {
             QStringLiteral("Escriba las cuatro cifras del ejercicio para comprobar sus datos."));
         return;
     }
-    const QString counts = ProblemCountText(preview.errors, preview.warnings);
+    const QString counts = ProblemCountText(preview.errors, preview.warnings + centreWarnings_);
     const QString found =
         counts.isEmpty()
             ? QStringLiteral("La comprobación de %1 no encuentra problemas.").arg(preview.year)

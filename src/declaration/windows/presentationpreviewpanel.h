@@ -72,6 +72,7 @@ private:
     bool running_ = false;
     QFutureWatcher<PresentationPreview> watcher_;
     PresentationPreview preview_;
+    int centreWarnings_ = 0;  // what the centre's data lacks, read with the records
     QLabel* lines_ = nullptr;
     QLabel* otherYears_ = nullptr;
     QLabel* check_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "declaration/core/yearcheckstore.h"
 #include "declaration/core/yearchecktexts.h"
+#include "declaration/windows/centredialog.h"
 #include "declaration/windows/recordedit.h"
 #include "formats/csv.h"
 #include "register/datamodule.h"
@@ -337,6 +338,7 @@ void YearCheckDialog::runCheck() {
     try {
         const WaitCursor wait;
         result_ = CheckYear(store(), year);
+        AddCentreProblems(store(), result_);
     } catch (const TarsellError& error) {
         Messages::showError(error.message(), this);
         return;
@@ -423,6 +425,11 @@ void YearCheckDialog::openRow(int row) {
         return;
     }
     const YearProblem problem = model_->problemAt(row);
+    if (problem.kind == ProblemKind::Centre) {
+        ShowCentreDialog(this);
+        runCheck();
+        return;
+    }
     DeclarationDataset& data = hacienda();
     if (data.state() != DatasetState::Browse) {
         Messages::inform(QStringLiteral("Hay un registro en edición: termine antes su edición."),

@@ -38,7 +38,11 @@ QString ReportRun::plainText(const ReportElement& e, int sourceRow, int group, i
             return {};
         case ElementKind::Field: {
             const int c = column(e.field);
-            if (!model_ || c < 0) {
+            if (c < 0) {
+                const std::optional<QVariant> value = oneRowValue(e.field);
+                return value ? FormatValue(*value, e.format) : QString();
+            }
+            if (!model_) {
                 return {};
             }
             if (e.aggregate != SummaryKind::None) {
@@ -55,7 +59,9 @@ QString ReportRun::plainText(const ReportElement& e, int sourceRow, int group, i
         case ElementKind::CheckMark: {
             QVariant value;
             if (e.kind == ElementKind::CheckMark && !e.field.isEmpty()) {
-                value = fieldValue(column(e.field), sourceRow);
+                const int c = column(e.field);
+                value =
+                    c >= 0 ? fieldValue(c, sourceRow) : oneRowValue(e.field).value_or(QVariant());
             } else if (!e.expression.trimmed().isEmpty()) {
                 contextRow_ = sourceRow;
                 contextGroup_ = group;

@@ -53,6 +53,7 @@ QStringList PerRecordFileNames(const HaciendaModel& records) {
 }
 
 bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records, const QString& folder,
+                        ReportDataSource* oneRowSource,
                         const std::function<bool(int done, int total)>& progress) {
     const QStringList names = PerRecordFileNames(records);
     const int total = records.rowCount();
@@ -63,6 +64,9 @@ bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records, cons
         }
         const RowSubsetModel one(records, std::vector<int>{row});
         ReportRun run(report, &one);
+        if (oneRowSource) {
+            run.setOneRowSource(*oneRowSource);
+        }
         run.layOut();
         WriteReportPdf(run, path);
         if (progress && !progress(row + 1, total)) {

@@ -10,6 +10,7 @@ namespace tarsell::reports {
 
 struct Report;
 class HaciendaModel;
+class ReportDataSource;
 
 // The names of the PDFs of one report per record, one per row of `records` in order, as
 // `tarsell-cli informe --por-registro` and the certificates browser's "Guardar un PDF por
@@ -21,8 +22,10 @@ QStringList PerRecordFileNames(const HaciendaModel& records);
 // PerRecordFileNames. `progress(done, total)` runs after each file; when it answers false the
 // writing stops and this answers false. A record that cannot be laid out or written throws
 // TarsellError with the engine's message; the files already written stay for the caller to
-// remove (it writes into a pending folder).
+// remove (it writes into a pending folder). The data sets of one row (the centre's) come from
+// `oneRowSource` when given.
 bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records, const QString& folder,
+                        ReportDataSource* oneRowSource,
                         const std::function<bool(int done, int total)>& progress = {});
 
 }  // namespace tarsell::reports

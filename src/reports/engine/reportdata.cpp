@@ -3,6 +3,7 @@
 #include "reports/engine/reportdata.h"
 
 #include "core/error.h"
+#include "register/centredata.h"
 #include "register/recordwalk.h"
 #include "register/sqlstore.h"
 #include "register/store.h"
@@ -46,6 +47,10 @@ QString UniqueConnectionName() {
 
 bool IsHacienda(const QString& name) {
     return name.isEmpty() || name.compare(kHaciendaDataSet, Qt::CaseInsensitive) == 0;
+}
+
+bool IsCentre(const QString& name) {
+    return name.compare(kCentreDataSet, Qt::CaseInsensitive) == 0;
 }
 
 // One of the report's own data sets, run read-only on `database`.
@@ -332,6 +337,9 @@ std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name
                 QStringLiteral("no se pudieron leer las declaraciones: %1").arg(failure.message()));
         }
     }
+    if (IsCentre(name)) {
+        return OpenCentreData(database_);
+    }
     return OpenReportQuery(database_, name, report, request);
 }
 
@@ -344,7 +352,23 @@ std::unique_ptr<QAbstractItemModel> ModelDataSource::open(const QString& name, c
         // Every row of the model, unchanged: the run reads it as it would read the model.
         return std::make_unique<RowSubsetModel>(hacienda_, std::nullopt);
     }
+    if (IsCentre(name)) {
+        return OpenCentreData(database_ ? database_() : QSqlDatabase());
+    }
     return OpenReportQuery(database_ ? database_() : QSqlDatabase(), name, report, request);
+}
+
+std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database) {
+    CentreData data;
+    if (database.isValid()) {
+        try {
+            data = CentreStore(database, database.databaseName()).load();
+        } catch (const TarsellError& failure) {
+            throw TarsellError(QStringLiteral("no se pudieron leer los datos del centro: %1")
+                                   .arg(failure.message()));
+        }
+    }
+    return std::make_unique<ValueTableModel>(CentreColumns(), CentreRow(data));
 }
 
 QSqlDatabase StoreConnection(DeclarationStore& store) {

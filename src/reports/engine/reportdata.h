@@ -28,6 +28,8 @@ struct ReportDataSet;
 
 // The name of the declaration records' data set.
 inline const QString kHaciendaDataSet = QStringLiteral("hacienda");
+// The centre's own data (name, NIF, authorisation, signer): one row.
+inline const QString kCentreDataSet = QStringLiteral("centro");
 
 // Where a run finds the data sets a report names. The caller gives one to the run.
 class ReportDataSource {
@@ -42,7 +44,15 @@ public:
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report) {
         return open(name, report, DataRequest{});
     }
+    // The data sets of one row that every band reads besides the one the detail walks, as
+    // "centro.nombre" (in scripts also centro.nombre); none unless a source says so.
+    virtual QStringList oneRowDataSets() const { return {}; }
 };
+
+// The centre's data read from the register's database, as the one row of `centro`; an
+// invalid connection (a register that is not an SQL database) gives empty items. Throws
+// TarsellError with a Spanish cause when the database cannot be read.
+std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database);
 
 // Which records of the table a run reads.
 struct HaciendaOptions {
@@ -123,8 +133,9 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
                                                      const ReportDataSet& set,
                                                      const DataRequest& request = {});
 
-// The data sets of an installation: "hacienda" from the declaration store and the report's
-// own queries on the store's database (or on the database file a data set names).
+// The data sets of an installation: "hacienda" from the declaration store, "centro" from its
+// database and the report's own queries on the store's database (or on the database file a data set
+// names).
 class DatabaseDataSource : public ReportDataSource {
 public:
     // The store is not owned; `database` is the connection the store uses ("tarsell").
@@ -133,6 +144,7 @@ public:
     using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
                                              const DataRequest& request) override;
+    QStringList oneRowDataSets() const override { return {kCentreDataSet}; }
 
 private:
     DeclarationStore& store_;
@@ -141,8 +153,8 @@ private:
 };
 
 // The data sets of a window that already has the declaration records as a model: `hacienda`
-// is that model, shown as it is (so a report prints as it does over the model itself), and a
-// report's own queries run read-only on the database the application works on, looked up
+// is that model, shown as it is (so a report prints as it does over the model itself); `centro`
+// and a report's own queries are read from the database the application works on, looked up
 // when the report runs (the user may have changed database since).
 class ModelDataSource : public ReportDataSource {
 public:
@@ -153,6 +165,7 @@ public:
     using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
                                              const DataRequest& request) override;
+    QStringList oneRowDataSets() const override { return {kCentreDataSet}; }
 
 private:
     const QAbstractItemModel& hacienda_;

@@ -438,7 +438,8 @@ private:
         const bool textual = e.kind == ElementKind::Label || e.kind == ElementKind::Field ||
                              e.kind == ElementKind::SystemValue ||
                              e.kind == ElementKind::Expression || e.kind == ElementKind::RichText;
-        if (e.kind == ElementKind::Field || e.kind == ElementKind::CheckMark) {
+        if (e.kind == ElementKind::Field || e.kind == ElementKind::CheckMark ||
+            e.kind == ElementKind::Image) {
             if (!e.field.isEmpty()) {
                 xml_.writeAttribute("name", e.field);
             }

@@ -8,13 +8,51 @@
 #include "reports/engine/textmeasure.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextDocument>
 #include <algorithm>
 
 namespace tarsell::reports {
+
+namespace {
+
+// A picture from a report or from the data can come from anywhere: one that would take more
+// than this is not decoded (it prints as nothing).
+constexpr int kLargestImageSide = 8000;
+constexpr int kImageDecodeLimitMb = 256;
+
+QImage DecodeImage(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kImageDecodeLimitMb);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kLargestImageSide || size.height() > kLargestImageSide)) {
+        return {};
+    }
+    return reader.read();
+}
+
+}  // namespace
+
+QImage ReportRun::elementImage(const ReportElement& element, int sourceRow) const {
+    if (element.field.isEmpty()) {
+        return DecodeImage(element.imageData);
+    }
+    const int c = column(element.field);
+    const QVariant value =
+        c >= 0 ? fieldValue(c, sourceRow) : oneRowValue(element.field).value_or(QVariant());
+    return value.metaType().id() == QMetaType::QByteArray ? DecodeImage(value.toByteArray())
+                                                          : QImage();
+}
 
 void ReportRun::paintPage(int index, QPainter& painter) const {
     const double dpi = painter.device()->logicalDpiX();
@@ -118,7 +156,7 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
                     break;
                 }
                 case ElementKind::Image: {
-                    const QImage image = QImage::fromData(e.imageData);
+                    const QImage image = elementImage(e, placed.sourceRow);
                     if (!image.isNull()) {
                         const QSizeF fitted =
                             QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);

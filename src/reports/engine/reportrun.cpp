@@ -10,18 +10,35 @@
 
 namespace tarsell::reports {
 
+namespace {
+
+QString Fold(const QString& name) {
+    return name.trimmed().toCaseFolded();
+}
+
+}  // namespace
+
 // What scripts read: the fields of the record in context and the aggregates of its group.
 class ReportRun::Data : public ScriptData {
 public:
     explicit Data(const ReportRun& run) : run_(run) {}
-    bool hasField(const QString& name) const override { return run_.column(name) >= 0; }
+    bool hasField(const QString& name) const override {
+        return run_.column(name) >= 0 || run_.oneRowValue(name) ||
+               run_.oneRowSets_.contains(Fold(name));
+    }
     QVariant fieldValue(const QString& name) const override {
-        return run_.fieldValue(run_.column(name), run_.contextRow_);
+        if (const int c = run_.column(name); c >= 0) {
+            return run_.fieldValue(c, run_.contextRow_);
+        }
+        if (const std::optional<QVariant> value = run_.oneRowValue(name)) {
+            return *value;
+        }
+        return run_.oneRowSets_.value(Fold(name));
     }
     std::optional<QVariant> aggregate(SummaryKind kind, const QString& field) const override {
         const int c = run_.column(field);
         if (c < 0) {
-            return std::nullopt;
+            return run_.oneRowValue(field);  // the same in every record
         }
         QVariant value = run_.rows_.summarize(c, kind, run_.contextGroup_);
         if (!value.isValid() && (kind == SummaryKind::Sum || kind == SummaryKind::Count)) {
@@ -35,10 +52,6 @@ private:
 };
 
 namespace {
-
-QString Fold(const QString& name) {
-    return name.trimmed().toCaseFolded();
-}
 
 QString ElementName(const ReportElement& e) {
     if (!e.name.isEmpty()) {
@@ -156,8 +169,44 @@ QString ReportRun::failure(const ReportBand& band, const ReportElement* element,
     return QStringLiteral("%1: en %2: %3.").arg(cannotPrint(), where, cause);
 }
 
+std::optional<QVariant> ReportRun::oneRowValue(const QString& field) const {
+    const auto found = oneRowValues_.constFind(Fold(field));
+    if (found == oneRowValues_.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+void ReportRun::openOneRowSets() {
+    oneRowValues_.clear();
+    oneRowSets_.clear();
+    ReportDataSource* source = dataSource_ ? dataSource_ : oneRowSource_;
+    if (!source) {
+        return;
+    }
+    for (const QString& name : source->oneRowDataSets()) {
+        std::unique_ptr<QAbstractItemModel> set;
+        try {
+            set = source->open(name, report_);
+        } catch (const ReportCancelled&) {
+            throw;
+        } catch (const TarsellError& failure) {
+            throw TarsellError(QStringLiteral("%1: %2.").arg(cannotPrint(), failure.message()));
+        }
+        QVariantMap row;
+        for (int c = 0; c < set->columnCount(); ++c) {
+            const QString header = set->headerData(c, Qt::Horizontal).toString();
+            const QVariant value =
+                set->rowCount() > 0 ? set->index(0, c).data(Qt::EditRole) : QVariant(QString());
+            row.insert(header, value);
+            oneRowValues_.insert(Fold(name + u'.' + header), value);
+        }
+        oneRowSets_.insert(Fold(name), row);
+    }
+}
+
 bool ReportRun::resolveField(const QString& field, const QString& where, QString* error) {
-    if (column(field) >= 0) {
+    if (column(field) >= 0 || oneRowValue(field)) {
         return true;
     }
     if (error) {
@@ -179,8 +228,10 @@ bool ReportRun::resolveFields(QString* error) {
             return true;
         }
         for (const ReportElement& e : band->elements) {
-            const bool readsField = e.kind == ElementKind::Field ||
-                                    (e.kind == ElementKind::CheckMark && !e.field.isEmpty());
+            const bool readsField =
+                e.kind == ElementKind::Field ||
+                ((e.kind == ElementKind::CheckMark || e.kind == ElementKind::Image) &&
+                 !e.field.isEmpty());
             if (readsField && model_ && !resolveField(e.field, BandName(report_, &*band), error)) {
                 return false;
             }
@@ -208,6 +259,7 @@ bool ReportRun::resolveFields(QString* error) {
 
 void ReportRun::openData() {
     arranged_.reset();
+    openOneRowSets();
     if (!dataSource_) {
         model_ = given_;
         return;

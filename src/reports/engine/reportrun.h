@@ -12,9 +12,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractItemModel;
+class QImage;
 class QPainter;
 
 namespace tarsell::reports {
@@ -63,6 +65,9 @@ public:
     void setScriptTimeLimit(std::chrono::milliseconds limit);
     // Every limit of the run: scripts' time and memory, the data set query's time and memory.
     void setLimits(const ReportLimits& limits);
+    // Over a given model: where the data sets of one row ("centro") come from. A run over a
+    // data source reads them from that source. The source must outlive the run.
+    void setOneRowSource(ReportDataSource& source) { oneRowSource_ = &source; }
 
     // Called now and then while laying out with the records done and the total (both 0 while
     // the data set is read); returning false cancels the run (layOut then throws
@@ -95,6 +100,9 @@ private:
 
     ReportScript& script() const;
     void openData();
+    void openOneRowSets();
+    // The value of a field of a data set of one row ("centro.nombre"), if it is one.
+    std::optional<QVariant> oneRowValue(const QString& field) const;
     bool arrangeRows(QString* error);
     bool instantiate(const ReportBand& band, int sourceRow, int group, int pageIndex,
                      BandInstance& out, QString* error) const;
@@ -104,6 +112,8 @@ private:
     QString failure(const ReportBand& band, const ReportElement* element,
                     const QString& cause) const;
     QVariant fieldValue(int column, int sourceRow) const;
+    // The picture an image element shows: its own, or the one its field holds for that row.
+    QImage elementImage(const ReportElement& element, int sourceRow) const;
     QString plainText(const ReportElement& element, int sourceRow, int group, int pageIndex,
                       QString* error) const;
     bool resolveFields(QString* error);
@@ -116,6 +126,9 @@ private:
     const Report& report_;
     const QAbstractItemModel* given_;         // the caller's model, if any
     ReportDataSource* dataSource_ = nullptr;  // or where the data set comes from
+    ReportDataSource* oneRowSource_ = nullptr;
+    QHash<QString, QVariant> oneRowValues_;  // folded "centro.nombre" -> value
+    QHash<QString, QVariant> oneRowSets_;    // folded "centro" -> its row as a map, for scripts
     std::unique_ptr<QAbstractItemModel> opened_;
     std::unique_ptr<RowSubsetModel> arranged_;  // after the filter, with computed groups
     const QAbstractItemModel* model_;           // what the bands read

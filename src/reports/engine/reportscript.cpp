@@ -2,6 +2,7 @@
 
 #include "reports/engine/reportscript.h"
 
+#include "register/deductiblemonths.h"
 #include "register/fields.h"
 #include "reports/engine/processmemory.h"
 #include "reports/engine/reportformat.h"
@@ -149,6 +150,22 @@ public:
         return FormatValue(local, mask);
     }
     Q_INVOKABLE QDate today() const { return QDate::currentDate(); }
+    // Whether the deduction counts `month` (1 to 12) of `year` for a child born on `birth`, by
+    // the rule the year check uses.
+    Q_INVOKABLE bool deductibleMonth(const QVariant& birth, const QVariant& year, int month) const {
+        QDate born;
+        if (birth.metaType().id() == QMetaType::QDateTime) {
+            born = birth.toDateTime().toLocalTime().date();
+        } else if (birth.metaType().id() == QMetaType::QDate) {
+            born = birth.toDate();
+        }
+        bool ok = false;
+        const int fiscalYear = year.toInt(&ok);
+        if (!born.isValid() || !ok || month < 1 || month > 12) {
+            return false;
+        }
+        return (DeductibleMonths(born, fiscalYear) & (1 << (month - 1))) != 0;
+    }
     // What one value made in a single call of the language's own functions may take.
     Q_INVOKABLE double memoryLimit() const { return static_cast<double>(memoryLimit_); }
     Q_INVOKABLE QString memoryMessage() const { return ScriptMemoryMessage(memoryLimit_); }
@@ -206,6 +223,9 @@ const char* const kPrelude = R"JS(
     helpers.formato = function (v, m) { return bridge.format(v, m === undefined ? "" : String(m)); };
     helpers.fecha = function (v, m) { return bridge.format(v, m === undefined ? "dd/mm/yyyy" : String(m)); };
     helpers.hoy = function () { return bridge.today(); };
+    helpers.mesdeducible = function (nacimiento, ejercicio, mes) {
+        return bridge.deductibleMonth(nacimiento, ejercicio, Number(mes));
+    };
     Object.keys(helpers).forEach(function (name) { g[name] = helpers[name]; });
 
     // The watchdog interrupts a script between steps; these make a large value in one call,

@@ -269,7 +269,8 @@ void ElementEditor::showRowsFor(ElementKind kind) {
     const bool text = isText(kind);
     const bool valued = kind == ElementKind::Field || kind == ElementKind::Expression;
     form_->setRowVisible(text_, kind == ElementKind::Label || kind == ElementKind::RichText);
-    form_->setRowVisible(field_, kind == ElementKind::Field || kind == ElementKind::CheckMark);
+    form_->setRowVisible(field_, kind == ElementKind::Field || kind == ElementKind::CheckMark ||
+                                     kind == ElementKind::Image);
     form_->setRowVisible(expression_,
                          kind == ElementKind::Expression || kind == ElementKind::CheckMark);
     form_->setRowVisible(system_, kind == ElementKind::SystemValue);

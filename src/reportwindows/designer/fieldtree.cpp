@@ -16,9 +16,11 @@ QMimeData* FieldTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
     if (items.isEmpty() || !items.first()->parent()) {
         return nullptr;
     }
+    const QString qualified = items.first()->data(0, kFieldNameRole).toString();
+    const QString name = qualified.isEmpty() ? items.first()->text(0) : qualified;
     auto* data = new QMimeData;
-    data->setData(kFieldMime, items.first()->text(0).toUtf8());
-    data->setText(items.first()->text(0));
+    data->setData(kFieldMime, name.toUtf8());
+    data->setText(name);
     return data;
 }
 

@@ -11,6 +11,10 @@ class FieldTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
 
+    // The name a field item drops as, when it is not its text ("centro.nombre" for the
+    // "nombre" of the centre's data set).
+    static constexpr int kFieldNameRole = Qt::UserRole + 1;
+
 protected:
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
 };

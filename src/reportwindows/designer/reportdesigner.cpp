@@ -3,6 +3,8 @@
 #include "reportwindows/designer/reportdesigner.h"
 
 #include "core/error.h"
+#include "register/centredata.h"
+#include "reports/engine/reportdata.h"
 #include "reports/preview/reportpreview.h"
 #include "reportwindows/designer/designcanvas.h"
 #include "reportwindows/designer/designerdialogs.h"
@@ -202,13 +204,30 @@ void ReportDesigner::fillFieldList() {
         new QTreeWidgetItem(hacienda, {name});
     }
     hacienda->setExpanded(expanded.isEmpty() || expanded.contains(hacienda->text(0)));
+    // The centre's data: one row every band reads, its fields named "centro.nombre".
+    auto* centre = new QTreeWidgetItem(fields_, {kCentreDataSet});
+    centre->setToolTip(0, QStringLiteral("Los datos del centro (Utilidades, «Datos del "
+                                         "centro...»): una fila que cualquier banda imprime"));
+    for (const QString& name : CentreColumns()) {
+        auto* field = new QTreeWidgetItem(centre, {name});
+        field->setData(0, FieldTree::kFieldNameRole, kCentreDataSet + u'.' + name);
+    }
+    centre->setExpanded(expanded.contains(centre->text(0)));
     for (const ReportDataSet& set : document_.report().dataSets) {
         auto* item = new QTreeWidgetItem(fields_, {set.name});
         item->setToolTip(0,
                          set.table.isEmpty() ? set.sql : QStringLiteral("Tabla %1").arg(set.table));
         item->setExpanded(expanded.contains(set.name));
     }
-    editor_->setFieldNames(fieldNames());
+    editor_->setFieldNames(fieldNames() + centreFieldNames());
+}
+
+QStringList ReportDesigner::centreFieldNames() const {
+    QStringList names;
+    for (const QString& name : CentreColumns()) {
+        names << kCentreDataSet + u'.' + name;
+    }
+    return names;
 }
 
 void ReportDesigner::updateTitle() {
@@ -241,7 +260,7 @@ void ReportDesigner::editElement(const ElementRef& ref) {
     if (!element) {
         return;
     }
-    ElementDialog dialog(*element, fieldNames(), this);
+    ElementDialog dialog(*element, fieldNames() + centreFieldNames(), this);
     if (dialog.exec() == QDialog::Accepted) {
         document_.setElement(ref, dialog.element());
     }

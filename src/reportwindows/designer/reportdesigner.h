@@ -71,6 +71,8 @@ public:
 
     // The fields offered by the field list, and a field's format mask.
     QStringList fieldNames() const;
+    // "centro.nombre"...: the fields of the centre's data set.
+    QStringList centreFieldNames() const;
     QString fieldFormat(const QString& field) const;
 
     void done(int result) override;

@@ -7,6 +7,7 @@
 #include "declaration/core/nextyear.h"
 #include "declaration/core/yeararchive.h"
 #include "declaration/core/yearcheck.h"
+#include "register/centredata.h"
 #include "register/datamodule.h"
 #include "register/recorddigest.h"
 #include "register/sqlstore.h"
@@ -188,6 +189,12 @@ private Q_SLOTS:
         writeFile(models + u"/TARSELL_2025.CSV"_s, "2;233;2025;1;C;\r\n");
         writeFile(models + u"/notas.txt"_s, "2026");
 
+        CentreData centre;
+        centre.name = u"ESCUELA INFANTIL EL TRÉBOL"_s;
+        centre.taxId = u"B12345674"_s;
+        centre.authorisationCode = u"28061234"_s;
+        CentreStore(store_->database(), store_->location()).save(centre);
+
         QCOMPARE(CountNextYear(*store_, 2026), (NextYearCount{2026, 3, 2, 1, 1, 1}));
         const NextYearResult result = PrepareNextYear(*store_, 2026, app_->path(), models);
 
@@ -218,6 +225,8 @@ private Q_SLOTS:
         QVERIFY(archived->archive());
         QCOMPARE(archived->archive()->year, 2026);
         QCOMPARE(archived->archive()->records, qint64(4));
+        // The certificates printed from it name the centre as it was.
+        QCOMPARE(CentreStore(archived->database(), archived->location()).load(), centre);
         const std::vector<DeclarationRecord> kept = allRecords(*archived);
         QCOMPARE(kept.size(), before.size());
         for (std::size_t i = 0; i < kept.size(); ++i) {

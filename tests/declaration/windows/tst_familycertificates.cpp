@@ -6,7 +6,9 @@
 #include "core/faultpoint.h"
 #include "declaration/windows/certificatesbrowser.h"
 #include "previewfixtures.h"
+#include "register/centredata.h"
 #include "register/datamodule.h"
+#include "register/sqlstore.h"
 #include "reportfixtures.h"
 #include "reports/preview/reportpreview.h"
 #include "testsupport.h"
@@ -150,6 +152,27 @@ private Q_SLOTS:
         QVERIFY2(three.contains("Niño Tres"), qPrintable(three));
         QVERIFY(!three.contains("Niño Dos") && !three.contains("Niño Cuatro"));
         QCOMPARE(Contents(out_->filePath("otro.txt")), QByteArray("de antes"));
+    }
+
+    // The family's certificate, previewed or saved, names the centre from its data.
+    void theCentreIsOnEachFamilysCertificate() {
+        auto& store = static_cast<SqlDeclarationStore&>(register_->module().store());
+        CentreData centre;
+        centre.name = QStringLiteral("ESCUELA INFANTIL EL TRÉBOL");
+        centre.authorisationCode = QStringLiteral("28061234");
+        CentreStore(store.database(), store.location()).save(centre);
+        ScopedMessageResponder answers;
+        trigger("pdfporfamilia");
+        const QString saved = testing::PdfText(out_->filePath("2 - Niño Dos.pdf"));
+        QVERIFY2(saved.contains("ESCUELA INFANTIL EL TRÉBOL") && saved.contains("28061234"),
+                 qPrintable(saved));
+        select({0});
+        trigger("seleccionadas");
+        const QList<reports::ReportPreview*> previews = OpenPreviews();
+        QCOMPARE(previews.size(), 1);
+        const QString previewed =
+            testing::PreviewLines(*previews.front(), out_->filePath("sel.pdf")).join(u'\n');
+        QVERIFY2(previewed.contains("ESCUELA INFANTIL EL TRÉBOL"), qPrintable(previewed));
     }
 
     void cancelLeavesNothing() {

@@ -8,6 +8,7 @@
 #include "declaration/windows/presentationdialog.h"
 #include "declaration/windows/presentationpreviewpanel.h"
 #include "declaration/windows/yearcheckdialog.h"
+#include "register/centredata.h"
 #include "register/datamodule.h"
 #include "register/sqlstore.h"
 #include "widgets/base/messages.h"
@@ -64,6 +65,12 @@ private Q_SLOTS:
         QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("modelos")));
         SetFolders(AppFolders::forApplication(dir_->path()));
         module_ = std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(Folders().data));
+        // The centre's data complete: what these tests look at is the records.
+        auto& store = static_cast<SqlDeclarationStore&>(module_->store());
+        CentreData centre;
+        centre.name = QStringLiteral("EL TRÉBOL");
+        centre.taxId = QStringLiteral("B12345674");
+        CentreStore(store.database(), store.location()).save(centre);
     }
 
     void cleanup() {

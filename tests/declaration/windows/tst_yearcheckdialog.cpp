@@ -5,6 +5,7 @@
 #include "declaration/windows/presentationdialog.h"
 #include "declaration/windows/recordeditor.h"
 #include "declaration/windows/yearcheckdialog.h"
+#include "register/centredata.h"
 #include "register/datamodule.h"
 #include "register/sqlstore.h"
 #include "testserver.h"
@@ -57,6 +58,15 @@ void onNextModal(QObject* context, std::function<void(QWidget*)> step, int resul
 enum class Backend { Sqlite, Postgres };
 
 // The data module the window works on, on each backend; answers false when there is none.
+// The centre's data complete: what these tests look at is the records.
+void saveCompleteCentre(DataModule& module) {
+    auto& store = static_cast<SqlDeclarationStore&>(module.store());
+    CentreData centre;
+    centre.name = QStringLiteral("EL TRÉBOL");
+    centre.taxId = QStringLiteral("B12345674");
+    CentreStore(store.database(), store.location()).save(centre);
+}
+
 bool openRegister(Backend backend, std::unique_ptr<DataModule>& module) {
     if (backend == Backend::Sqlite) {
         return true;  // what init() opened
@@ -68,6 +78,7 @@ bool openRegister(Backend backend, std::unique_ptr<DataModule>& module) {
     tarsell::test::EmptyTestDatabase();
     module = std::make_unique<DataModule>(
         SqlDeclarationStore::openPostgres(tarsell::test::TestDatabase()));
+    saveCompleteCentre(*module);
     return true;
 }
 
@@ -115,6 +126,7 @@ private Q_SLOTS:
         folders.temporary = dir_->filePath(QStringLiteral("tmp_nidora"));
         SetFolders(folders);
         module_ = std::make_unique<DataModule>(SqlDeclarationStore::openSqlite(Folders().data));
+        saveCompleteCentre(*module_);
     }
 
     void cleanup() {

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/error.h"
+#include "register/centredata.h"
 #include "register/fields.h"
+#include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -89,6 +94,41 @@ void FillRegister(QStandardItemModel& model, int copies = 1) {
     }
 }
 
+// The centre's data as an installation gives it to every run.
+class CentreSource : public ReportDataSource {
+public:
+    CentreData data;
+
+    using ReportDataSource::open;
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report&,
+                                             const DataRequest&) override {
+        if (name != kCentreDataSet) {
+            throw TarsellError(QStringLiteral("no existe el conjunto de datos «%1»").arg(name));
+        }
+        return std::make_unique<ValueTableModel>(CentreColumns(), CentreRow(data));
+    }
+    QStringList oneRowDataSets() const override { return {kCentreDataSet}; }
+};
+
+CentreData FullCentre() {
+    CentreData centre;
+    centre.name = QStringLiteral("ESCUELA INFANTIL EL TRÉBOL");
+    centre.taxId = QStringLiteral("B12345674");
+    centre.address = QStringLiteral("Calle Mayor, 1");
+    centre.postcode = QStringLiteral("28013");
+    centre.locality = QStringLiteral("Madrid");
+    centre.authorisationCode = QStringLiteral("28061234");
+    centre.authorisationKind = AuthorisationKind::Education;
+    centre.signer = QStringLiteral("María Pérez Núñez");
+    centre.signerRole = QStringLiteral("Directora");
+    QImage logo(60, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QBuffer png(&centre.logoPng);
+    png.open(QIODevice::WriteOnly);
+    logo.save(&png, "PNG");
+    return centre;
+}
+
 QString PdfText(const QString& path) {
     QProcess process;
     process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
@@ -106,6 +146,7 @@ private Q_SLOTS:
     void init() {
         model_.clear();
         FillRegister(model_);
+        centre_.data = FullCentre();
     }
 
     void layOutOverTheRegister_data() {
@@ -137,6 +178,7 @@ private Q_SLOTS:
         QCOMPARE(report.page.landscape, landscape);
         QCOMPARE(report.dataSet, QStringLiteral("hacienda"));
         ReportRun run(report, &model_);
+        run.setOneRowSource(centre_);
         QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
         QCOMPARE(run.pageCount(), pages);
     }
@@ -169,15 +211,12 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
         }
-        const Report report = LoadReport(ShippedReport(file));
-        ReportRun run(report, &model_);
-        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
-        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
-        const QString text = PdfText(pdf);
+        Printed printed;
+        const QString error = print(file, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString& text = printed.text;
         const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
-        QCOMPARE(pages.size(), run.pageCount());
+        QCOMPARE(pages.size(), printed.run->pageCount());
         const bool listing = file == kListing;
         for (std::size_t i = 0; i < std::size(kChildren); ++i) {
             const Child& child = kChildren[i];
@@ -211,21 +250,132 @@ private Q_SLOTS:
         for (int row = 0; row < 2; ++row)
             model_.setData(model_.index(row, static_cast<int>(FieldId::Codnin)), QVariant(),
                            Qt::EditRole);
-        const Report report = LoadReport(ShippedReport(kListing));
-        ReportRun run(report, &model_);
-        QVERIFY_THROWS_NO_EXCEPTION(run.layOut());
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
-        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(run, pdf));
-        const QString text = PdfText(pdf);
+        Printed printed;
+        const QString error = print(kListing, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString& text = printed.text;
         static const QRegularExpression count(QStringLiteral(R"(Registros:\s+(\d+))"));
         const QRegularExpressionMatch match = count.match(text);
         QVERIFY2(match.hasMatch(), qPrintable(text));
         QCOMPARE(match.captured(1), QStringLiteral("3"));
     }
 
+    // The centre's data where the placeholders were; an item left empty prints nothing.
+    void theCentreIsPrinted_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QStringList>("expected");
+        // With the logo, the year moves under it; both ways it prints.
+        const QStringList header = {"ESCUELA INFANTIL EL TRÉBOL", "NIF: B12345674", "2025",
+                                    "Código de autorización: 28061234",
+                                    "Autorización: Administración educativa"};
+        const QStringList signature = {"Fdo.: María Pérez Núñez", "Directora"};
+        const QStringList address = {"Calle Mayor, 1 - 28013 Madrid"};
+        QTest::newRow("detallado") << kDetailed << true << header + address + signature;
+        QTest::newRow("resumido") << kSummary << true << header + address + signature;
+        QTest::newRow("listado") << kListing << true << header;
+        for (const QString& file : {kDetailed, kSummary, kListing}) {
+            QTest::newRow(qPrintable(file + QStringLiteral(", sin datos del centro")))
+                << file << false << QStringList{};
+        }
+    }
+    void theCentreIsPrinted() {
+        QFETCH(QString, file);
+        QFETCH(bool, filled);
+        QFETCH(QStringList, expected);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
+        }
+        if (!filled) {
+            centre_.data = CentreData{};
+        }
+        Printed printed;
+        const QString error = print(file, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString& text = printed.text;
+        for (const QString& line : expected) {
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" en:\n") + text));
+        }
+        // No placeholder, and no caption left without its item.
+        for (const char* absent :
+             {"NOMBRE DEL CENTRO", "B00000000", "FIRMANTE", "Director/a", "00000000 "}) {
+            QVERIFY2(!text.contains(QLatin1String(absent)), absent);
+        }
+        if (!filled) {
+            for (const char* absent : {"NIF:", "Fdo.:", "Código de autorización", "Teléfono"}) {
+                QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
+            }
+        }
+    }
+
+    // The parties as the agency names them, and the months that count for the deduction as
+    // the year check counts them: born 10/05/2022, in 2025 (the year of the third birthday)
+    // January to August.
+    void theFamilyReadsWhatItNeeds_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("detallado") << kDetailed;
+        QTest::newRow("resumido") << kSummary;
+    }
+    void theFamilyReadsWhatItNeeds() {
+        QFETCH(QString, file);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) no está instalado para leer el texto del PDF");
+        }
+        model_.setData(model_.index(1, static_cast<int>(FieldId::fecnac)), QDate(2022, 5, 10),
+                       Qt::EditRole);
+        Printed printed;
+        const QString error = print(file, printed);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString text = printed.text.simplified();
+        for (const char* party :
+             {"Madre o persona con la", "guarda y custodia", "Otro progenitor"}) {
+            QVERIFY2(text.contains(QLatin1String(party)), party);
+        }
+        if (file == kSummary) {
+            QVERIFY2(text.contains(QStringLiteral(
+                         "enero, febrero, marzo, abril, mayo, junio, julio, agosto")),
+                     qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("todos los meses del año")));
+            return;
+        }
+        // The detailed certificate ticks a box per month that counts: the second child's page.
+        QString ticks;
+        for (const PlacedBand& placed : printed.run->page(1).bands) {
+            for (const ReportElement& e : placed.band->elements) {
+                if (e.kind == ElementKind::CheckMark) {
+                    ticks += printed.run->elementText(e, placed, 1).isEmpty() ? u'N' : u'S';
+                }
+            }
+        }
+        QCOMPARE(ticks, QStringLiteral("SSSSSSSSNNNN"));
+    }
+
 private:
+    // A shipped report laid out over the fixture with the centre's data, and its PDF's text.
+    struct Printed {
+        std::optional<Report> report;
+        std::unique_ptr<ReportRun> run;
+        QString text;
+    };
+    // Empty when it printed; otherwise why not.
+    QString print(const QString& file, Printed& printed) {
+        try {
+            printed.report = LoadReport(ShippedReport(file));
+            printed.run = std::make_unique<ReportRun>(*printed.report, &model_);
+            printed.run->setOneRowSource(centre_);
+            printed.run->layOut();
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("informe.pdf"));
+            WriteReportPdf(*printed.run, pdf);
+            printed.text = PdfText(pdf);
+        } catch (const TarsellError& failure) {
+            return failure.message();
+        }
+        return {};
+    }
+
     QStandardItemModel model_;
+    CentreSource centre_;
 };
 
 QTEST_MAIN(TestShippedReports)

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace tarsell;
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void propertiesFitTheirPanel_data();
     void propertiesFitTheirPanel();
     void opensWhollyOnASmallScreen();
+    void theFieldListOffersTheCentresData();
 };
 
 void TestReportDesigner::insertFromThePaletteAndSave() {
@@ -361,4 +363,30 @@ void TestReportDesigner::opensWhollyOnASmallScreen() {
     QCOMPARE(designer.width(), std::min(1200, area.width() - 16));
 }
 QTEST_MAIN(TestReportDesigner)
+
+// The centre's data is in the field list beside the declarations; a field dragged from it
+// prints as "centro.nombre".
+void TestReportDesigner::theFieldListOffersTheCentresData() {
+    ReportDocument document;
+    DesignerSettings settings;
+    ReportDesigner designer(document, settings);
+    auto* list = designer.findChild<QTreeWidget*>(QStringLiteral("listacampos"));
+    QVERIFY(list);
+    const QList<QTreeWidgetItem*> sets =
+        list->findItems(QStringLiteral("centro"), Qt::MatchExactly);
+    QCOMPARE(sets.size(), 1);
+    QTreeWidgetItem* name = nullptr;
+    for (int i = 0; i < sets.first()->childCount(); ++i) {
+        if (sets.first()->child(i)->text(0) == u"nombre") {
+            name = sets.first()->child(i);
+        }
+    }
+    QVERIFY(name);
+    const QModelIndex set = list->model()->index(list->indexOfTopLevelItem(sets.first()), 0);
+    const QModelIndex field = list->model()->index(sets.first()->indexOfChild(name), 0, set);
+    const std::unique_ptr<QMimeData> dragged(list->model()->mimeData({field}));
+    QVERIFY(dragged);
+    QCOMPARE(dragged->text(), QStringLiteral("centro.nombre"));
+}
+
 #include "tst_reportdesigner.moc"
