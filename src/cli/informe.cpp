@@ -23,6 +23,9 @@ namespace {
 
 using namespace tarsell::reports;
 
+// The declaration records a report printed here keeps at most: enough for the rows of a page.
+constexpr std::size_t kRecordWindow = 512;
+
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -50,7 +53,7 @@ QString RecordFileName(const HaciendaModel& model, int row) {
 void WritePdf(const Report& report, const QAbstractItemModel& rows, const QString& path) {
     ReportRun run(report, &rows);
     QString error;
-    if (!run.layOut(&error) || !WriteReportPdf(run, path, &error)) {
+    if (!StreamReportPdf(run, path, &error)) {
         throw TarsellError(error);
     }
 }
@@ -131,12 +134,14 @@ void RunInforme(Context& context, const QStringList& args) {
                                        : StoreLocation::parse(context.database);
     const std::unique_ptr<SqlDeclarationStore> store =
         OpenStore(location, SqlDeclarationStore::Access::ReadOnly);
-    DatabaseDataSource data(*store, store->database(), QDate::currentDate());
+    // The records are read as the pages are laid out and printed, never all held at once.
+    DatabaseDataSource data(*store, store->database(), QDate::currentDate(),
+                            HaciendaModel::Options{.window = kRecordWindow});
 
     if (!pdf.isEmpty()) {
         ClearKilledWrites(pdf);
         ReportRun run(*report, data);
-        if (!run.layOut(&error) || !WriteReportPdf(run, pdf, &error)) {
+        if (!StreamReportPdf(run, pdf, &error)) {
             throw TarsellError(error);
         }
         return;

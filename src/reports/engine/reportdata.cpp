@@ -64,19 +64,71 @@ std::unique_ptr<QAbstractItemModel> OpenReportQuery(const QSqlDatabase& database
 
 }  // namespace
 
-HaciendaModel::HaciendaModel(DeclarationStore& store, const QDate& today) {
-    RecordWalk walk(store, today);
-    records_.reserve(walk.size());
-    while (const DeclarationRecord* record = walk.next()) {
-        records_.push_back(*record);
+HaciendaModel::HaciendaModel(DeclarationStore& store, const QDate& today, Options options)
+    : store_(&store), today_(today), options_(options) {
+    walk_ = std::make_unique<RecordWalk>(store, today);
+    rows_ = walk_->size();
+    if (options_.window == 0) {
+        while (const DeclarationRecord* next = walk_->next()) {
+            held_.push_back(*next);
+        }
+        walk_.reset();
+        rows_ = held_.size();
     }
 }
 
 HaciendaModel::HaciendaModel(std::vector<DeclarationRecord> records)
-    : records_(std::move(records)) {}
+    : rows_(records.size()),
+      held_(std::make_move_iterator(records.begin()), std::make_move_iterator(records.end())) {}
+
+HaciendaModel::~HaciendaModel() = default;
+
+// Reads forward until `row` is held, dropping what falls out of the window; a row behind the
+// window starts a new walk. The walk ends (and its read transaction) after the last row.
+void HaciendaModel::readThrough(std::size_t row) const {
+    if (row < heldFrom_ + held_.size() && row >= heldFrom_) {
+        return;
+    }
+    if (!store_ || options_.window == 0) {
+        return;  // everything there is, is held
+    }
+    if (row < heldFrom_ || (!walk_ && walked_ > 0)) {
+        held_.clear();
+        walk_.reset();
+        walk_ = std::make_unique<RecordWalk>(*store_, today_);
+        walked_ = 0;
+        heldFrom_ = 0;
+    }
+    while (walk_ && walked_ <= row) {
+        const DeclarationRecord* next = walk_->next();
+        if (!next) {
+            walk_.reset();
+            break;
+        }
+        held_.push_back(*next);
+        ++walked_;
+        if (options_.window > 0 && held_.size() > options_.window) {
+            held_.pop_front();
+            ++heldFrom_;
+        }
+    }
+    if (walk_ && walked_ >= rows_) {
+        walk_.reset();
+    }
+}
+
+const DeclarationRecord& HaciendaModel::record(int row) const {
+    static const DeclarationRecord kGone;
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_) {
+        return kGone;
+    }
+    const auto at = static_cast<std::size_t>(row);
+    readThrough(at);
+    return at >= heldFrom_ && at < heldFrom_ + held_.size() ? held_[at - heldFrom_] : kGone;
+}
 
 int HaciendaModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(records_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_);
 }
 
 int HaciendaModel::columnCount(const QModelIndex& parent) const {
@@ -296,8 +348,8 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
 }
 
 DatabaseDataSource::DatabaseDataSource(DeclarationStore& store, QSqlDatabase database,
-                                       const QDate& today)
-    : store_(store), database_(std::move(database)), today_(today) {}
+                                       const QDate& today, HaciendaModel::Options hacienda)
+    : store_(store), database_(std::move(database)), today_(today), hacienda_(hacienda) {}
 
 std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name,
                                                              const Report& report,
@@ -305,7 +357,7 @@ std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name
                                                              QString* error) {
     if (IsHacienda(name)) {
         try {
-            return std::make_unique<HaciendaModel>(store_, today_);
+            return std::make_unique<HaciendaModel>(store_, today_, hacienda_);
         } catch (const TarsellError& failure) {
             if (error) {
                 *error = QStringLiteral("no se pudieron leer las declaraciones: %1")

@@ -11,13 +11,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace tarsell {
 class DeclarationStore;
-}
+class RecordWalk;
+}  // namespace tarsell
 
 namespace tarsell::reports {
 
@@ -44,26 +46,51 @@ public:
     }
 };
 
+// How a HaciendaModel reads the records.
+struct HaciendaOptions {
+    std::size_t window = 0;  // records kept; 0: all of them
+};
+
 // The declaration records as a table: every field of the declaration table and the derived
-// ones, one row per record in the table's default order. The records are read once, in one
-// read transaction, typed and compact; the shared cursor is never moved.
+// ones, one row per record in the table's default order, typed and compact; the shared cursor
+// is never moved. Each pass over the rows reads them in one read transaction.
+//
+// By default every record is read at once and kept. With a window the model keeps only the
+// last `window` records it read: rows are read forward as they are asked for, in one walk
+// (one read transaction) that ends at the last row; a row behind the window starts a new walk
+// from the first record. A report laid out and printed in one pass then holds no more than
+// the window, whatever the number of records.
 class HaciendaModel : public QAbstractTableModel {
 public:
+    using Options = HaciendaOptions;
+
     // Throws TarsellError when the table cannot be read.
-    HaciendaModel(DeclarationStore& store, const QDate& today);
+    HaciendaModel(DeclarationStore& store, const QDate& today, Options options = {});
     explicit HaciendaModel(std::vector<DeclarationRecord> records);
+    ~HaciendaModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const DeclarationRecord& record(int row) const {
-        return records_[static_cast<std::size_t>(row)];
-    }
+    // The record of a row (an empty one when the row is gone since the first walk). Valid
+    // until the next row is asked for. Throws TarsellError when a new walk cannot read.
+    const DeclarationRecord& record(int row) const;
+    // How many records the model holds now.
+    std::size_t heldRecords() const { return held_.size(); }
 
 private:
-    std::vector<DeclarationRecord> records_;
+    void readThrough(std::size_t row) const;
+
+    DeclarationStore* store_ = nullptr;  // for a windowed model's walks
+    QDate today_;
+    Options options_;
+    std::size_t rows_ = 0;
+    mutable std::deque<DeclarationRecord> held_;
+    mutable std::size_t heldFrom_ = 0;  // the row of held_.front()
+    mutable std::unique_ptr<RecordWalk> walk_;
+    mutable std::size_t walked_ = 0;  // rows the walk has given
 };
 
 // Rows read whole from a query, as a table.
@@ -118,7 +145,9 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
 class DatabaseDataSource : public ReportDataSource {
 public:
     // The store is not owned; `database` is the connection the store uses ("tarsell").
-    DatabaseDataSource(DeclarationStore& store, QSqlDatabase database, const QDate& today);
+    // `hacienda`: how the declaration records are read (all at once by default).
+    DatabaseDataSource(DeclarationStore& store, QSqlDatabase database, const QDate& today,
+                       HaciendaModel::Options hacienda = {});
 
     using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
@@ -128,6 +157,7 @@ private:
     DeclarationStore& store_;
     QSqlDatabase database_;
     QDate today_;
+    HaciendaModel::Options hacienda_;
 };
 
 // The data sets of a window that already has the declaration records as a model: `hacienda`

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <functional>
 
 namespace tarsell::reports {
 
@@ -38,7 +39,12 @@ bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int t
     return painter.end();
 }
 
-bool WriteReportPdf(const ReportRun& run, const QString& path, QString* error) {
+namespace {
+
+// A PDF file written whole or not at all: `paint` draws the pages on the writer and says
+// whether it could, leaving its own message in `error` when it could not.
+bool WritePdfFile(const QString& path, const QString& title, QString* error,
+                  const std::function<bool(QPdfWriter&, QString*)>& paint) {
     QSaveFile file(path);
     const auto fail = [&](const QString& cause) {
         if (error) {
@@ -52,16 +58,57 @@ bool WriteReportPdf(const ReportRun& run, const QString& path, QString* error) {
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
-        writer.setTitle(run.report().title);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tarsell"));
-        if (!PaintPages(run, writer, 0, run.pageCount() - 1)) {
-            return fail(QStringLiteral("no se pudo dibujar el informe"));
+        QString cause;
+        if (!paint(writer, &cause)) {
+            if (cause.isEmpty()) {
+                return fail(QStringLiteral("no se pudo dibujar el informe"));
+            }
+            if (error) {
+                *error = cause;
+            }
+            return false;
         }
     }
     if (!file.commit()) {
         return fail(file.errorString());
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteReportPdf(const ReportRun& run, const QString& path, QString* error) {
+    return WritePdfFile(path, run.report().title, error, [&](QPdfWriter& writer, QString*) {
+        return PaintPages(run, writer, 0, run.pageCount() - 1);
+    });
+}
+
+bool StreamReportPdf(ReportRun& run, const QString& path, QString* error) {
+    return WritePdfFile(path, run.report().title, error, [&](QPdfWriter& writer, QString* cause) {
+        writer.setPageLayout(SheetLayout(run.report().page));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            return false;
+        }
+        bool painted = true;
+        const bool laidOut = run.layOutEach(
+            [&](int index, const LaidOutPage& page) {
+                if (index > 0 && !writer.newPage()) {
+                    painted = false;
+                    return false;
+                }
+                run.paintPage(page, index, painter);
+                return true;
+            },
+            cause);
+        const bool ended = painter.end();
+        if (laidOut && !ended) {
+            painted = false;
+        }
+        return laidOut && painted;
+    });
 }
 
 }  // namespace tarsell::reports

@@ -19,4 +19,9 @@ bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int t
 // or nothing: a failure leaves no half file. False and a Spanish message otherwise.
 bool WriteReportPdf(const ReportRun& run, const QString& path, QString* error = nullptr);
 
+// Lays the run out and writes its pages into a PDF as they are laid out, keeping none (see
+// ReportRun::layOutEach): the memory of one page whatever the report's length. The whole file
+// or nothing; false and the run's or the file's Spanish message otherwise.
+bool StreamReportPdf(ReportRun& run, const QString& path, QString* error = nullptr);
+
 }  // namespace tarsell::reports

@@ -16,7 +16,7 @@
 
 namespace tarsell::reports {
 
-void ReportRun::paintPage(int index, QPainter& painter) const {
+void ReportRun::paintPage(const LaidOutPage& laidOut, int index, QPainter& painter) const {
     const double dpi = painter.device()->logicalDpiX();
     const auto px = [dpi](double mm) { return mm * dpi / 25.4; };
     const auto rect = [&](const QRectF& mm) {
@@ -25,7 +25,7 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
     const QPointF origin = report_.page.contentRectMm().topLeft();
     painter.save();
     BandInstance instance;
-    for (const PlacedBand& placed : page(index).bands) {
+    for (const PlacedBand& placed : laidOut.bands) {
         if (!instantiate(*placed.band, placed.sourceRow, placed.group, index, instance, nullptr) ||
             !instance.printed) {
             continue;

@@ -7,6 +7,7 @@
 #include "reports/engine/reportscript.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 
 namespace tarsell::reports {
 
@@ -290,7 +291,50 @@ bool ReportRun::arrangeRows(QString* error) {
 }
 
 bool ReportRun::layOut(QString* error) {
+    sink_ = nullptr;
+    pageTotal_ = -1;
+    return layOutPages(error);
+}
+
+bool ReportRun::showsPageCount() const {
+    const auto shows = [](const std::optional<ReportBand>& band) {
+        return band && std::any_of(band->elements.begin(), band->elements.end(),
+                                   [](const ReportElement& e) {
+                                       return e.kind == ElementKind::SystemValue &&
+                                              (e.system == SystemValue::PageCount ||
+                                               e.system == SystemValue::PageOfPages);
+                                   });
+    };
+    return shows(report_.titleBand) || shows(report_.pageHeader) || shows(report_.detail) ||
+           shows(report_.pageFooter) || shows(report_.summary) ||
+           std::any_of(report_.groups.begin(), report_.groups.end(),
+                       [&](const ReportGroup& g) { return shows(g.header) || shows(g.footer); });
+}
+
+bool ReportRun::layOutEach(const PageSink& sink, QString* error) {
+    pageTotal_ = -1;
+    if (showsPageCount()) {
+        // The first time through only counts the pages.
+        const PageSink count = [](int, const LaidOutPage&) { return true; };
+        sink_ = &count;
+        const bool counted = layOutPages(error);
+        sink_ = nullptr;
+        if (!counted) {
+            return false;
+        }
+        pageTotal_ = emitted_;
+    }
+    sink_ = &sink;
+    const bool done = layOutPages(error);
+    sink_ = nullptr;
     pages_.clear();
+    return done;
+}
+
+bool ReportRun::layOutPages(QString* error) {
+    pages_.clear();
+    emitted_ = 0;
+    sinkStopped_ = false;
     lastRow_ = -1;
     contextRow_ = -1;
     contextGroup_ = -1;
@@ -333,6 +377,9 @@ bool ReportRun::layOut(QString* error) {
 
     constexpr int kProgressEvery = 256;
     for (int row = 0; row < rows_.rowCount(); ++row) {
+        if (sinkStopped_) {
+            return fail();
+        }
         if (progress_ && row % kProgressEvery == 0 && !progress_(row, rows_.rowCount())) {
             pages_.clear();
             if (error) {
@@ -387,7 +434,7 @@ bool ReportRun::layOut(QString* error) {
         return fail();
     }
     finishPage();
-    return true;
+    return !sinkStopped_ || fail();
 }
 
 // The height of a whole group as it would print: its header, its records and its footer.
@@ -400,7 +447,7 @@ bool ReportRun::groupFits(int group, double* height, QString* error) {
         if (!band) {
             return true;
         }
-        if (!instantiate(*band, row, g, static_cast<int>(pages_.size()) - 1, instance, error)) {
+        if (!instantiate(*band, row, g, currentPage(), instance, error)) {
             return false;
         }
         *height += instance.printed ? instance.heightMm : 0;
@@ -426,8 +473,7 @@ bool ReportRun::placeChecked(const ReportBand* band, int sourceRow, int group, Q
         return true;
     }
     BandInstance instance;
-    if (!instantiate(*band, sourceRow, group, static_cast<int>(pages_.size()) - 1, instance,
-                     error)) {
+    if (!instantiate(*band, sourceRow, group, currentPage(), instance, error)) {
         return false;
     }
     if (!instance.printed) {
@@ -458,6 +504,13 @@ void ReportRun::finishPage() {
     if (report_.pageFooter) {
         pages_.back().bands.push_back(
             {&*report_.pageFooter, bodyBottom_, lastRow_, -1, report_.pageFooter->heightMm});
+    }
+    if (sink_) {
+        // Handed over and dropped: only the page being laid out is kept.
+        const int index = currentPage();
+        sinkStopped_ = sinkStopped_ || !(*sink_)(index, pages_.back());
+        ++emitted_;
+        pages_.clear();
     }
 }
 

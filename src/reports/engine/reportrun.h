@@ -67,14 +67,29 @@ public:
     // (an unknown field, for instance) when the report cannot run.
     bool layOut(QString* error = nullptr);
 
+    // Lays the pages out in order and hands each to `sink` as soon as it is complete (its
+    // index from 0 and its bands), keeping none of them, so that a report of any length is
+    // printed in the memory of one page. A report that shows the page count is laid out twice,
+    // the first time only to count the pages. A sink returning false stops the run (false,
+    // with the sink's own message left in `error` untouched). Errors as layOut.
+    using PageSink = std::function<bool(int index, const LaidOutPage& page)>;
+    bool layOutEach(const PageSink& sink, QString* error = nullptr);
+    // Whether any element prints the page count ("Página N de M" among them).
+    bool showsPageCount() const;
+
     const Report& report() const { return report_; }
-    int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The pages laid out (while laying out each page in turn: the pages counted before).
+    int pageCount() const {
+        return pageTotal_ >= 0 ? pageTotal_ : emitted_ + static_cast<int>(pages_.size());
+    }
     const LaidOutPage& page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     // The date and time the report prints, fixed when laid out.
     QDateTime printedAt() const { return printedAt_; }
 
     // Paints a page (from 0) on a painter whose device is one sheet of the report's size.
-    void paintPage(int index, QPainter& painter) const;
+    void paintPage(int index, QPainter& painter) const { paintPage(page(index), index, painter); }
+    // The same for a page handed to a PageSink.
+    void paintPage(const LaidOutPage& page, int index, QPainter& painter) const;
 
     // The text an element shows when placed like this on that page.
     QString elementText(const ReportElement& element, const PlacedBand& placed,
@@ -100,6 +115,8 @@ private:
     bool resolveFields(QString* error);
     bool resolveField(const QString& field, const QString& where, QString* error);
     int column(const QString& field) const;
+    bool layOutPages(QString* error);
+    int currentPage() const { return emitted_ + static_cast<int>(pages_.size()) - 1; }
     void startPage(int sourceRow);
     void finishPage();
     bool pageHasBody() const;
@@ -117,8 +134,12 @@ private:
     mutable int contextRow_ = -1;
     mutable int contextGroup_ = -1;
     RowLayout rows_;
-    QHash<QString, int> columns_;  // folded field name -> model column
-    std::vector<LaidOutPage> pages_;
+    QHash<QString, int> columns_;     // folded field name -> model column
+    std::vector<LaidOutPage> pages_;  // laying out each page in turn: the page being laid out
+    const PageSink* sink_ = nullptr;  // where finished pages go, when they are not kept
+    bool sinkStopped_ = false;
+    int emitted_ = 0;     // pages handed to the sink
+    int pageTotal_ = -1;  // the pages counted before, when laid out twice
     QDateTime printedAt_;
     Progress progress_;
 
