@@ -8,13 +8,13 @@
 //   grid_bench --side grid|peer --data DIR   one side only, figures as "RESULT name value"
 //   grid_bench --side S --open-only ...      one side up to its first paint, to profile
 
-#include "data/datamodule.h"
-#include "data/dataset.h"
-#include "data/sqlstore.h"
-#include "data/store.h"
-#include "framework/grid/datagrid.h"
-#include "framework/grid/declarationmodel.h"
-#include "framework/grid/gridtableview.h"
+#include "declaration/windows/declarationmodel.h"
+#include "register/datamodule.h"
+#include "register/dataset.h"
+#include "register/sqlstore.h"
+#include "register/store.h"
+#include "widgets/grid/datagrid.h"
+#include "widgets/grid/gridtableview.h"
 
 #include <sys/resource.h>
 #include <QApplication>

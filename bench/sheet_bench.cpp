@@ -7,7 +7,7 @@
 //   sheet_bench leer FICHERO             (prints rows and non-empty cells read)
 //   sheet_bench leer-en-proceso FICHERO  (the same, formats of the reader process read here)
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/isolatedreader.h"
 #include "formats/tablefile.h"
 

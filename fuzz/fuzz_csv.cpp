@@ -2,7 +2,7 @@
 // The CSV reader on any bytes: it either reads records or fails with a TarsellError, never
 // crashes or grows without bound; what it reads, the writer writes so that it reads back the same.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/csv.h"
 
 #include <QBuffer>

@@ -3,9 +3,9 @@
 // the same record checks as the real one: the import either takes the file or fails with a
 // TarsellError, and a failed import leaves the store as it was.
 
-#include "data/error.h"
-#include "data/registercheck.h"
+#include "core/error.h"
 #include "formats/declarationcsv.h"
+#include "register/registercheck.h"
 
 #include <QBuffer>
 #include <algorithm>

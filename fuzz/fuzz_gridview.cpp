@@ -2,9 +2,9 @@
 // A saved grid view (ini/<window>_vistas.ini) on any bytes: restoring it on a grid never
 // crashes nor hangs, whatever positions, indexes, widths and filters it holds.
 
-#include "framework/grid/datagrid.h"
-#include "framework/grid/gridview.h"
 #include "fuzzinput.h"
+#include "widgets/grid/datagrid.h"
+#include "widgets/grid/gridview.h"
 
 #include <QApplication>
 #include <QSettings>

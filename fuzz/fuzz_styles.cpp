@@ -2,8 +2,8 @@
 // The grid style file (ini/estilos.ini) on any bytes: reading it never fails nor crashes, and
 // what is read writes back into the same text and reads again as the same style sheets.
 
-#include "framework/styles/stylefile.h"
 #include "fuzzinput.h"
+#include "widgets/styles/stylefile.h"
 
 #include <QGuiApplication>
 

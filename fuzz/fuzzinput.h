@@ -5,7 +5,7 @@
 // Helpers of the fuzz targets whose readers take a file name: the input is written to one
 // file in a private folder, reused for every input.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/tablefile.h"
 
 #include <zip.h>

@@ -7,7 +7,7 @@
 // read whole by the program's own reader of the format, in this process. A TarsellError is a
 // file refused as it should be; anything else is a fault.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/isolatedreader.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "app/databasedialog.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/engineconfig.h"
-#include "data/storelocation.h"
+#include "register/storelocation.h"
 
 #include <QDialog>
 

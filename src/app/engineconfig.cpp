@@ -2,11 +2,11 @@
 
 #include "app/engineconfig.h"
 
-#include "data/error.h"
-#include "data/sqlstore.h"
-#include "data/storelocation.h"
-#include "framework/messages.h"
-#include "framework/utilities.h"
+#include "core/error.h"
+#include "register/sqlstore.h"
+#include "register/storelocation.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,15 +2,15 @@
 
 #include "app/fileopener.h"
 
-#include "data/datamodule.h"
-#include "data/error.h"
-#include "declaration/declarationbrowser.h"
-#include "declaration/importwizard.h"
+#include "core/error.h"
+#include "declaration/windows/declarationbrowser.h"
+#include "declaration/windows/importwizard.h"
 #include "formats/tablefile.h"
-#include "framework/messages.h"
-#include "framework/utilities.h"
+#include "register/datamodule.h"
 #include "reports/engine/reportfile.h"
-#include "reports/templates/reporttemplatesbrowser.h"
+#include "reportwindows/templates/reporttemplatesbrowser.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "framework/commandhost.h"
+#include "widgets/base/commandhost.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -4,13 +4,13 @@
 #include "app/databasedialog.h"
 #include "app/engineconfig.h"
 #include "app/mainwindow.h"
-#include "data/appfolders.h"
-#include "data/datamodule.h"
-#include "data/error.h"
-#include "data/storecopy.h"
-#include "data/storelocation.h"
-#include "framework/messages.h"
-#include "framework/waitcursor.h"
+#include "core/appfolders.h"
+#include "core/error.h"
+#include "register/datamodule.h"
+#include "register/storecopy.h"
+#include "register/storelocation.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/waitcursor.h"
 
 namespace tarsell {
 

@@ -7,11 +7,11 @@
 #include "app/instancechannel.h"
 #include "app/mainwindow.h"
 #include "app/splashwindow.h"
-#include "data/datamodule.h"
-#include "data/error.h"
-#include "framework/messages.h"
-#include "framework/styles/stylerepository.h"
-#include "framework/utilities.h"
+#include "core/error.h"
+#include "register/datamodule.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
+#include "widgets/styles/stylerepository.h"
 
 #include <QDir>
 #include <QFile>

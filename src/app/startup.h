@@ -4,8 +4,8 @@
 
 #include "app/engineconfig.h"
 #include "app/fileopener.h"
-#include "data/appfolders.h"
-#include "data/installlayout.h"  // UserAppDataFolder
+#include "core/appfolders.h"
+#include "core/installlayout.h"  // UserAppDataFolder
 
 #include <QApplication>
 #include <QLockFile>

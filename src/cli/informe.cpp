@@ -2,11 +2,11 @@
 // tarsell-cli informe: a report file printed to PDF, whole or one file per declaration record.
 
 #include "cli/commands.h"
-#include "data/appfolders.h"
-#include "data/error.h"
-#include "data/sqlstore.h"
-#include "data/storelocation.h"
-#include "formats/pendingfile.h"
+#include "core/appfolders.h"
+#include "core/error.h"
+#include "core/pendingfile.h"
+#include "register/sqlstore.h"
+#include "register/storelocation.h"
 #include "reports/engine/reportdata.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"

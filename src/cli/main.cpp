@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/commands.h"
-#include "data/error.h"
-#include "data/faultpoint.h"
-#include "data/installlayout.h"
+#include "core/error.h"
+#include "core/faultpoint.h"
+#include "core/installlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "formats/accessfile.h"
 
-#include "data/error.h"
-#include "formats/cnumericlocale.h"
+#include "core/cnumericlocale.h"
+#include "core/error.h"
 
 #include <mdbtools.h>
 #include <QFile>

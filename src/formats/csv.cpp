@@ -2,9 +2,9 @@
 
 #include "formats/csv.h"
 
-#include "data/error.h"
+#include "core/error.h"
+#include "core/writefailure.h"
 #include "formats/windows1252.h"
-#include "formats/writefailure.h"
 
 #include <QDir>
 #include <QFileDevice>

@@ -2,9 +2,9 @@
 
 #include "formats/dbasefile.h"
 
-#include "data/error.h"
-#include "formats/cnumericlocale.h"
-#include "formats/writefailure.h"
+#include "core/cnumericlocale.h"
+#include "core/error.h"
+#include "core/writefailure.h"
 
 #include <shapefil.h>
 #include <QDir>

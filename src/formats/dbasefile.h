@@ -2,8 +2,8 @@
 
 #pragma once
 
+#include "core/pendingfile.h"
 #include "formats/codepage.h"
-#include "formats/pendingfile.h"
 #include "formats/tablefile.h"
 
 #include <QFile>

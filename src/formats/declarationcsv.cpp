@@ -2,11 +2,11 @@
 
 #include "formats/declarationcsv.h"
 
-#include "data/error.h"
-#include "data/recordwalk.h"
+#include "core/error.h"
 #include "formats/csv.h"
 #include "formats/registerimport.h"
 #include "formats/textfile.h"
+#include "register/recordwalk.h"
 
 #include <QLocale>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include "data/dataset.h"
-#include "data/store.h"
+#include "register/dataset.h"
+#include "register/store.h"
 
 #include <QIODevice>
 #include <QString>

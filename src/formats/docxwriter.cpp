@@ -2,9 +2,9 @@
 
 #include "formats/docxwriter.h"
 
-#include "data/error.h"
-#include "formats/checkedsavefile.h"
-#include "formats/pendingfile.h"
+#include "core/checkedsavefile.h"
+#include "core/error.h"
+#include "core/pendingfile.h"
 #include "formats/ziparchive.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "formats/htmlfile.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QFileInfo>
 

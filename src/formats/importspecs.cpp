@@ -2,7 +2,7 @@
 
 #include "formats/importspecs.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QDir>
 #include <QFileInfo>

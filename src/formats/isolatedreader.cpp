@@ -2,8 +2,8 @@
 
 #include "formats/isolatedreader.h"
 
-#include "data/error.h"
-#include "data/numeric.h"
+#include "core/error.h"
+#include "core/numeric.h"
 #include "formats/accessfile.h"
 #include "formats/dbasefile.h"
 #include "formats/paradoxfile.h"

@@ -2,7 +2,7 @@
 
 #include "formats/odsreader.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/boundeddevice.h"
 #include "formats/excelserial.h"
 #include "formats/sheetreader.h"

@@ -2,10 +2,10 @@
 
 #include "formats/odswriter.h"
 
-#include "data/error.h"
-#include "formats/checkedsavefile.h"
+#include "core/checkedsavefile.h"
+#include "core/error.h"
+#include "core/pendingfile.h"
 #include "formats/excelserial.h"
-#include "formats/pendingfile.h"
 #include "formats/ziparchive.h"
 
 #include <QFile>

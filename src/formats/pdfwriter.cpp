@@ -2,7 +2,7 @@
 
 #include "formats/pdfwriter.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,7 +10,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include "formats/checkedsavefile.h"
+#include "core/checkedsavefile.h"
 
 namespace tarsell {
 

@@ -2,7 +2,7 @@
 
 #include "formats/registerexport.h"
 
-#include "data/recordwalk.h"
+#include "register/recordwalk.h"
 
 namespace tarsell {
 

@@ -2,9 +2,9 @@
 
 #pragma once
 
-#include "data/dataset.h"
-#include "data/record.h"
 #include "formats/tablefile.h"
+#include "register/dataset.h"
+#include "register/record.h"
 
 #include <QString>
 #include <vector>

@@ -2,11 +2,11 @@
 
 #include "formats/registerimport.h"
 
-#include "data/error.h"
-#include "data/faultpoint.h"
-#include "data/registercheck.h"
+#include "core/error.h"
+#include "core/faultpoint.h"
 #include "formats/cellvalues.h"
 #include "formats/readahead.h"
+#include "register/registercheck.h"
 
 #include <QHash>
 #include <QSet>

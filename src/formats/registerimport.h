@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include "data/store.h"
 #include "formats/tablefile.h"
+#include "register/store.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,10 +2,10 @@
 
 #include "formats/rtfwriter.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QFileInfo>
-#include "formats/checkedsavefile.h"
+#include "core/checkedsavefile.h"
 
 namespace tarsell {
 

@@ -2,7 +2,7 @@
 
 #include "formats/sheetreader.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/excelserial.h"
 
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "formats/sqlitefile.h"
 
-#include "data/error.h"
-#include "data/sqlschema.h"
+#include "core/error.h"
+#include "core/writefailure.h"
 #include "formats/sqlscriptfile.h"
-#include "formats/writefailure.h"
+#include "register/sqlschema.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "formats/pendingfile.h"
+#include "core/pendingfile.h"
 #include "formats/tablefile.h"
 
 #include <QSqlDatabase>

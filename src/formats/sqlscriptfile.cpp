@@ -2,7 +2,7 @@
 
 #include "formats/sqlscriptfile.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QFileInfo>
 #include <QLocale>

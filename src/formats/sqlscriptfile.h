@@ -4,7 +4,7 @@
 
 #include "formats/tablefile.h"
 
-#include "formats/checkedsavefile.h"
+#include "core/checkedsavefile.h"
 
 namespace tarsell {
 

@@ -2,7 +2,7 @@
 
 #include "formats/tablefile.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/cellvalues.h"
 #include "formats/dbasefile.h"
 #include "formats/docxwriter.h"

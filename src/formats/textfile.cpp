@@ -3,7 +3,7 @@
 #include "formats/textfile.h"
 #include "formats/decimalvote.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/windows1252.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "formats/checkedsavefile.h"
+#include "core/checkedsavefile.h"
 
 #include "formats/csv.h"
 #include "formats/tablefile.h"

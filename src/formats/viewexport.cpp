@@ -2,8 +2,8 @@
 
 #include "formats/viewexport.h"
 
-#include "data/recordwalk.h"
 #include "formats/registerexport.h"
+#include "register/recordwalk.h"
 
 namespace tarsell {
 

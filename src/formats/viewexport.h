@@ -2,9 +2,9 @@
 
 #pragma once
 
-#include "data/dataset.h"
-#include "data/fields.h"
 #include "formats/tablefile.h"
+#include "register/dataset.h"
+#include "register/fields.h"
 
 #include <QString>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "formats/xlsreader.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/sheetreader.h"
 
 #include <freexl.h>

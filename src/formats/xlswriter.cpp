@@ -2,7 +2,7 @@
 
 #include "formats/xlswriter.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/compoundfile.h"
 #include "formats/excelserial.h"
 
@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QtEndian>
 #include <cstring>
-#include "formats/checkedsavefile.h"
+#include "core/checkedsavefile.h"
 
 namespace tarsell {
 

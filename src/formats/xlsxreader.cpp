@@ -2,7 +2,7 @@
 
 #include "formats/xlsxreader.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/excelserial.h"
 #include "formats/sheetreader.h"
 #include "formats/xmlscanner.h"

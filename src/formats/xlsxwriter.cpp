@@ -2,11 +2,11 @@
 
 #include "formats/xlsxwriter.h"
 
-#include "data/error.h"
-#include "formats/cnumericlocale.h"
+#include "core/cnumericlocale.h"
+#include "core/error.h"
+#include "core/pendingfile.h"
+#include "core/writefailure.h"
 #include "formats/excelserial.h"
-#include "formats/pendingfile.h"
-#include "formats/writefailure.h"
 
 #include <xlsxwriter.h>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "formats/decimalvote.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/sheetreader.h"
 
 #include <QFileInfo>

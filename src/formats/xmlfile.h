@@ -11,7 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <memory>
-#include "formats/checkedsavefile.h"
+#include "core/checkedsavefile.h"
 
 namespace tarsell {
 

@@ -2,8 +2,8 @@
 
 #include "formats/ziparchive.h"
 
-#include "data/error.h"
-#include "formats/writefailure.h"
+#include "core/error.h"
+#include "core/writefailure.h"
 
 #include <zip.h>
 #include <QFile>

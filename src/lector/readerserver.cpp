@@ -2,7 +2,7 @@
 
 #include "lector/readerserver.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/dbasefile.h"
 #include "formats/isolatedreader.h"
 #include "formats/paradoxfile.h"

@@ -2,7 +2,7 @@
 
 #include "app/databasedialog.h"
 #include "app/engineconfig.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "testserver.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/engineconfig.h"
-#include "data/error.h"
-#include "data/store.h"
-#include "framework/messages.h"
-#include "framework/utilities.h"
+#include "core/error.h"
+#include "register/store.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,13 +3,13 @@
 #include "app/commandline.h"
 #include "app/fileopener.h"
 #include "app/instancechannel.h"
-#include "declaration/declarationbrowser.h"
-#include "declaration/importwizard.h"
-#include "framework/messages.h"
-#include "reports/designer/reportdesigner.h"
+#include "declaration/windows/declarationbrowser.h"
+#include "declaration/windows/importwizard.h"
 #include "reports/engine/reportfile.h"
-#include "reports/templates/reporttemplatesbrowser.h"
+#include "reportwindows/designer/reportdesigner.h"
+#include "reportwindows/templates/reporttemplatesbrowser.h"
 #include "testsupport.h"
+#include "widgets/base/messages.h"
 
 #include <QDialog>
 #include <QDir>

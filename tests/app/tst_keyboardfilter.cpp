@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/keyboardfilter.h"
-#include "data/datamodule.h"
-#include "data/sqlstore.h"
-#include "framework/datadialog.h"
-#include "framework/messages.h"
+#include "declaration/windows/datadialog.h"
+#include "register/datamodule.h"
+#include "register/sqlstore.h"
+#include "widgets/base/messages.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/mainwindow.h"
-#include "framework/documentopener.h"
+#include "widgets/base/documentopener.h"
 
-#include "data/appfolders.h"
-#include "data/error.h"
-#include "framework/messages.h"
-#include "framework/utilities.h"
+#include "core/appfolders.h"
+#include "core/error.h"
 #include "testsupport.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,11 @@
 
 #include "app/splashwindow.h"
 #include "app/startup.h"
-#include "data/datamodule.h"
-#include "data/error.h"
-#include "framework/messages.h"
-#include "framework/utilities.h"
+#include "core/error.h"
+#include "register/datamodule.h"
 #include "reports/engine/reportfile.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 
 #include "app/engineconfig.h"
 #include "app/startup.h"
-#include "data/appfolders.h"
-#include "framework/messages.h"
-#include "framework/utilities.h"
+#include "core/appfolders.h"
+#include "widgets/base/messages.h"
+#include "widgets/base/utilities.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 // tarsell-cli informe: a report file to one PDF or to one PDF per declaration record, with
 // nothing left behind when the report cannot run.
 
-#include "data/sqlstore.h"
+#include "register/sqlstore.h"
 #include "reports/engine/reportfile.h"
 #include "toolrun.h"
 

@@ -3,7 +3,7 @@
 // within bounds or refused with a Spanish message naming the file and, where it can, the sheet,
 // row and column; the padding spreadsheet programs write costs nothing.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/tablefile.h"
 #include "spreadsheetfixtures.h"
 

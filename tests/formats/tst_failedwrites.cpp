@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/tablefile.h"
 #include "toolrun.h"
 

@@ -4,7 +4,7 @@
 // naming the file, and the program goes on; our own checks of what the file says name the file
 // and the column.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/tablefile.h"
 
 #include <QTest>

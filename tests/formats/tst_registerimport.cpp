@@ -2,12 +2,12 @@
 // Importing table files into the declaration table: names matched without a mapping, explicit
 // mappings, key fields, and a failed import that leaves the table as it was.
 
-#include "data/datamodule.h"
-#include "data/error.h"
-#include "data/sqlstore.h"
+#include "core/error.h"
 #include "formats/registerexport.h"
 #include "formats/registerimport.h"
 #include "formats/tablefile.h"
+#include "register/datamodule.h"
+#include "register/sqlstore.h"
 #include "testserver.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Every reader on files written by other programs, every writer read back by our readers (and
 // the dBase one by dbfread when it is installed), and the Spanish messages of bad files.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "formats/dbasefile.h"
 #include "formats/isolatedreader.h"
 #include "formats/paradoxfile.h"

@@ -2,10 +2,10 @@
 // Exporting a grid view: its columns under their captions, its rows in the view's order,
 // stored values, cancelling, the shared cursor, and the clipboard texts.
 
-#include "data/datamodule.h"
-#include "data/sqlstore.h"
 #include "formats/tablefile.h"
 #include "formats/viewexport.h"
+#include "register/datamodule.h"
+#include "register/sqlstore.h"
 
 #include <QDir>
 #include <QFile>

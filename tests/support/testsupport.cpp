@@ -2,10 +2,10 @@
 
 #include "testsupport.h"
 
-#include "data/datamodule.h"
-#include "data/dataset.h"
-#include "data/sqlstore.h"
-#include "framework/browser/browserwindow.h"
+#include "register/datamodule.h"
+#include "register/dataset.h"
+#include "register/sqlstore.h"
+#include "widgets/browser/browserwindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "data/appfolders.h"
+#include "core/appfolders.h"
 
 #include <QDialog>
 #include <QString>

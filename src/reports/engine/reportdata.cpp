@@ -2,10 +2,10 @@
 
 #include "reports/engine/reportdata.h"
 
-#include "data/error.h"
-#include "data/recordwalk.h"
-#include "data/sqlstore.h"
-#include "data/store.h"
+#include "core/error.h"
+#include "register/recordwalk.h"
+#include "register/sqlstore.h"
+#include "register/store.h"
 #include "reports/engine/reportmodel.h"
 #include "reports/engine/reportrun.h"
 

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "data/record.h"
+#include "register/record.h"
 #include "reports/engine/queryguard.h"
 
 #include <QAbstractTableModel>

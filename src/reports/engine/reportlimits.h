@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "data/numeric.h"
+#include "core/numeric.h"
 
 #include <QString>
 #include <QtGlobal>

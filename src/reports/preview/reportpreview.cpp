@@ -2,7 +2,7 @@
 
 #include "reports/preview/reportpreview.h"
 
-#include "data/appfolders.h"
+#include "core/appfolders.h"
 #include "reports/engine/reportfile.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/preview/pagethumbnails.h"
