@@ -5,6 +5,7 @@
 #include "reports/engine/elementborders.h"
 
 #include "reports/engine/reportrun.h"
+#include "reports/engine/shapedtext.h"
 #include "reports/engine/textmeasure.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,6 +16,19 @@
 #include <algorithm>
 
 namespace tarsell::reports {
+
+// A label's text as its first page laid it out, when this placement shows the same text in a
+// rectangle of the same size; laid out now on the first page.
+const ShapedText* ReportRun::shapedLabel(const ReportElement& e, const QString& text,
+                                         const QSizeF& box, int flags, QPainter& painter) const {
+    auto found = shapedLabels_.find(&e);
+    if (found == shapedLabels_.end()) {
+        found =
+            shapedLabels_.emplace(&e, ShapedText::Shape(text, e.font, flags, box, painter.device()))
+                .first;
+    }
+    return found->second && found->second->fits(text, box) ? &*found->second : nullptr;
+}
 
 void ReportRun::paintPage(const LaidOutPage& laidOut, int index, QPainter& painter) const {
     const double dpi = painter.device()->logicalDpiX();
@@ -56,7 +70,14 @@ void ReportRun::paintPage(const LaidOutPage& laidOut, int index, QPainter& paint
                     if (qFuzzyCompare(scale, 1.0)) {
                         painter.setFont(e.font);
                         painter.setPen(shown.color);
-                        painter.drawText(box, flags, shown.text);
+                        if (const ShapedText* shaped =
+                                e.kind == ElementKind::Label
+                                    ? shapedLabel(e, shown.text, box.size(), flags, painter)
+                                    : nullptr) {
+                            shaped->draw(painter, box);
+                        } else {
+                            painter.drawText(box, flags, shown.text);
+                        }
                         break;
                     }
                     QFont font = e.font;

@@ -4,6 +4,7 @@
 
 #include "reports/engine/reportlimits.h"
 #include "reports/engine/reportmodel.h"
+#include "reports/engine/shapedtext.h"
 #include "tabular/rowlayout.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QAbstractItemModel;
@@ -116,6 +119,8 @@ private:
     bool resolveField(const QString& field, const QString& where, QString* error);
     int column(const QString& field) const;
     bool layOutPages(QString* error);
+    const ShapedText* shapedLabel(const ReportElement& e, const QString& text, const QSizeF& box,
+                                  int flags, QPainter& painter) const;
     int currentPage() const { return emitted_ + static_cast<int>(pages_.size()) - 1; }
     void startPage(int sourceRow);
     void finishPage();
@@ -142,6 +147,8 @@ private:
     int pageTotal_ = -1;  // the pages counted before, when laid out twice
     QDateTime printedAt_;
     Progress progress_;
+    // Labels laid out once for every page painted at the PDF's resolution (none: drawn as text).
+    mutable std::unordered_map<const ReportElement*, std::optional<ShapedText>> shapedLabels_;
 
     // Layout state.
     double y_ = 0;
