@@ -65,7 +65,7 @@ std::unique_ptr<QAbstractItemModel> OpenReportQuery(const QSqlDatabase& database
 }  // namespace
 
 HaciendaModel::HaciendaModel(DeclarationStore& store, const QDate& today, Options options)
-    : store_(&store), today_(today), options_(options) {
+    : store_(&store), today_(today), options_(options), window_(options.window) {
     walk_ = std::make_unique<RecordWalk>(store, today);
     rows_ = walk_->size();
     if (options_.window == 0) {
@@ -92,6 +92,12 @@ void HaciendaModel::readThrough(std::size_t row) const {
     if (!store_ || options_.window == 0) {
         return;  // everything there is, is held
     }
+    const std::size_t head = heldFrom_ + held_.size();
+    if (row < heldFrom_ && head - row <= kNearBehind * window_) {
+        // A page with more rows than the window: the window grows to hold such a page, so
+        // that its rows are not read again from the start for every page that follows.
+        window_ = 2 * (head - row);
+    }
     if (row < heldFrom_ || (!walk_ && walked_ > 0)) {
         held_.clear();
         walk_.reset();
@@ -107,7 +113,7 @@ void HaciendaModel::readThrough(std::size_t row) const {
         }
         held_.push_back(*next);
         ++walked_;
-        if (options_.window > 0 && held_.size() > options_.window) {
+        if (held_.size() > window_) {
             held_.pop_front();
             ++heldFrom_;
         }
@@ -357,7 +363,13 @@ std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name
                                                              QString* error) {
     if (IsHacienda(name)) {
         try {
-            return std::make_unique<HaciendaModel>(store_, today_, hacienda_);
+            // Sorted or grouped, the rows are read in another order than the table's: a window
+            // would read the table again for almost every row.
+            HaciendaModel::Options options = hacienda_;
+            if (!report.sortFields.isEmpty() || !report.groups.isEmpty()) {
+                options.window = 0;
+            }
+            return std::make_unique<HaciendaModel>(store_, today_, options);
         } catch (const TarsellError& failure) {
             if (error) {
                 *error = QStringLiteral("no se pudieron leer las declaraciones: %1")

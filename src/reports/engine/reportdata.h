@@ -58,8 +58,9 @@ struct HaciendaOptions {
 // By default every record is read at once and kept. With a window the model keeps only the
 // last `window` records it read: rows are read forward as they are asked for, in one walk
 // (one read transaction) that ends at the last row; a row behind the window starts a new walk
-// from the first record. A report laid out and printed in one pass then holds no more than
-// the window, whatever the number of records.
+// from the first record, and a row only a few windows behind (a page of more rows than the
+// window) makes the window grow to twice that distance. A report laid out and printed in one
+// pass then holds no more than the window, whatever the number of records.
 class HaciendaModel : public QAbstractTableModel {
 public:
     using Options = HaciendaOptions;
@@ -83,9 +84,13 @@ public:
 private:
     void readThrough(std::size_t row) const;
 
+    // A row this close behind the window (in windows) makes the window grow.
+    static constexpr std::size_t kNearBehind = 4;
+
     DeclarationStore* store_ = nullptr;  // for a windowed model's walks
     QDate today_;
     Options options_;
+    mutable std::size_t window_ = 0;  // grown past options_.window by pages of more rows
     std::size_t rows_ = 0;
     mutable std::deque<DeclarationRecord> held_;
     mutable std::size_t heldFrom_ = 0;  // the row of held_.front()
@@ -145,7 +150,8 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
 class DatabaseDataSource : public ReportDataSource {
 public:
     // The store is not owned; `database` is the connection the store uses ("tarsell").
-    // `hacienda`: how the declaration records are read (all at once by default).
+    // `hacienda`: how the declaration records are read (all at once by default; a report that
+    // sorts or groups them always reads them all at once).
     DatabaseDataSource(DeclarationStore& store, QSqlDatabase database, const QDate& today,
                        HaciendaModel::Options hacienda = {});
 

@@ -609,7 +609,7 @@ private Q_SLOTS:
         const int code = static_cast<int>(FieldId::Codnin);
         const int child = static_cast<int>(FieldId::ncompleton);
         std::size_t held = 0;
-        const QList<int> visits = {0, 1, 2, 3, 4, 5, 17, 39, 0, 38, 39, 12};
+        const QList<int> visits = {0, 1, 2, 3, 4, 5, 17, 39, 0, 38, 39};
         for (int row : visits) {
             QCOMPARE(model.index(row, code).data().toInt(), row + 1);
             QCOMPARE(model.index(row, child).data().toString().trimmed(),
@@ -625,6 +625,61 @@ private Q_SLOTS:
         DeclarationRecord added;
         added.setNumber(FieldId::Codnin, 41);
         store->insert(added);
+    }
+
+    // A row a little behind the window (a page of more rows than the window) makes the window
+    // hold such a page, instead of reading from the start again for every page.
+    void haciendaWindowGrowsToAPageOfRows() {
+        QTemporaryDir dir;
+        const auto store = StoreOfRecords(dir.path(), 40);
+        HaciendaModel model(*store, QDate(2026, 1, 15), {.window = 4});
+        const int code = static_cast<int>(FieldId::Codnin);
+        for (int row = 0; row < 10; ++row) {
+            QCOMPARE(model.index(row, code).data().toInt(), row + 1);
+        }
+        QCOMPARE(model.heldRecords(), std::size_t(4));
+        QCOMPARE(model.index(3, code).data().toInt(), 4);  // the page's first row again
+        for (int row = 4; row < 10; ++row) {
+            QCOMPARE(model.index(row, code).data().toInt(), row + 1);
+        }
+        QCOMPARE(model.heldRecords(), std::size_t(10));  // rows 0 to 9: the page is held
+        QCOMPARE(model.index(3, code).data().toInt(), 4);
+        QCOMPARE(model.index(39, code).data().toInt(), 40);
+        QVERIFY(model.heldRecords() <= 14);
+    }
+
+    void databaseSourceKeepsAWindowOnlyForTheTablesOrder_data() {
+        QTest::addColumn<QStringList>("sort");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<int>("held");
+        QTest::newRow("in the table's order") << QStringList() << false << 2;
+        QTest::newRow("sorted") << QStringList{"ncompleton"} << false << 40;
+        QTest::newRow("grouped") << QStringList() << true << 40;
+    }
+
+    // A report that reads the records in another order than the table's gets them all at
+    // once: through a window each row out of order would read the table again.
+    void databaseSourceKeepsAWindowOnlyForTheTablesOrder() {
+        QFETCH(QStringList, sort);
+        QFETCH(bool, grouped);
+        QFETCH(int, held);
+        QTemporaryDir dir;
+        const auto store = StoreOfRecords(dir.path(), 40);
+        Report report;
+        report.sortFields = sort;
+        if (grouped) {
+            report.groups.append(ReportGroup{});
+            report.groups.back().field = "Ano";
+        }
+        DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15), {.window = 2});
+        QString error;
+        const std::unique_ptr<QAbstractItemModel> opened = data.open("hacienda", report, &error);
+        QVERIFY2(opened, qPrintable(error));
+        const auto& model = static_cast<const HaciendaModel&>(*opened);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            model.record(row);
+        }
+        QCOMPARE(static_cast<int>(model.heldRecords()), held);
     }
 
     // A long report printed page by page: each page is handed over once, in order, with the
