@@ -21,6 +21,12 @@ namespace tarsell::reports {
 // rectangle of the same size; laid out now on the first page.
 const ShapedText* ReportRun::shapedLabel(const ReportElement& e, const QString& text,
                                          const QSizeF& box, int flags, QPainter& painter) const {
+    // Shaped for one device: glyphs of another device's fonts may differ.
+    const QPaintDevice* device = painter.device();
+    if (device != shapedFor_.device || device->logicalDpiX() != shapedFor_.dpi) {
+        shapedLabels_.clear();
+        shapedFor_ = {device, device->logicalDpiX()};
+    }
     auto found = shapedLabels_.find(&e);
     if (found == shapedLabels_.end()) {
         found =

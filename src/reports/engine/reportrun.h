@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QPaintDevice;
 class QPainter;
 
 namespace tarsell::reports {
@@ -149,6 +150,11 @@ private:
     Progress progress_;
     // Labels laid out once for every page painted at the PDF's resolution (none: drawn as text).
     mutable std::unordered_map<const ReportElement*, std::optional<ShapedText>> shapedLabels_;
+    struct ShapedFor {
+        const QPaintDevice* device = nullptr;
+        int dpi = 0;
+    };
+    mutable ShapedFor shapedFor_;  // the device the labels were shaped for
 
     // Layout state.
     double y_ = 0;
