@@ -4,6 +4,7 @@
 
 #include "core/checkedsavefile.h"
 #include "core/error.h"
+#include "core/fastdeflate.h"
 #include "reports/engine/reportrun.h"
 
 #include <QPageLayout>
@@ -11,10 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <functional>
-
-#if defined(Q_OS_LINUX)
-#include <zlib.h>
-#endif
 
 namespace tarsell::reports {
 
@@ -44,44 +41,7 @@ bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int t
     return painter.end();
 }
 
-#if defined(Q_OS_LINUX)
 namespace {
-// Set while this thread writes a report's PDF.
-thread_local bool fastDeflate = false;
-}  // namespace
-}  // namespace tarsell::reports
-
-// Qt's PDF engine deflates every page at zlib's default level, which took more time than laying
-// the pages out and painting them. zlib's deflateInit, the call the engine makes, is answered
-// here (the program's own definition comes before the library's): the fastest level while a
-// report's PDF is written, the caller's level otherwise, exactly as zlib's own deflateInit
-// does. The pages come out a little larger.
-extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize) {
-    constexpr int kDefaultMemoryLevel = 8;
-    return deflateInit2_(stream, tarsell::reports::fastDeflate ? Z_BEST_SPEED : level, Z_DEFLATED,
-                         MAX_WBITS, kDefaultMemoryLevel, Z_DEFAULT_STRATEGY, version, streamSize);
-}
-
-namespace tarsell::reports {
-#endif
-
-namespace {
-
-// While alive, this thread's deflating is at the fastest level.
-class FastDeflate {
-public:
-#if defined(Q_OS_LINUX)
-    FastDeflate() : was_(fastDeflate) {
-        fastDeflate = true;
-    }
-    ~FastDeflate() {
-        fastDeflate = was_;
-    }
-
-private:
-    bool was_;
-#endif
-};
 
 // A PDF file written whole or not at all: `paint` draws the pages on the writer and says
 // whether it could; it throws what stops a run.
@@ -90,7 +50,7 @@ void WritePdfFile(const QString& path, const QString& title,
     CheckedSaveFile file(path);
     file.start();
     {
-        const FastDeflate fast;
+        const FastDeflateScope fast;
         QPdfWriter writer(&file);
         writer.setResolution(600);
         writer.setTitle(title);

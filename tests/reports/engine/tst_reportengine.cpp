@@ -642,7 +642,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const auto store = StoreOfRecords(dir.path(), 40);
         HaciendaModel model(*store, QDate(2026, 1, 15),
-                            {.window = static_cast<std::size_t>(window)});
+                            {.codes = {}, .window = static_cast<std::size_t>(window)});
         QCOMPARE(model.rowCount(), 40);
         const int code = static_cast<int>(FieldId::Codnin);
         const int child = static_cast<int>(FieldId::ncompleton);
@@ -670,7 +670,7 @@ private Q_SLOTS:
     void haciendaWindowGrowsToAPageOfRows() {
         QTemporaryDir dir;
         const auto store = StoreOfRecords(dir.path(), 40);
-        HaciendaModel model(*store, QDate(2026, 1, 15), {.window = 4});
+        HaciendaModel model(*store, QDate(2026, 1, 15), {.codes = {}, .window = 4});
         const int code = static_cast<int>(FieldId::Codnin);
         for (int row = 0; row < 10; ++row) {
             QCOMPARE(model.index(row, code).data().toInt(), row + 1);
