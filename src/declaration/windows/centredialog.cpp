@@ -109,7 +109,11 @@ CentreDialog::CentreDialog(CentreStore store, QWidget* parent)
     fill(loaded_);
 }
 
-CentreDialog::~CentreDialog() = default;
+CentreDialog::~CentreDialog() {
+    // Closing the dialog takes the focus from its boxes after this part of it is gone: their
+    // signals must not reach it then.
+    nif_->disconnect(this);
+}
 
 void CentreDialog::buildLayout() {
     auto* centre = new QGroupBox(QStringLiteral(" Centro "), this);
