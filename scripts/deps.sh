@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
     qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libxlsxwriter-dev libfreexl-dev mdbtools-dev libshp-dev libzip-dev pxlib-dev
-    libsqlite3-dev libpq-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
+    libsqlite3-dev libpq-dev zlib1g-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
     # The real-input tests: real key and mouse events, and a window manager to give the focus.
     xdotool openbox
     python3-dbfread locales

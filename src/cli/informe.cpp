@@ -24,6 +24,9 @@ namespace {
 
 using namespace tarsell::reports;
 
+// The declaration records a report printed here keeps at most: enough for the rows of a page.
+constexpr std::size_t kRecordWindow = 512;
+
 // "3,12,40": the codes of the records a report is restricted to.
 std::vector<std::int64_t> ParseCodes(const QString& text) {
     std::vector<std::int64_t> codes;
@@ -98,7 +101,9 @@ void RunInforme(Context& context, const QStringList& args) {
     }
 
     const std::unique_ptr<SqlDeclarationStore> store = OpenReadOnlyStore(context);
-    DatabaseDataSource data(*store, store->database(), QDate::currentDate());
+    // The records are read as the pages are laid out and printed, never all held at once.
+    DatabaseDataSource data(*store, store->database(), QDate::currentDate(),
+                            HaciendaOptions{.codes = {}, .window = kRecordWindow});
     // --registros: those records, read once; every code named must be one, as a mistyped one
     // would silently print less.
     std::optional<HaciendaModel> named;
@@ -118,8 +123,7 @@ void RunInforme(Context& context, const QStringList& args) {
 
     if (!pdf.isEmpty()) {
         ReportRun run(report, source);
-        run.layOut();
-        WriteReportPdf(run, pdf);
+        StreamReportPdf(run, pdf);
         return;
     }
 

@@ -153,32 +153,40 @@ int SavePdfPerFamily(DataModule& data, QWidget* parent, const FolderChooser& cho
         if (!MayReplace(folder, names, parent)) {
             return 0;
         }
-        PendingFolder pending(folder, names.constFirst());
-        QProgressDialog progress(QStringLiteral("Guardando los certificados..."),
-                                 QStringLiteral("Cancelar"), 0, records.rowCount(), parent);
-        progress.setObjectName(QStringLiteral("progresopdf"));
-        progress.setWindowTitle(kCaption);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(0);
-        progress.setAutoReset(false);
-        progress.setValue(0);
-        // The centre's data from the register the records come from.
-        reports::ModelDataSource centre(records,
-                                        [&data] { return reports::StoreConnection(data.store()); });
-        const bool complete = reports::WritePerRecordPdfs(
-            *report, records, pending.path(), &centre, [&progress](int done, int total) {
-                progress.setLabelText(
-                    QStringLiteral("Guardados %1 de %2 certificados...").arg(done).arg(total));
-                progress.setValue(done);
-                return !progress.wasCanceled();
-            });
-        progress.hide();
-        if (!complete || progress.wasCanceled()) {
+        bool complete = false;
+        {
+            // The pending folder lives in the chosen one: it is gone before anything is said,
+            // so the user never finds it there.
+            PendingFolder pending(folder, names.constFirst());
+            QProgressDialog progress(QStringLiteral("Guardando los certificados..."),
+                                     QStringLiteral("Cancelar"), 0, records.rowCount(), parent);
+            progress.setObjectName(QStringLiteral("progresopdf"));
+            progress.setWindowTitle(kCaption);
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(0);
+            progress.setAutoReset(false);
+            progress.setValue(0);
+            // The centre's data from the register the records come from.
+            reports::ModelDataSource centre(
+                records, [&data] { return reports::StoreConnection(data.store()); });
+            complete = reports::WritePerRecordPdfs(
+                *report, records, pending.path(), &centre, [&progress](int done, int total) {
+                    progress.setLabelText(
+                        QStringLiteral("Guardados %1 de %2 certificados...").arg(done).arg(total));
+                    progress.setValue(done);
+                    return !progress.wasCanceled();
+                });
+            complete = complete && !progress.wasCanceled();
+            progress.hide();
+            if (complete) {
+                pending.moveFilesInto(folder, names);
+            }
+        }
+        if (!complete) {
             Messages::inform(QStringLiteral("Cancelado: no se ha guardado ningún certificado."),
                              kCaption, MessageIcon::Information, parent);
             return 0;
         }
-        pending.moveFilesInto(folder, names);
         Messages::inform((names.size() == 1 ? QStringLiteral("Guardado 1 certificado en %2.")
                                             : QStringLiteral("Guardados %1 certificados en %2."))
                              .arg(names.size())

@@ -51,6 +51,11 @@ public:
             stop_ = Stop::None;
             deadline_ = std::chrono::steady_clock::now() + limit;
             ++generation_;
+            // Awake, the thread sees the new evaluation at its next tick: waking it for each
+            // of a report's many short evaluations cost more than the evaluations themselves.
+            if (!idle_) {
+                return;
+            }
         }
         wake_.notify_all();
     }
@@ -69,13 +74,20 @@ private:
         auto nextCheck = std::chrono::steady_clock::now();
         while (!stopping_) {
             if (!armed_) {
-                wake_.wait(lock);
+                // A tick more after an evaluation (the next one usually follows at once), then
+                // asleep until one starts.
+                if (!wake_.wait_for(lock, kMemoryTick, [&] { return stopping_ || armed_; })) {
+                    idle_ = true;
+                    wake_.wait(lock, [&] { return stopping_ || armed_; });
+                    idle_ = false;
+                }
+                nextCheck = std::chrono::steady_clock::now();
                 continue;
             }
             const auto generation = generation_;
             const auto until = std::min(deadline_, nextCheck);
-            wake_.wait_until(lock, until,
-                             [&] { return stopping_ || !armed_ || generation_ != generation; });
+            // Evaluations start and end without waking the thread: it finds out at its tick.
+            wake_.wait_until(lock, until, [&] { return stopping_; });
             if (stopping_ || !armed_ || generation_ != generation) {
                 continue;
             }
@@ -107,6 +119,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool armed_ = false;
+    bool idle_ = false;  // waiting for an evaluation with no tick to come
     Stop stop_ = Stop::None;
     qint64 memoryLimit_ = 0;
     qint64 baseline_ = -1;  // the program's memory when the engine first ran

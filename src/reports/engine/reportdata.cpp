@@ -75,39 +75,101 @@ std::unique_ptr<QAbstractItemModel> OpenReportQuery(const QSqlDatabase& database
 
 }  // namespace
 
-HaciendaModel::HaciendaModel(DeclarationStore& store, const QDate& today,
-                             const HaciendaOptions& options) {
-    RecordWalk walk(store, today);
-    if (!options.codes) {
-        records_.reserve(walk.size());
-        while (const DeclarationRecord* record = walk.next()) {
-            records_.push_back(*record);
+HaciendaModel::HaciendaModel(DeclarationStore& store, const QDate& today, Options options)
+    : store_(&store), today_(today), options_(std::move(options)), window_(options_.window) {
+    walk_ = std::make_unique<RecordWalk>(store, today);
+    rows_ = walk_->size();
+    if (options_.codes) {
+        // A few families: every record of theirs is read at once and kept.
+        options_.window = 0;
+        const std::unordered_set<std::int64_t> wanted(options_.codes->begin(),
+                                                      options_.codes->end());
+        std::unordered_set<std::int64_t> found;
+        while (const DeclarationRecord* record = walk_->next()) {
+            const double code = record->number(FieldId::Codnin);
+            const auto whole = static_cast<std::int64_t>(code);
+            if (!record->isNull(FieldId::Codnin) && code == static_cast<double>(whole) &&
+                wanted.contains(whole)) {
+                held_.push_back(*record);
+                found.insert(whole);
+            }
+        }
+        walk_.reset();
+        rows_ = held_.size();
+        for (const std::int64_t code : *options_.codes) {
+            if (!found.contains(code)) {
+                missingCodes_.push_back(code);
+            }
         }
         return;
     }
-    std::unordered_set<std::int64_t> wanted(options.codes->begin(), options.codes->end());
-    std::unordered_set<std::int64_t> found;
-    while (const DeclarationRecord* record = walk.next()) {
-        const double code = record->number(FieldId::Codnin);
-        const auto whole = static_cast<std::int64_t>(code);
-        if (!record->isNull(FieldId::Codnin) && code == static_cast<double>(whole) &&
-            wanted.contains(whole)) {
-            records_.push_back(*record);
-            found.insert(whole);
+    if (options_.window == 0) {
+        while (const DeclarationRecord* next = walk_->next()) {
+            held_.push_back(*next);
         }
-    }
-    for (const std::int64_t code : *options.codes) {
-        if (!found.contains(code)) {
-            missingCodes_.push_back(code);
-        }
+        walk_.reset();
+        rows_ = held_.size();
     }
 }
 
 HaciendaModel::HaciendaModel(std::vector<DeclarationRecord> records)
-    : records_(std::move(records)) {}
+    : rows_(records.size()),
+      held_(std::make_move_iterator(records.begin()), std::make_move_iterator(records.end())) {}
+
+HaciendaModel::~HaciendaModel() = default;
+
+// Reads forward until `row` is held, dropping what falls out of the window; a row behind the
+// window starts a new walk. The walk ends (and its read transaction) after the last row.
+void HaciendaModel::readThrough(std::size_t row) const {
+    if (row < heldFrom_ + held_.size() && row >= heldFrom_) {
+        return;
+    }
+    if (!store_ || options_.window == 0) {
+        return;  // everything there is, is held
+    }
+    const std::size_t head = heldFrom_ + held_.size();
+    if (row < heldFrom_ && head - row <= kNearBehind * window_) {
+        // A page with more rows than the window: the window grows to hold such a page, so
+        // that its rows are not read again from the start for every page that follows.
+        window_ = 2 * (head - row);
+    }
+    if (row < heldFrom_ || (!walk_ && walked_ > 0)) {
+        held_.clear();
+        walk_.reset();
+        walk_ = std::make_unique<RecordWalk>(*store_, today_);
+        walked_ = 0;
+        heldFrom_ = 0;
+    }
+    while (walk_ && walked_ <= row) {
+        const DeclarationRecord* next = walk_->next();
+        if (!next) {
+            walk_.reset();
+            break;
+        }
+        held_.push_back(*next);
+        ++walked_;
+        if (held_.size() > window_) {
+            held_.pop_front();
+            ++heldFrom_;
+        }
+    }
+    if (walk_ && walked_ >= rows_) {
+        walk_.reset();
+    }
+}
+
+const DeclarationRecord& HaciendaModel::record(int row) const {
+    static const DeclarationRecord kGone;
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_) {
+        return kGone;
+    }
+    const auto at = static_cast<std::size_t>(row);
+    readThrough(at);
+    return at >= heldFrom_ && at < heldFrom_ + held_.size() ? held_[at - heldFrom_] : kGone;
+}
 
 int HaciendaModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(records_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_);
 }
 
 int HaciendaModel::columnCount(const QModelIndex& parent) const {
@@ -323,15 +385,21 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
 }
 
 DatabaseDataSource::DatabaseDataSource(DeclarationStore& store, QSqlDatabase database,
-                                       const QDate& today)
-    : store_(store), database_(std::move(database)), today_(today) {}
+                                       const QDate& today, HaciendaModel::Options hacienda)
+    : store_(store), database_(std::move(database)), today_(today), hacienda_(hacienda) {}
 
 std::unique_ptr<QAbstractItemModel> DatabaseDataSource::open(const QString& name,
                                                              const Report& report,
                                                              const DataRequest& request) {
     if (IsHacienda(name)) {
         try {
-            return std::make_unique<HaciendaModel>(store_, today_);
+            // Sorted or grouped, the rows are read in another order than the table's: a window
+            // would read the table again for almost every row.
+            HaciendaModel::Options options = hacienda_;
+            if (!report.sortFields.isEmpty() || !report.groups.isEmpty()) {
+                options.window = 0;
+            }
+            return std::make_unique<HaciendaModel>(store_, today_, options);
         } catch (const TarsellError& failure) {
             throw TarsellError(
                 QStringLiteral("no se pudieron leer las declaraciones: %1").arg(failure.message()));

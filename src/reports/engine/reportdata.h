@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,8 @@
 
 namespace tarsell {
 class DeclarationStore;
-}
+class RecordWalk;
+}  // namespace tarsell
 
 namespace tarsell::reports {
 
@@ -54,35 +56,61 @@ public:
 // TarsellError with a Spanish cause when the database cannot be read.
 std::unique_ptr<QAbstractItemModel> OpenCentreData(const QSqlDatabase& database);
 
-// Which records of the table a run reads.
+// Which records of the table a run reads, and how.
 struct HaciendaOptions {
-    // Only the records with these codes (`Codnin`), still in the table's order; every record
-    // when unset.
+    // Only the records with these codes (`Codnin`), still in the table's order, all read at
+    // once; every record when unset.
     std::optional<std::vector<std::int64_t>> codes;
+    std::size_t window = 0;  // records kept when every record is read; 0: all of them
 };
 
 // The declaration records as a table: every field of the declaration table and the derived
-// ones, one row per record in the table's default order. The records are read once, in one
-// read transaction, typed and compact; the shared cursor is never moved.
+// ones, one row per record in the table's default order, typed and compact; the shared cursor
+// is never moved. Each pass over the rows reads them in one read transaction.
+//
+// By default every record is read at once and kept. With a window the model keeps only the
+// last `window` records it read: rows are read forward as they are asked for, in one walk
+// (one read transaction) that ends at the last row; a row behind the window starts a new walk
+// from the first record, and a row only a few windows behind (a page of more rows than the
+// window) makes the window grow to twice that distance. A report laid out and printed in one
+// pass then holds no more than the window, whatever the number of records.
 class HaciendaModel : public QAbstractTableModel {
 public:
+    using Options = HaciendaOptions;
+
     // Throws TarsellError when the table cannot be read.
-    HaciendaModel(DeclarationStore& store, const QDate& today, const HaciendaOptions& options = {});
+    HaciendaModel(DeclarationStore& store, const QDate& today, Options options = {});
     explicit HaciendaModel(std::vector<DeclarationRecord> records);
+    ~HaciendaModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const DeclarationRecord& record(int row) const {
-        return records_[static_cast<std::size_t>(row)];
-    }
+    // The record of a row (an empty one when the row is gone since the first walk). Valid
+    // until the next row is asked for. Throws TarsellError when a new walk cannot read.
+    const DeclarationRecord& record(int row) const;
+    // How many records the model holds now.
+    std::size_t heldRecords() const { return held_.size(); }
     // The codes of the options that no record carries, in the order they were given.
     const std::vector<std::int64_t>& missingCodes() const { return missingCodes_; }
 
 private:
-    std::vector<DeclarationRecord> records_;
+    void readThrough(std::size_t row) const;
+
+    // A row this close behind the window (in windows) makes the window grow.
+    static constexpr std::size_t kNearBehind = 4;
+
+    DeclarationStore* store_ = nullptr;  // for a windowed model's walks
+    QDate today_;
+    Options options_;
+    mutable std::size_t window_ = 0;  // grown past options_.window by pages of more rows
+    std::size_t rows_ = 0;
+    mutable std::deque<DeclarationRecord> held_;
+    mutable std::size_t heldFrom_ = 0;  // the row of held_.front()
+    mutable std::unique_ptr<RecordWalk> walk_;
+    mutable std::size_t walked_ = 0;  // rows the walk has given
     std::vector<std::int64_t> missingCodes_;
 };
 
@@ -139,7 +167,10 @@ std::unique_ptr<QAbstractItemModel> RunReadOnlyQuery(const QSqlDatabase& databas
 class DatabaseDataSource : public ReportDataSource {
 public:
     // The store is not owned; `database` is the connection the store uses ("tarsell").
-    DatabaseDataSource(DeclarationStore& store, QSqlDatabase database, const QDate& today);
+    // `hacienda`: how the declaration records are read (all at once by default; a report that
+    // sorts or groups them always reads them all at once).
+    DatabaseDataSource(DeclarationStore& store, QSqlDatabase database, const QDate& today,
+                       HaciendaModel::Options hacienda = {});
 
     using ReportDataSource::open;
     std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
@@ -150,6 +181,7 @@ private:
     DeclarationStore& store_;
     QSqlDatabase database_;
     QDate today_;
+    HaciendaModel::Options hacienda_;
 };
 
 // The data sets of a window that already has the declaration records as a model: `hacienda`

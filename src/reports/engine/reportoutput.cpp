@@ -4,12 +4,14 @@
 
 #include "core/checkedsavefile.h"
 #include "core/error.h"
+#include "core/fastdeflate.h"
 #include "reports/engine/reportrun.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <functional>
 
 namespace tarsell::reports {
 
@@ -39,21 +41,55 @@ bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int t
     return painter.end();
 }
 
-void WriteReportPdf(const ReportRun& run, const QString& path) {
+namespace {
+
+// A PDF file written whole or not at all: `paint` draws the pages on the writer and says
+// whether it could; it throws what stops a run.
+void WritePdfFile(const QString& path, const QString& title,
+                  const std::function<bool(QPdfWriter&)>& paint) {
     CheckedSaveFile file(path);
     file.start();
     {
+        const FastDeflateScope fast;
         QPdfWriter writer(&file);
         writer.setResolution(600);
-        writer.setTitle(run.report().title);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tarsell"));
-        if (!PaintPages(run, writer, 0, run.pageCount() - 1)) {
+        if (!paint(writer)) {
             throw TarsellError(
                 QStringLiteral("No se puede escribir el PDF %1: no se pudo dibujar el informe")
                     .arg(path));
         }
     }
     file.save();
+}
+
+}  // namespace
+
+void WriteReportPdf(const ReportRun& run, const QString& path) {
+    WritePdfFile(path, run.report().title, [&](QPdfWriter& writer) {
+        return PaintPages(run, writer, 0, run.pageCount() - 1);
+    });
+}
+
+void StreamReportPdf(ReportRun& run, const QString& path) {
+    WritePdfFile(path, run.report().title, [&](QPdfWriter& writer) {
+        writer.setPageLayout(SheetLayout(run.report().page));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            return false;
+        }
+        bool painted = true;
+        const bool handedOver = run.layOutEach([&](int index, const LaidOutPage& page) {
+            if (index > 0 && !writer.newPage()) {
+                painted = false;
+                return false;
+            }
+            run.paintPage(page, index, painter);
+            return true;
+        });
+        return painter.end() && painted && handedOver;
+    });
 }
 
 }  // namespace tarsell::reports

@@ -21,4 +21,9 @@ bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int t
 // killed writes left beside the file is removed first.
 void WriteReportPdf(const ReportRun& run, const QString& path);
 
+// Lays the run out and writes its pages into a PDF as they are laid out, keeping none (see
+// ReportRun::layOutEach): the memory of one page whatever the report's length. The whole file
+// or nothing, as WriteReportPdf; the run's errors are thrown as layOut throws them.
+void StreamReportPdf(ReportRun& run, const QString& path);
+
 }  // namespace tarsell::reports

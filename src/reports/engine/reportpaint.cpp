@@ -5,6 +5,7 @@
 #include "reports/engine/elementborders.h"
 
 #include "reports/engine/reportrun.h"
+#include "reports/engine/shapedtext.h"
 #include "reports/engine/textmeasure.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -54,7 +55,26 @@ QImage ReportRun::elementImage(const ReportElement& element, int sourceRow) cons
                                                           : QImage();
 }
 
-void ReportRun::paintPage(int index, QPainter& painter) const {
+// A label's text as its first page laid it out, when this placement shows the same text in a
+// rectangle of the same size; laid out now on the first page.
+const ShapedText* ReportRun::shapedLabel(const ReportElement& e, const QString& text,
+                                         const QSizeF& box, int flags, QPainter& painter) const {
+    // Shaped for one device: glyphs of another device's fonts may differ.
+    const QPaintDevice* device = painter.device();
+    if (device != shapedFor_.device || device->logicalDpiX() != shapedFor_.dpi) {
+        shapedLabels_.clear();
+        shapedFor_ = {device, device->logicalDpiX()};
+    }
+    auto found = shapedLabels_.find(&e);
+    if (found == shapedLabels_.end()) {
+        found =
+            shapedLabels_.emplace(&e, ShapedText::Shape(text, e.font, flags, box, painter.device()))
+                .first;
+    }
+    return found->second && found->second->fits(text, box) ? &*found->second : nullptr;
+}
+
+void ReportRun::paintPage(const LaidOutPage& laidOut, int index, QPainter& painter) const {
     const double dpi = painter.device()->logicalDpiX();
     const auto px = [dpi](double mm) { return mm * dpi / 25.4; };
     const auto rect = [&](const QRectF& mm) {
@@ -63,7 +83,7 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
     const QPointF origin = report_.page.contentRectMm().topLeft();
     painter.save();
     BandInstance instance;
-    for (const PlacedBand& placed : page(index).bands) {
+    for (const PlacedBand& placed : laidOut.bands) {
         if (!instantiate(*placed.band, placed.sourceRow, placed.group, index, instance, nullptr) ||
             !instance.printed) {
             continue;
@@ -94,7 +114,14 @@ void ReportRun::paintPage(int index, QPainter& painter) const {
                     if (qFuzzyCompare(scale, 1.0)) {
                         painter.setFont(e.font);
                         painter.setPen(shown.color);
-                        painter.drawText(box, flags, shown.text);
+                        if (const ShapedText* shaped =
+                                e.kind == ElementKind::Label
+                                    ? shapedLabel(e, shown.text, box.size(), flags, painter)
+                                    : nullptr) {
+                            shaped->draw(painter, box);
+                        } else {
+                            painter.drawText(box, flags, shown.text);
+                        }
                         break;
                     }
                     QFont font = e.font;

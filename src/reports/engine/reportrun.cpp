@@ -7,6 +7,7 @@
 #include "reports/engine/reportscript.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 
 namespace tarsell::reports {
 
@@ -340,7 +341,50 @@ bool ReportRun::arrangeRows(QString* error) {
 }
 
 void ReportRun::layOut() {
+    sink_ = nullptr;
+    pageTotal_ = -1;
+    layOutPages();
+}
+
+bool ReportRun::showsPageCount() const {
+    const auto shows = [](const std::optional<ReportBand>& band) {
+        return band && std::any_of(band->elements.begin(), band->elements.end(),
+                                   [](const ReportElement& e) {
+                                       return e.kind == ElementKind::SystemValue &&
+                                              (e.system == SystemValue::PageCount ||
+                                               e.system == SystemValue::PageOfPages);
+                                   });
+    };
+    return shows(report_.titleBand) || shows(report_.pageHeader) || shows(report_.detail) ||
+           shows(report_.pageFooter) || shows(report_.summary) ||
+           std::any_of(report_.groups.begin(), report_.groups.end(),
+                       [&](const ReportGroup& g) { return shows(g.header) || shows(g.footer); });
+}
+
+bool ReportRun::layOutEach(const PageSink& sink) {
+    // Whatever ends the run, the sink is never called again.
+    struct SinkReset {
+        const PageSink*& sink;
+        ~SinkReset() { sink = nullptr; }
+    } reset{sink_};
+    pageTotal_ = -1;
+    if (showsPageCount()) {
+        // The first time through only counts the pages.
+        const PageSink count = [](int, const LaidOutPage&) { return true; };
+        sink_ = &count;
+        layOutPages();
+        pageTotal_ = emitted_;
+    }
+    sink_ = &sink;
+    layOutPages();
     pages_.clear();
+    return !sinkStopped_;
+}
+
+void ReportRun::layOutPages() {
+    pages_.clear();
+    emitted_ = 0;
+    sinkStopped_ = false;
     lastRow_ = -1;
     contextRow_ = -1;
     contextGroup_ = -1;
@@ -382,6 +426,10 @@ void ReportRun::layOut() {
 
     constexpr int kProgressEvery = 256;
     for (int row = 0; row < rows_.rowCount(); ++row) {
+        if (sinkStopped_) {
+            pages_.clear();
+            return;  // the sink takes no more pages
+        }
         if (progress_ && row % kProgressEvery == 0 && !progress_(row, rows_.rowCount())) {
             pages_.clear();
             throw ReportCancelled();
@@ -445,7 +493,7 @@ bool ReportRun::groupFits(int group, double* height, QString* error) {
         if (!band) {
             return true;
         }
-        if (!instantiate(*band, row, g, static_cast<int>(pages_.size()) - 1, instance, error)) {
+        if (!instantiate(*band, row, g, currentPage(), instance, error)) {
             return false;
         }
         *height += instance.printed ? instance.heightMm : 0;
@@ -471,8 +519,7 @@ bool ReportRun::placeChecked(const ReportBand* band, int sourceRow, int group, Q
         return true;
     }
     BandInstance instance;
-    if (!instantiate(*band, sourceRow, group, static_cast<int>(pages_.size()) - 1, instance,
-                     error)) {
+    if (!instantiate(*band, sourceRow, group, currentPage(), instance, error)) {
         return false;
     }
     if (!instance.printed) {
@@ -503,6 +550,13 @@ void ReportRun::finishPage() {
     if (report_.pageFooter) {
         pages_.back().bands.push_back(
             {&*report_.pageFooter, bodyBottom_, lastRow_, -1, report_.pageFooter->heightMm});
+    }
+    if (sink_) {
+        // Handed over and dropped: only the page being laid out is kept.
+        const int index = currentPage();
+        sinkStopped_ = sinkStopped_ || !(*sink_)(index, pages_.back());
+        ++emitted_;
+        pages_.clear();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "reports/engine/reportlimits.h"
 #include "reports/engine/reportmodel.h"
+#include "reports/engine/shapedtext.h"
 #include "tabular/rowlayout.h"
 
 #include <QDateTime>
@@ -13,10 +14,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QAbstractItemModel;
 class QImage;
+class QPaintDevice;
 class QPainter;
 
 namespace tarsell::reports {
@@ -81,14 +84,29 @@ public:
     // ReportCancelled; no page is kept then.
     void layOut();
 
+    // Lays the pages out in order and hands each to `sink` as soon as it is complete (its
+    // index from 0 and its bands), keeping none of them, so that a report of any length is
+    // printed in the memory of one page. A report that shows the page count is laid out twice,
+    // the first time only to count the pages. A sink returning false takes no more pages: the
+    // run stops and answers false. Errors are thrown as layOut throws them.
+    using PageSink = std::function<bool(int index, const LaidOutPage& page)>;
+    bool layOutEach(const PageSink& sink);
+    // Whether any element prints the page count ("Página N de M" among them).
+    bool showsPageCount() const;
+
     const Report& report() const { return report_; }
-    int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The pages laid out (while laying out each page in turn: the pages counted before).
+    int pageCount() const {
+        return pageTotal_ >= 0 ? pageTotal_ : emitted_ + static_cast<int>(pages_.size());
+    }
     const LaidOutPage& page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     // The date and time the report prints, fixed when laid out.
     QDateTime printedAt() const { return printedAt_; }
 
     // Paints a page (from 0) on a painter whose device is one sheet of the report's size.
-    void paintPage(int index, QPainter& painter) const;
+    void paintPage(int index, QPainter& painter) const { paintPage(page(index), index, painter); }
+    // The same for a page handed to a PageSink.
+    void paintPage(const LaidOutPage& page, int index, QPainter& painter) const;
 
     // The text an element shows when placed like this on that page.
     QString elementText(const ReportElement& element, const PlacedBand& placed,
@@ -119,6 +137,10 @@ private:
     bool resolveFields(QString* error);
     bool resolveField(const QString& field, const QString& where, QString* error);
     int column(const QString& field) const;
+    void layOutPages();
+    const ShapedText* shapedLabel(const ReportElement& e, const QString& text, const QSizeF& box,
+                                  int flags, QPainter& painter) const;
+    int currentPage() const { return emitted_ + static_cast<int>(pages_.size()) - 1; }
     void startPage(int sourceRow);
     void finishPage();
     bool pageHasBody() const;
@@ -139,10 +161,21 @@ private:
     mutable int contextRow_ = -1;
     mutable int contextGroup_ = -1;
     RowLayout rows_;
-    QHash<QString, int> columns_;  // folded field name -> model column
-    std::vector<LaidOutPage> pages_;
+    QHash<QString, int> columns_;     // folded field name -> model column
+    std::vector<LaidOutPage> pages_;  // laying out each page in turn: the page being laid out
+    const PageSink* sink_ = nullptr;  // where finished pages go, when they are not kept
+    bool sinkStopped_ = false;
+    int emitted_ = 0;     // pages handed to the sink
+    int pageTotal_ = -1;  // the pages counted before, when laid out twice
     QDateTime printedAt_;
     Progress progress_;
+    // Labels laid out once for every page painted at the PDF's resolution (none: drawn as text).
+    mutable std::unordered_map<const ReportElement*, std::optional<ShapedText>> shapedLabels_;
+    struct ShapedFor {
+        const QPaintDevice* device = nullptr;
+        int dpi = 0;
+    };
+    mutable ShapedFor shapedFor_;  // the device the labels were shaped for
 
     // Layout state.
     double y_ = 0;

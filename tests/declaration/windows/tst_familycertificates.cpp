@@ -140,13 +140,22 @@ private Q_SLOTS:
     // One PDF per family, named as tarsell-cli names them, beside what the folder held.
     void onePdfPerFamily() {
         writeFile("otro.txt", "de antes");
-        ScopedMessageResponder answers;
+        // What the folder holds while the user reads that the certificates are saved: nothing
+        // of the writing is left in it by then.
+        QStringList whileSaid;
+        QStringList texts;
+        ScopedMessageResponder answers([&](const MessageRequest& request) {
+            texts << request.text;
+            whileSaid = Entries(out_->path());
+            return MessageButton::Ok;
+        });
         trigger("pdfporfamilia");
-        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Guardados 4 certificados en %1.")
-                                                  .arg(QDir::toNativeSeparators(out_->path()))});
+        QCOMPARE(texts, QStringList{QStringLiteral("Guardados 4 certificados en %1.")
+                                        .arg(QDir::toNativeSeparators(out_->path()))});
         QStringList expected = kNames;
         expected << "otro.txt";
         expected.sort();
+        QCOMPARE(whileSaid, expected);
         QCOMPARE(Entries(out_->path()), expected);
         const QString three = testing::PdfText(out_->filePath("3 - Niño Tres.pdf"));
         QVERIFY2(three.contains("Niño Tres"), qPrintable(three));

@@ -94,6 +94,19 @@ public:
     }
 };
 
+// A declaration table of `count` records, codes 1 to count, in a new SQLite store.
+std::unique_ptr<SqlDeclarationStore> StoreOfRecords(const QString& folder, int count) {
+    auto store = SqlDeclarationStore::openSqlite(folder);
+    for (int code = count; code >= 1; --code) {
+        DeclarationRecord record;
+        record.setNumber(FieldId::Codnin, code);
+        record.setNumber(FieldId::Ano, 2025);
+        record.setText(FieldId::nombren, QStringLiteral("Niño %1").arg(code));
+        store->insert(record);
+    }
+    return store;
+}
+
 }  // namespace
 
 class TestReportEngine : public QObject {
@@ -611,6 +624,167 @@ private Q_SLOTS:
         QVERIFY2(pages[1].contains("Lucía Pérez") && pages[1].contains("1.234,50"),
                  qPrintable(pages[1]));
         QVERIFY(pages[1].contains("Suma 1.332,75"));
+    }
+
+    void haciendaWindowHoldsNoMoreThanItsRecords_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("mostHeld");
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("four") << 4 << 4;
+        QTest::newRow("every record") << 0 << 40;
+    }
+
+    // Walked forward, back to the start and to the end, every row shows its own record while
+    // the model never holds more than its window.
+    void haciendaWindowHoldsNoMoreThanItsRecords() {
+        QFETCH(int, window);
+        QFETCH(int, mostHeld);
+        QTemporaryDir dir;
+        const auto store = StoreOfRecords(dir.path(), 40);
+        HaciendaModel model(*store, QDate(2026, 1, 15),
+                            {.codes = {}, .window = static_cast<std::size_t>(window)});
+        QCOMPARE(model.rowCount(), 40);
+        const int code = static_cast<int>(FieldId::Codnin);
+        const int child = static_cast<int>(FieldId::ncompleton);
+        std::size_t held = 0;
+        const QList<int> visits = {0, 1, 2, 3, 4, 5, 17, 39, 0, 38, 39};
+        for (int row : visits) {
+            QCOMPARE(model.index(row, code).data().toInt(), row + 1);
+            QCOMPARE(model.index(row, child).data().toString().trimmed(),
+                     QStringLiteral("Niño %1").arg(row + 1));
+            held = std::max(held, model.heldRecords());
+        }
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QCOMPARE(model.record(row).number(FieldId::Codnin), row + 1.0);
+            held = std::max(held, model.heldRecords());
+        }
+        QCOMPARE(static_cast<int>(held), mostHeld);
+        // Once the walk is over no read transaction is left open: the store can be written.
+        DeclarationRecord added;
+        added.setNumber(FieldId::Codnin, 41);
+        store->insert(added);
+    }
+
+    // A row a little behind the window (a page of more rows than the window) makes the window
+    // hold such a page, instead of reading from the start again for every page.
+    void haciendaWindowGrowsToAPageOfRows() {
+        QTemporaryDir dir;
+        const auto store = StoreOfRecords(dir.path(), 40);
+        HaciendaModel model(*store, QDate(2026, 1, 15), {.codes = {}, .window = 4});
+        const int code = static_cast<int>(FieldId::Codnin);
+        for (int row = 0; row < 10; ++row) {
+            QCOMPARE(model.index(row, code).data().toInt(), row + 1);
+        }
+        QCOMPARE(model.heldRecords(), std::size_t(4));
+        QCOMPARE(model.index(3, code).data().toInt(), 4);  // the page's first row again
+        for (int row = 4; row < 10; ++row) {
+            QCOMPARE(model.index(row, code).data().toInt(), row + 1);
+        }
+        QCOMPARE(model.heldRecords(), std::size_t(10));  // rows 0 to 9: the page is held
+        QCOMPARE(model.index(3, code).data().toInt(), 4);
+        QCOMPARE(model.index(39, code).data().toInt(), 40);
+        QVERIFY(model.heldRecords() <= 14);
+    }
+
+    void databaseSourceKeepsAWindowOnlyForTheTablesOrder_data() {
+        QTest::addColumn<QStringList>("sort");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<int>("held");
+        QTest::newRow("in the table's order") << QStringList() << false << 2;
+        QTest::newRow("sorted") << QStringList{"ncompleton"} << false << 40;
+        QTest::newRow("grouped") << QStringList() << true << 40;
+    }
+
+    // A report that reads the records in another order than the table's gets them all at
+    // once: through a window each row out of order would read the table again.
+    void databaseSourceKeepsAWindowOnlyForTheTablesOrder() {
+        QFETCH(QStringList, sort);
+        QFETCH(bool, grouped);
+        QFETCH(int, held);
+        QTemporaryDir dir;
+        const auto store = StoreOfRecords(dir.path(), 40);
+        Report report;
+        report.sortFields = sort;
+        if (grouped) {
+            report.groups.append(ReportGroup{});
+            report.groups.back().field = "Ano";
+        }
+        DatabaseDataSource data(*store, store->database(), QDate(2026, 1, 15),
+                                {.codes = {}, .window = 2});
+        std::unique_ptr<QAbstractItemModel> opened;
+        QVERIFY_THROWS_NO_EXCEPTION(opened = data.open("hacienda", report));
+        const auto& model = static_cast<const HaciendaModel&>(*opened);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            model.record(row);
+        }
+        QCOMPARE(static_cast<int>(model.heldRecords()), held);
+    }
+
+    // A long report printed page by page: each page is handed over once, in order, with the
+    // page count known ("Página N de M"), while the records read stay within the window, and
+    // the PDF says what the run laid out whole says.
+    void pagesStreamWithinTheRecordWindow() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+            QSKIP("pdftotext no está instalado.");
+        }
+        QTemporaryDir dir;
+        const auto store = StoreOfRecords(dir.path(), 30);
+        Report report;
+        report.title = "Certificados";
+        ReportElement child = Element(ElementKind::Field, {});
+        child.field = "ncompleton";
+        report.detail = Band(20, {child});
+        report.detail->startNewPage = true;
+        ReportElement pages = Element(ElementKind::SystemValue, {});
+        pages.system = SystemValue::PageOfPages;
+        report.pageFooter = Band(8, {pages});
+
+        HaciendaModel model(*store, QDate(2026, 1, 15), {.codes = {}, .window = 3});
+        ReportRun run(report, &model);
+        QStringList handed;
+        std::size_t held = 0;
+        bool handedOver = false;
+        QVERIFY_THROWS_NO_EXCEPTION(
+            handedOver = run.layOutEach([&](int index, const LaidOutPage& page) {
+                held = std::max(held, model.heldRecords());
+                const PlacedBand& footer = page.bands.back();
+                handed << QString::number(index) + u' ' +
+                              run.elementText(footer.band->elements[0], footer, index);
+                return true;
+            }));
+        QVERIFY(handedOver);
+        QCOMPARE(handed.size(), 30);
+        QCOMPARE(handed.first(), QStringLiteral("0 Página 1 de 30"));
+        QCOMPARE(handed.last(), QStringLiteral("29 Página 30 de 30"));
+        QVERIFY(held <= 3);
+
+        const QString streamed = dir.filePath("streamed.pdf");
+        QVERIFY_THROWS_NO_EXCEPTION(StreamReportPdf(run, streamed));
+        QVERIFY(model.heldRecords() <= 3);
+        HaciendaModel whole(*store, QDate(2026, 1, 15));
+        ReportRun stored(report, &whole);
+        QVERIFY_THROWS_NO_EXCEPTION(stored.layOut());
+        const QString written = dir.filePath("whole.pdf");
+        QVERIFY_THROWS_NO_EXCEPTION(WriteReportPdf(stored, written));
+        const QString text = PdfText(streamed);
+        QCOMPARE(text, PdfText(written));
+        QVERIFY(text.contains("Niño 30") && text.contains("Página 30 de 30"));
+    }
+
+    // A run that fails half way through its pages writes no file at all.
+    void streamedRunThatFailsLeavesNoFile() {
+        QTemporaryDir dir;
+        const auto store = StoreOfRecords(dir.path(), 10);
+        Report report;
+        report.title = "Certificados";
+        report.detail = Band(20, {Expression("e", "Codnin < 6 ? 1 : desconocido")});
+        report.detail->startNewPage = true;
+        HaciendaModel model(*store, QDate(2026, 1, 15), {.codes = {}, .window = 2});
+        ReportRun run(report, &model);
+        const QString pdf = dir.filePath("certificados.pdf");
+        const QString error = testing::ThrownMessage([&] { StreamReportPdf(run, pdf); });
+        QVERIFY2(error.contains("desconocido"), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList({"*.pdf*"}, QDir::Files), QStringList());
     }
 };
 

@@ -4,8 +4,10 @@
 #include "reports/engine/reportformat.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportrun.h"
+#include "reports/engine/shapedtext.h"
 #include "throwsmessage.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -312,6 +314,66 @@ private Q_SLOTS:
                  QStringLiteral("No se pudo escribir el fichero listado.pdf: no existe la carpeta "
                                 "en la que se guarda."));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    void shapedLabelDrawsAsDrawText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QSizeF>("box");
+        const QString paragraph = QStringLiteral(
+            "La dirección del centro CERTIFICA que el menor ha estado inscrito en este centro "
+            "en el ejercicio indicado y que se han satisfecho las cantidades siguientes:");
+        const QSizeF line(700, 60);
+        QTest::newRow("left, middle")
+            << "Nombre y apellidos" << int(Qt::AlignLeft | Qt::AlignVCenter) << line;
+        QTest::newRow("centre, middle")
+            << "EJERCICIO" << int(Qt::AlignHCenter | Qt::AlignVCenter) << line;
+        QTest::newRow("right, bottom")
+            << "Importe (€)" << int(Qt::AlignRight | Qt::AlignBottom) << line;
+        QTest::newRow("left, top")
+            << "Sello del centro" << int(Qt::AlignLeft | Qt::AlignTop) << line;
+        QTest::newRow("wrapped, justified")
+            << paragraph << int(Qt::AlignJustify | Qt::AlignTop | Qt::TextWordWrap)
+            << QSizeF(900, 400);
+        QTest::newRow("wrapped, centred")
+            << paragraph << int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap)
+            << QSizeF(900, 400);
+        QTest::newRow("too long: clipped")
+            << paragraph << int(Qt::AlignLeft | Qt::AlignVCenter) << QSizeF(300, 40);
+        QTest::newRow("too many lines: clipped")
+            << paragraph << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap) << QSizeF(500, 90);
+        QTest::newRow("two lines")
+            << "Fdo.:\nel director" << int(Qt::AlignHCenter | Qt::AlignTop) << QSizeF(700, 200);
+    }
+
+    // A label laid out once and drawn from its glyphs prints exactly as drawing its text.
+    void shapedLabelDrawsAsDrawText() {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(QSizeF, box);
+        const QFont font(QStringLiteral("DejaVu Sans"), 9);
+        const auto paint = [&](const std::function<void(QPainter&, const QRectF&)>& draw) {
+            QImage image(1000, 500, QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(600 / 0.0254));
+            image.setDotsPerMeterY(qRound(600 / 0.0254));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(QColor("#555555"));
+            draw(painter, QRectF(QPointF(40.5, 30.25), box));
+            return image;
+        };
+        const QImage expected =
+            paint([&](QPainter& p, const QRectF& r) { p.drawText(r, flags, text); });
+        std::optional<ShapedText> shaped;
+        const QImage drawn = paint([&](QPainter& p, const QRectF& r) {
+            shaped = ShapedText::Shape(text, p.font(), flags, r.size(), p.device());
+            QVERIFY(shaped);
+            QVERIFY(shaped->fits(text, r.size()));
+            shaped->draw(p, r);
+        });
+        QVERIFY(shaped);
+        QCOMPARE(drawn, expected);
     }
 };
 
