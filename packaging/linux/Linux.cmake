@@ -99,9 +99,9 @@ install(FILES ${TARSELL_DEBIAN_DIR}/copyright ${TARSELL_GENERATED}/changelog.Deb
 install(FILES ${TARSELL_DEBIAN_DIR}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarsell)
 
-# The shipped programs (and the tool's orders module) resolve every symbol when they start and keep their relocations
-# read-only afterwards, as Debian builds its own (lintian: hardening-no-bindnow).
-foreach(program tarsell tarsell-cli tarsell-lector tarsell-cli-ordenes)
+# The shipped programs and their modules resolve every symbol when they start and keep their
+# relocations read-only afterwards, as Debian builds its own (lintian: hardening-no-bindnow).
+foreach(program tarsell tarsell-cli tarsell-lector tarsell-cli-ordenes tarsell-guiones)
     if(TARGET ${program})
         target_link_options(${program} PRIVATE LINKER:-z,relro LINKER:-z,now)
     endif()

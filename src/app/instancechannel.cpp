@@ -4,14 +4,29 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
+
+#ifdef Q_OS_LINUX
+#include "app/unixsocket.h"
+#else
+#include <QLocalServer>
+#include <QLocalSocket>
+#endif
 
 namespace tarsell {
 
 namespace {
+
+// On Linux the channel is a plain local socket of the system (the same socket file and protocol
+// as Qt's local sockets), so the program does not load Qt Network to listen on it.
+#ifdef Q_OS_LINUX
+using LocalServer = UnixListener;
+using LocalSocket = UnixStream;
+#else
+using LocalServer = QLocalServer;
+using LocalSocket = QLocalSocket;
+#endif
 
 constexpr int kTimeoutMs = 1000;
 // A second start sends its request at once; one that stays silent is let go.
@@ -27,16 +42,16 @@ const QString kReaderName = QStringLiteral("peticion");
 // One connection's request, read line by line as it arrives.
 class RequestReader : public QObject {
 public:
-    RequestReader(QLocalSocket* socket, InstanceChannel* channel)
+    RequestReader(LocalSocket* socket, InstanceChannel* channel)
         : QObject(channel), socket_(socket), channel_(channel) {
         setObjectName(kReaderName);
         socket_->setParent(this);
         socket_->setReadBufferSize(InstanceChannel::kMaxRequestBytes);
-        connect(socket_, &QLocalSocket::readyRead, this, &RequestReader::read);
-        connect(socket_, &QLocalSocket::disconnected, this, &RequestReader::finish);
+        connect(socket_, &LocalSocket::readyRead, this, &RequestReader::read);
+        connect(socket_, &LocalSocket::disconnected, this, &RequestReader::finish);
         QTimer::singleShot(kRequestTimeoutMs, this, &RequestReader::finish);
         read();  // the request may be there already
-        if (socket_->state() == QLocalSocket::UnconnectedState) {
+        if (socket_->state() == LocalSocket::UnconnectedState) {
             finish();  // and its sender gone already
         }
     }
@@ -103,7 +118,7 @@ private:
         deleteLater();
     }
 
-    QLocalSocket* socket_;
+    LocalSocket* socket_;
     InstanceChannel* channel_;
     State state_ = State::Start;
     QByteArray buffer_;
@@ -112,6 +127,9 @@ private:
 };
 
 bool send(const QString& name, const QByteArray& request) {
+#ifdef Q_OS_LINUX
+    return UnixStream::Send(UnixListener::PathFor(name), request, kTimeoutMs);
+#else
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(kTimeoutMs)) {
@@ -124,6 +142,11 @@ bool send(const QString& name, const QByteArray& request) {
     }
     socket.disconnectFromServer();
     return sent;
+#endif
+}
+
+LocalServer* server(QObject* channelServer) {
+    return static_cast<LocalServer*>(channelServer);
 }
 
 }  // namespace
@@ -136,23 +159,26 @@ QString InstanceChannel::nameFor(const QString& lockFilePath) {
 }
 
 InstanceChannel::InstanceChannel(QString name, QObject* parent)
-    : QObject(parent), name_(std::move(name)), server_(new QLocalServer(this)) {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);
+    : QObject(parent), name_(std::move(name)), server_(new LocalServer(this)) {
+#ifndef Q_OS_LINUX
+    server(server_)->setSocketOptions(QLocalServer::UserAccessOption);
+#endif
+    connect(server(server_), &LocalServer::newConnection, this,
+            &InstanceChannel::acceptConnections);
 }
 
 InstanceChannel::~InstanceChannel() = default;
 
 bool InstanceChannel::listen() {
-    if (server_->listen(name_)) {
+    if (server(server_)->listen(name_)) {
         return true;
     }
-    QLocalServer::removeServer(name_);
-    return server_->listen(name_);
+    LocalServer::removeServer(name_);
+    return server(server_)->listen(name_);
 }
 
 void InstanceChannel::acceptConnections() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    while (LocalSocket* socket = server(server_)->nextPendingConnection()) {
         if (findChildren<QObject*>(kReaderName, Qt::FindDirectChildrenOnly).size() >=
             kMaxConnections) {
             socket->abort();

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
 class QWidget;
 
 namespace tarsell {
@@ -58,7 +57,7 @@ private:
     void acceptConnections();
 
     QString name_;
-    QLocalServer* server_;
+    QObject* server_;  // the listening socket
 };
 
 // Shows a top-level window in front of the others: back from minimised, raised and active.

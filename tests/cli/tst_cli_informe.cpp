@@ -54,15 +54,14 @@ class TestCliInforme : public QObject {
     QTemporaryDir dir_;
     QString app_;
 
-    test::ToolRun cli(const QStringList& args) {
+    test::ToolRun cli(const QStringList& args, const QString& tool = QStringLiteral(TARSELL_CLI)) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("DISPLAY");
         environment.remove("QT_QPA_PLATFORM");  // the tool must manage without a display
         environment.remove("TARSELL_BD");
         process.setProcessEnvironment(environment);
-        return test::RunTool(process, QStringLiteral(TARSELL_CLI),
-                             QStringList{"--carpeta", app_} + args);
+        return test::RunTool(process, tool, QStringList{"--carpeta", app_} + args);
     }
 
 private Q_SLOTS:
@@ -187,6 +186,28 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A copy without the scripts' module says what to reinstall and writes no PDF.
+    void missingScriptsModuleIsNamed() {
+#ifndef TARSELL_CLI_MODULE
+        QSKIP("this build has the script language in the tool itself");
+#else
+        QTemporaryDir copy;
+        QVERIFY(copy.isValid());
+        const QString tool = copy.filePath("tarsell-cli");
+        QVERIFY(QFile::copy(QStringLiteral(TARSELL_CLI), tool));
+        QVERIFY(QFile::copy(QStringLiteral(TARSELL_CLI_MODULE),
+                            copy.filePath("tarsell-cli-ordenes.so")));
+        const QString pdf = copy.filePath("x.pdf");
+        const test::ToolRun run = cli({"informe", dir_.filePath("bueno.QR2"), "--pdf", pdf}, tool);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(run.err).contains(
+                     "Falta el módulo de guiones tarsell-guiones.so junto al programa. Vuelva a "
+                     "instalar Tarsell."),
+                 run.err.constData());
+        QVERIFY(!QFile::exists(pdf));
+#endif
     }
 
     void missingReportFileIsNamed() {

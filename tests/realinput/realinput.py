@@ -92,7 +92,7 @@ class App:
     """The application run from a fresh copy of the build's application folder, with a home of
     its own, under the user's Spanish locale."""
 
-    SHIPPED = ("tarsell", "REPORT", "ayuda", "bmp", "ini", "modelos", "exportar")
+    SHIPPED = ("tarsell", "tarsell-guiones.so", "REPORT", "ayuda", "bmp", "ini", "modelos", "exportar")
 
     def __init__(self, display, bin_dir, locale):
         self.display = display

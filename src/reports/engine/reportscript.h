@@ -7,19 +7,15 @@
 
 #include <QColor>
 #include <QHash>
-#include <QJSValue>
 #include <QString>
 #include <QVariant>
 #include <chrono>
 #include <memory>
 #include <optional>
 
-class QJSEngine;
-
 namespace tarsell::reports {
 
-class ScriptWatchdog;
-class ScriptBridge;
+class ScriptEngine;
 
 // What a script reads: the fields of the record in context and the aggregates of the group or
 // report in context. The run answers these for the band being laid out or painted.
@@ -53,8 +49,12 @@ struct ElementState {
 // ReportRun's own helper, used by nothing outside the engine: an error is false and a Spanish
 // cause, which the run's layout steps pass on and the run completes with the band and the
 // element before it throws.
+//
+// The language lives in a module of its own ("tarsell-guiones"), loaded with the first script
+// a report runs (core/privatemodule.h): a program that never runs one never maps the engine.
 class ReportScript {
 public:
+    // Fails with a Spanish TarsellError when the scripts' module is missing or unloadable.
     explicit ReportScript(const ScriptData& data);
     ~ReportScript();
     ReportScript(const ReportScript&) = delete;
@@ -75,15 +75,7 @@ public:
     static bool Truthy(const QVariant& value);
 
 private:
-    QJSValue compiled(const QString& key, const QString& source, QString* error);
-    bool call(QJSValue function, const QJSValueList& args, QJSValue* result, QString* error);
-    QString describe(const QJSValue& error) const;
-
-    std::unique_ptr<QJSEngine> engine_;
-    std::unique_ptr<ScriptBridge> bridge_;
-    std::unique_ptr<ScriptWatchdog> watchdog_;
-    QHash<QString, QJSValue> functions_;
-    ReportLimits limits_;
+    std::unique_ptr<ScriptEngine> engine_;
 };
 
 }  // namespace tarsell::reports
