@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
-#include <QWidget>
 #include <algorithm>
 #include <vector>
 
@@ -139,7 +138,9 @@ QIcon PictureFilesIcon(const QStringList& files) {
 QIcon PictureIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                      const QWidget* widget) const {
     const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
-    const bool rightToLeft = widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();
+    // The direction the style itself goes by: the option's, else the application's.
+    const bool rightToLeft =
+        (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
     switch (icon) {
         case SP_ToolBarHorizontalExtensionButton:
             return PictureFilesIcon(
