@@ -4,6 +4,8 @@
 #include "app/startup.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <cstdio>
 #include <thread>
 
@@ -49,6 +51,15 @@ int main(int argc, char* argv[]) {
     std::jthread fonts([] { FcInit(); });
 #endif
     tarsell::TarsellApplication application(argc, argv);
+#ifdef TARSELL_FONTCONFIG
+    // Then, still on the side, Qt's list of the system's fonts and the first match of the
+    // application's font: both are shared by every thread, so the main window's first text
+    // finds them ready.
+    std::jthread fontDatabase([&fonts] {
+        fonts.join();
+        QFontMetrics(QGuiApplication::font()).height();
+    });
+#endif
     // Qt has taken its own options (-platform, -style...) out of the arguments by now.
     const tarsell::CommandLine command =
         tarsell::ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
@@ -59,7 +70,7 @@ int main(int argc, char* argv[]) {
     tarsell::StartupSettings settings;
     settings.files = command.files;
 #ifdef TARSELL_FONTCONFIG
-    settings.beforeWindows = [&fonts] { fonts.join(); };
+    settings.beforeWindows = [&fontDatabase] { fontDatabase.join(); };
 #endif
     tarsell::Startup startup(std::move(settings));
     return startup.run();

@@ -16,6 +16,18 @@ namespace tarsell {
 
 namespace {
 
+// The format named by a file's suffix: a reader told it reads the file with Qt's own handler
+// and loads no image-format plugin to ask each whether it knows the file.
+QByteArray formatOf(const QString& file) {
+    return file.mid(file.lastIndexOf(u'.') + 1).toLower().toLatin1();
+}
+
+QSize pictureSize(const QString& file) {
+    QImageReader reader(file, formatOf(file));
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
 class PictureFilesEngine : public QIconEngine {
 public:
     struct Picture {
@@ -55,7 +67,8 @@ public:
             return {};
         }
         if (picture->pixmap.isNull()) {
-            QImageReader reader(picture->file);
+            QImageReader reader(picture->file, formatOf(picture->file));
+            reader.setAutoDetectImageFormat(false);
             picture->pixmap = QPixmap::fromImageReader(&reader);
         }
         QPixmap result = picture->pixmap;
@@ -111,7 +124,7 @@ private:
 QIcon PictureFilesIcon(const QStringList& files) {
     std::vector<PictureFilesEngine::Picture> pictures;
     for (const QString& file : files) {
-        const QSize size = QImageReader(file).size();
+        const QSize size = pictureSize(file);
         if (size.isValid()) {
             pictures.push_back({file, size, {}});
         }
@@ -120,6 +133,30 @@ QIcon PictureFilesIcon(const QStringList& files) {
         return {};
     }
     return QIcon(new PictureFilesEngine(std::move(pictures)));
+}
+
+QIcon PictureIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                     const QWidget* widget) const {
+    const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+    // The direction the style itself goes by: the option's, else the application's.
+    const bool rightToLeft =
+        (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    switch (icon) {
+        case SP_ToolBarHorizontalExtensionButton:
+            return PictureFilesIcon(
+                rightToLeft ? QStringList{folder + QStringLiteral("toolbar-ext-h-rtl-8.png"),
+                                          folder + QStringLiteral("toolbar-ext-h-rtl-16.png"),
+                                          folder + QStringLiteral("toolbar-ext-h-rtl-32.png")}
+                            : QStringList{folder + QStringLiteral("toolbar-ext-h-8.png"),
+                                          folder + QStringLiteral("toolbar-ext-h-16.png"),
+                                          folder + QStringLiteral("toolbar-ext-h-32.png")});
+        case SP_ToolBarVerticalExtensionButton:
+            return PictureFilesIcon({folder + QStringLiteral("toolbar-ext-v-5.png"),
+                                     folder + QStringLiteral("toolbar-ext-v-10.png"),
+                                     folder + QStringLiteral("toolbar-ext-v-20.png")});
+        default:
+            return QProxyStyle::standardIcon(icon, option, widget);
+    }
 }
 
 }  // namespace tarsell

@@ -6,6 +6,7 @@
 #include "app/fileopener.h"
 #include "app/instancechannel.h"
 #include "app/mainwindow.h"
+#include "app/pictureicon.h"
 #include "app/splashwindow.h"
 #include "core/error.h"
 #include "register/datamodule.h"
@@ -474,6 +475,7 @@ std::unique_ptr<DeclarationStore> Startup::openDeclarationStore() {
 
 TarsellApplication::TarsellApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tarsell"));
+    setStyle(new PictureIconStyle);  // the application owns its style
     // QApplication took the user's locale for the C library too; its numbers stay in the C
     // notation, so no library writes "1215,5" into a file. What the user sees comes from
     // QLocale, which this does not touch.

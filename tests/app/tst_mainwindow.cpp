@@ -2,6 +2,7 @@
 
 #include "app/engineconfig.h"
 #include "app/mainwindow.h"
+#include "app/pictureicon.h"
 #include "declaration/core/nextyear.h"
 #include "declaration/windows/archivechooser.h"
 #include "register/datamodule.h"
@@ -26,6 +27,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -75,6 +78,8 @@ private Q_SLOTS:
     void userBackgroundPictureShows_data();
     void userBackgroundPictureShows();
     void shortcutButtonsHaveTheirOwnPictures();
+    void extensionButtonsKeepTheStylesPictures_data();
+    void extensionButtonsKeepTheStylesPictures();
 
     void closeAsksForConfirmation_data();
     void closeAsksForConfirmation();
@@ -435,6 +440,36 @@ void TestMainWindow::shortcutButtonsHaveTheirOwnPictures() {
         QIcon(QStringLiteral(":/images/mainwindow/documento.png")).pixmap(32, 32).toImage();
     QVERIFY(declarations != document);
     QVERIFY(certificates != document);
+}
+
+void TestMainWindow::extensionButtonsKeepTheStylesPictures_data() {
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("horizontal 16")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << 16 << false;
+    QTest::newRow("horizontal 32")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << 32 << false;
+    QTest::newRow("horizontal 16, de derecha a izquierda")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << 16 << true;
+    QTest::newRow("vertical 10") << int(QStyle::SP_ToolBarVerticalExtensionButton) << 10 << false;
+}
+
+// The menu bar's extension button shows what the style itself would show.
+void TestMainWindow::extensionButtonsKeepTheStylesPictures() {
+    QFETCH(int, icon);
+    QFETCH(int, size);
+    QFETCH(bool, rightToLeft);
+    QStyleOption option;
+    option.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    const auto pixmap = static_cast<QStyle::StandardPixmap>(icon);
+    PictureIconStyle style;
+    const QImage ours = style.standardIcon(pixmap, &option).pixmap(size).toImage();
+    const QImage styles =
+        QApplication::style()->standardIcon(pixmap, &option).pixmap(size).toImage();
+    QVERIFY(!ours.isNull());
+    QCOMPARE(ours.convertToFormat(QImage::Format_ARGB32),
+             styles.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestMainWindow::closeAsksForConfirmation_data() {
