@@ -83,14 +83,7 @@ run3 modelo233 modelo233
 
 # --- peers ---------------------------------------------------------------------
 
-FLAGS=""
-for m in Ene1 Feb1 Mar1 Abr1 May1 Jun1 Jul1 Ago1 Sep1 Oct1 Nov1 Dic1; do FLAGS+="\"$m\","; done
-PEER_SQL="SELECT '2','233','2024',row_number() OVER (ORDER BY \"Codnin\"),
- \"Nifm\",\"1apellm\",\"2apellm\",\"nombrem\",\"Nifp\",\"1apellp\",\"2apellp\",\"nombrep\",
- \"nifn\",\"1apell\",\"2apell\",\"nombren\", replace(\"fecnac\",'-',''), $FLAGS
- printf('%.2f', coalesce(\"Insc\",0)+coalesce(\"Mens\",0)+coalesce(\"Fijos\",0)+coalesce(\"Come\",0)),
- printf('%.2f', coalesce(\"Subv\",0)), 'ABC123','13','20301231'
- FROM aeat2018 ORDER BY \"Codnin\""
+PEER_SQL="$(bench_modelo233_peer_sql sqlite)"
 peer_modelo() {
     timed "sqlite3 SELECT" sqlite3 -csv -noheader "$DB" "$PEER_SQL" > "$WORK/peer233.csv"
 }

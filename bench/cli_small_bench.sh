@@ -28,14 +28,7 @@ printf '12345678Z\n00000000T\nX1234567L\n' > "$WORK/nifs.txt"
 # Libraries that a small order must not load.
 HEAVY='libQt6Gui|libQt6Qml|libQt6PrintSupport|libQt6Widgets|libQt6Network|libxlsxwriter|libzip|libfreexl|libpx|libshp|libmdb|libpq|libharfbuzz|libfontconfig|libX11|libEGL'
 
-FLAGS=""
-for m in Ene1 Feb1 Mar1 Abr1 May1 Jun1 Jul1 Ago1 Sep1 Oct1 Nov1 Dic1; do FLAGS+="\"$m\","; done
-PEER_SQL="SELECT '2','233','2024',row_number() OVER (ORDER BY \"Codnin\"),
- \"Nifm\",\"1apellm\",\"2apellm\",\"nombrem\",\"Nifp\",\"1apellp\",\"2apellp\",\"nombrep\",
- \"nifn\",\"1apell\",\"2apell\",\"nombren\", replace(\"fecnac\",'-',''), $FLAGS
- printf('%.2f', coalesce(\"Insc\",0)+coalesce(\"Mens\",0)+coalesce(\"Fijos\",0)+coalesce(\"Come\",0)),
- printf('%.2f', coalesce(\"Subv\",0)), 'ABC123','13','20301231'
- FROM aeat2018 ORDER BY \"Codnin\""
+PEER_SQL="$(bench_modelo233_peer_sql sqlite)"
 
 # ms of one run of a command, its output thrown away.
 ms() {

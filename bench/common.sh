@@ -138,3 +138,25 @@ verdict_within() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "PASS" : "F
 # seconds S, megabytes KB: figures as the reports print them.
 seconds() { awk -v s="$1" 'BEGIN { printf "%.3f", s }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+# The peer of the presentation file: the same 34 fields of every record, in the table's order,
+# selected by the database's own shell. `bench_modelo233_peer_sql sqlite|postgresql`.
+bench_modelo233_peer_sql() {
+    local flags="" month date money_open money_close
+    for month in Ene1 Feb1 Mar1 Abr1 May1 Jun1 Jul1 Ago1 Sep1 Oct1 Nov1 Dic1; do
+        flags+="\"$month\","
+    done
+    if [ "$1" = postgresql ]; then
+        date="to_char(\"fecnac\",'YYYYMMDD')"
+        money_open="to_char(" money_close=",'FM999999990.00')"
+    else
+        date="replace(\"fecnac\",'-','')"
+        money_open="printf('%.2f', " money_close=")"
+    fi
+    echo "SELECT '2','233','2024',row_number() OVER (ORDER BY \"Codnin\"),
+ \"Nifm\",\"1apellm\",\"2apellm\",\"nombrem\",\"Nifp\",\"1apellp\",\"2apellp\",\"nombrep\",
+ \"nifn\",\"1apell\",\"2apell\",\"nombren\", $date, $flags
+ ${money_open}coalesce(\"Insc\",0)+coalesce(\"Mens\",0)+coalesce(\"Fijos\",0)+coalesce(\"Come\",0)${money_close},
+ ${money_open}coalesce(\"Subv\",0)${money_close}, 'ABC123','13','20301231'
+ FROM aeat2018 ORDER BY \"Codnin\""
+}

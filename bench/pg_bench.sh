@@ -25,14 +25,7 @@ bench_records "$N" "$CSV"
 sql() { psql -q -X -v ON_ERROR_STOP=1 "$URL" "$@"; }
 
 HEADER="$(head -n 1 "$CSV" | sed 's/\([^,]*\)/"\1"/g')"
-FLAGS=""
-for m in Ene1 Feb1 Mar1 Abr1 May1 Jun1 Jul1 Ago1 Sep1 Oct1 Nov1 Dic1; do FLAGS+="\"$m\","; done
-PEER_SQL="SELECT '2','233','2024',row_number() OVER (ORDER BY \"Codnin\"),
- \"Nifm\",\"1apellm\",\"2apellm\",\"nombrem\",\"Nifp\",\"1apellp\",\"2apellp\",\"nombrep\",
- \"nifn\",\"1apell\",\"2apell\",\"nombren\", to_char(\"fecnac\",'YYYYMMDD'), $FLAGS
- to_char(coalesce(\"Insc\",0)+coalesce(\"Mens\",0)+coalesce(\"Fijos\",0)+coalesce(\"Come\",0),'FM999999990.00'),
- to_char(coalesce(\"Subv\",0),'FM999999990.00'), 'ABC123','13','20301231'
- FROM aeat2018 ORDER BY \"Codnin\""
+PEER_SQL="$(bench_modelo233_peer_sql postgresql)"
 
 # The first import makes the table; the peer's table is a copy of its structure.
 "$CLI" --carpeta "$APP" --bd "$URL" importar "$CSV" >/dev/null
