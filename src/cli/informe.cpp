@@ -142,7 +142,7 @@ void RunInforme(Context& context, const QStringList& args) {
     const auto& records = named ? *named : static_cast<const HaciendaModel&>(*opened);
     // Written into a pending folder beside the target; a failure or a kill leaves nothing.
     PendingFolder pending(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName());
-    WritePerRecordPdfs(report, records, pending.path(), &data);
+    WritePerRecordPdfs(report, records, PerRecordFileNames(records), pending.path(), &data);
     const int written = records.rowCount();
     pending.commitAs(folder);
     const QByteArray summary = QStringLiteral("%1 certificados escritos en %2\n")

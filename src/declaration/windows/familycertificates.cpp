@@ -170,7 +170,7 @@ int SavePdfPerFamily(DataModule& data, QWidget* parent, const FolderChooser& cho
             reports::ModelDataSource centre(
                 records, [&data] { return reports::StoreConnection(data.store()); });
             complete = reports::WritePerRecordPdfs(
-                *report, records, pending.path(), &centre, [&progress](int done, int total) {
+                *report, records, names, pending.path(), &centre, [&progress](int done, int total) {
                     progress.setLabelText(
                         QStringLiteral("Guardados %1 de %2 certificados...").arg(done).arg(total));
                     progress.setValue(done);

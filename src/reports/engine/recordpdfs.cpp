@@ -52,10 +52,10 @@ QStringList PerRecordFileNames(const HaciendaModel& records) {
     return files;
 }
 
-bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records, const QString& folder,
+bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records,
+                        const QStringList& names, const QString& folder,
                         ReportDataSource* oneRowSource,
                         const std::function<bool(int done, int total)>& progress) {
-    const QStringList names = PerRecordFileNames(records);
     const int total = records.rowCount();
     for (int row = 0; row < total; ++row) {
         const QString path = QDir(folder).filePath(names.at(row));
