@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <map>
+#include <optional>
 
 namespace tarsell::reports {
 
@@ -35,6 +37,44 @@ QString RecordFileName(const HaciendaModel& model, int row) {
     return SafeFileName(child.trimmed().isEmpty() ? code : code + QStringLiteral(" - ") + child);
 }
 
+// The one-row data sets of a source (the centre's) read once for all the records' runs, which
+// would otherwise each read them again; every other data set comes from the source as asked.
+class OneRowSetsReadOnce : public ReportDataSource {
+public:
+    explicit OneRowSetsReadOnce(ReportDataSource& source) : source_(source) {}
+
+    std::unique_ptr<QAbstractItemModel> open(const QString& name, const Report& report,
+                                             const DataRequest& request) override {
+        if (!source_.oneRowDataSets().contains(name)) {
+            return source_.open(name, report, request);
+        }
+        auto read = sets_.find(name);
+        if (read == sets_.end()) {
+            const std::unique_ptr<QAbstractItemModel> set = source_.open(name, report, request);
+            ReadSet copy;
+            for (int c = 0; c < set->columnCount(); ++c) {
+                copy.headers << set->headerData(c, Qt::Horizontal).toString();
+            }
+            for (int r = 0; r < set->rowCount(); ++r) {
+                for (int c = 0; c < set->columnCount(); ++c) {
+                    copy.cells.push_back(set->index(r, c).data(Qt::EditRole));
+                }
+            }
+            read = sets_.emplace(name, std::move(copy)).first;
+        }
+        return std::make_unique<ValueTableModel>(read->second.headers, read->second.cells);
+    }
+    QStringList oneRowDataSets() const override { return source_.oneRowDataSets(); }
+
+private:
+    struct ReadSet {
+        QStringList headers;
+        std::vector<QVariant> cells;
+    };
+    ReportDataSource& source_;
+    std::map<QString, ReadSet> sets_;
+};
+
 }  // namespace
 
 QStringList PerRecordFileNames(const HaciendaModel& records) {
@@ -57,6 +97,10 @@ bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records,
                         ReportDataSource* oneRowSource,
                         const std::function<bool(int done, int total)>& progress) {
     const int total = records.rowCount();
+    std::optional<OneRowSetsReadOnce> oneRowSets;
+    if (oneRowSource) {
+        oneRowSets.emplace(*oneRowSource);
+    }
     for (int row = 0; row < total; ++row) {
         const QString path = QDir(folder).filePath(names.at(row));
         if (FaultPoint("record-pdf-error", row + 1)) {
@@ -64,8 +108,8 @@ bool WritePerRecordPdfs(const Report& report, const HaciendaModel& records,
         }
         const RowSubsetModel one(records, std::vector<int>{row});
         ReportRun run(report, &one);
-        if (oneRowSource) {
-            run.setOneRowSource(*oneRowSource);
+        if (oneRowSets) {
+            run.setOneRowSource(*oneRowSets);
         }
         run.layOut();
         WriteReportPdf(run, path);
