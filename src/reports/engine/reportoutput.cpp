@@ -4,13 +4,14 @@
 
 #include "core/checkedsavefile.h"
 #include "core/error.h"
-#include "core/fastdeflate.h"
 #include "reports/engine/reportrun.h"
+#include "reports/engine/textmeasure.h"
+#include "reports/pdf/pdfpaintengine.h"
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <functional>
 
 namespace tarsell::reports {
@@ -43,23 +44,27 @@ bool PaintPages(const ReportRun& run, QPagedPaintDevice& device, int from, int t
 
 namespace {
 
-// A PDF file written whole or not at all: `paint` draws the pages on the writer and says
-// whether it could; it throws what stops a run.
-void WritePdfFile(const QString& path, const QString& title,
-                  const std::function<bool(QPdfWriter&)>& paint) {
+// A PDF file written whole or not at all: `paint` draws the pages on the device, ending each
+// but the last with newPage(), and says whether it could; it throws what stops a run. The
+// pages go to the file as they are drawn (pdf::PdfPageDevice), so the memory stays that of
+// one page however many there are.
+void WritePdfFile(const QString& path, const Report& report,
+                  const std::function<bool(QPainter&, pdf::PdfPageDevice&)>& paint) {
     CheckedSaveFile file(path);
     file.start();
     {
-        const FastDeflateScope fast;
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Tarsell"));
-        if (!paint(writer)) {
+        const PageSetup& page = report.page;
+        // The sheet as it lies, landscape ones already turned.
+        pdf::PdfPageDevice device(file, page.sheetSizeMm(), static_cast<int>(kMeasureDpi));
+        device.document().setTitle(report.title);
+        device.document().setCreator(QStringLiteral("Tarsell"));
+        QPainter painter;
+        if (!painter.begin(&device) || !paint(painter, device) || !painter.end()) {
             throw TarsellError(
                 QStringLiteral("No se puede escribir el PDF %1: no se pudo dibujar el informe")
                     .arg(path));
         }
+        device.finish();
     }
     file.save();
 }
@@ -67,28 +72,26 @@ void WritePdfFile(const QString& path, const QString& title,
 }  // namespace
 
 void WriteReportPdf(const ReportRun& run, const QString& path) {
-    WritePdfFile(path, run.report().title, [&](QPdfWriter& writer) {
-        return PaintPages(run, writer, 0, run.pageCount() - 1);
+    WritePdfFile(path, run.report(), [&](QPainter& painter, pdf::PdfPageDevice& device) {
+        for (int page = 0; page < run.pageCount(); ++page) {
+            if (page > 0) {
+                device.newPage();
+            }
+            run.paintPage(page, painter);
+        }
+        return true;
     });
 }
 
 void StreamReportPdf(ReportRun& run, const QString& path) {
-    WritePdfFile(path, run.report().title, [&](QPdfWriter& writer) {
-        writer.setPageLayout(SheetLayout(run.report().page));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            return false;
-        }
-        bool painted = true;
-        const bool handedOver = run.layOutEach([&](int index, const LaidOutPage& page) {
-            if (index > 0 && !writer.newPage()) {
-                painted = false;
-                return false;
+    WritePdfFile(path, run.report(), [&](QPainter& painter, pdf::PdfPageDevice& device) {
+        return run.layOutEach([&](int index, const LaidOutPage& page) {
+            if (index > 0) {
+                device.newPage();
             }
             run.paintPage(page, index, painter);
             return true;
         });
-        return painter.end() && painted && handedOver;
     });
 }
 

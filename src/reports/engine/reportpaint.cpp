@@ -7,6 +7,7 @@
 #include "reports/engine/reportrun.h"
 #include "reports/engine/shapedtext.h"
 #include "reports/engine/textmeasure.h"
+#include "reports/pdf/pdfpaintengine.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -81,6 +82,8 @@ void ReportRun::paintPage(const LaidOutPage& laidOut, int index, QPainter& paint
         return QRectF(px(mm.x()), px(mm.y()), px(mm.width()), px(mm.height()));
     };
     const QPointF origin = report_.page.contentRectMm().topLeft();
+    const bool toPdf =
+        painter.paintEngine() && painter.paintEngine()->type() == pdf::PdfPaintEngine::kType;
     painter.save();
     BandInstance instance;
     for (const PlacedBand& placed : laidOut.bands) {
@@ -119,6 +122,12 @@ void ReportRun::paintPage(const LaidOutPage& laidOut, int index, QPainter& paint
                                     ? shapedLabel(e, shown.text, box.size(), flags, painter)
                                     : nullptr) {
                             shaped->draw(painter, box);
+                        } else if (const std::optional<ShapedText> once =
+                                       toPdf ? ShapedText::Shape(shown.text, e.font, flags,
+                                                                 box.size(), painter.device())
+                                             : std::nullopt) {
+                            // Shaped here and handed to the PDF as glyphs: once, not twice.
+                            once->draw(painter, box);
                         } else {
                             painter.drawText(box, flags, shown.text);
                         }

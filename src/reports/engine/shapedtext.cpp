@@ -2,6 +2,8 @@
 
 #include "reports/engine/shapedtext.h"
 
+#include "reports/pdf/pdfpaintengine.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -79,12 +81,21 @@ std::optional<ShapedText> ShapedText::Shape(const QString& text, const QFont& fo
 }
 
 void ShapedText::draw(QPainter& painter, const QRectF& box) const {
+    // The PDF writer takes the glyphs as they are; through QPainter they would be shaped again.
+    QPaintEngine* engine = painter.paintEngine();
+    auto* pdf = engine && engine->type() == pdf::PdfPaintEngine::kType
+                    ? static_cast<pdf::PdfPaintEngine*>(engine)
+                    : nullptr;
     if (clip_) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
     }
     for (const auto& [offset, run] : runs_) {
-        painter.drawGlyphRun(box.topLeft() + offset, run);
+        if (pdf) {
+            pdf->drawGlyphRun(box.topLeft() + offset, run);
+        } else {
+            painter.drawGlyphRun(box.topLeft() + offset, run);
+        }
     }
     if (clip_) {
         painter.restore();

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -294,7 +295,9 @@ private Q_SLOTS:
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray content = pdf.readAll();
         QVERIFY(content.startsWith("%PDF-"));
-        QCOMPARE(content.count("/Type /Page\n"), 3);  // one per page
+        // One page object per page (the page list is /Pages).
+        const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+        QCOMPARE(QString::fromLatin1(content).count(page), 3);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"salida.pdf"});
     }
 
