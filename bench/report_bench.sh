@@ -52,7 +52,7 @@ timed() {
         cat "$WORK/err" >&2
         exit 1
     fi
-    rm -f "$out"
+    [ "${KEEP:-0}" = 1 ] || rm -f "$out"
     tail -n 1 "$WORK/time"
 }
 
@@ -89,13 +89,19 @@ for n in "${TIMED[@]}"; do
         "$(awk -v p="$pages" -v s="$peer_s" 'BEGIN { print p / s }')" "$r" "$(verdict "$ok")"
 done
 
-printf "\nregistros\ttarsell pico MB\tobjetivo ≤ %s MB, plano\n" "$TARGET_MB"
+# Each file is also read back through its cross-reference table (pdf_check.py): past 2 GB
+# (about 400 000 pages) a table of 32-bit offsets would point nowhere.
+printf "\nregistros\ttarsell pico MB\tobjetivo ≤ %s MB, plano\tfichero\n" "$TARGET_MB"
 for n in "${MEMORY[@]}"; do
     dir="$(app "$n")"
-    kb="$(ours "$dir" | cut -d' ' -f2)"
+    kb="$(KEEP=1 ours "$dir" | cut -d' ' -f2)"
     ok="$(awk -v k="$kb" -v t="$TARGET_MB" 'BEGIN { print (k / 1024 <= t) }')"
+    if ! check="$("$PYTHON" "$ROOT/bench/pdf_check.py" "$WORK/ours.pdf" "$n" 2>&1)"; then
+        ok=0
+    fi
     [ "$ok" = 1 ] || status=1
-    printf "%s\t%.1f\t%s\n" "$n" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$(verdict "$ok")"
-    rm -rf "$dir"
+    printf "%s\t%.1f\t%s\t%s, %s bytes\n" "$n" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
+        "$(verdict "$ok")" "$check" "$(stat -c %s "$WORK/ours.pdf")"
+    rm -rf "$dir" "$WORK/ours.pdf"
 done
 exit "$status"

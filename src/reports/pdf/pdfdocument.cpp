@@ -316,8 +316,7 @@ void PdfDocument::finish() {
     out.clear();
 
     const qint64 xref = position_;
-    out << "xref\n0 ";
-    out.integer(nextObject_) << "\n0000000000 65535 f \n";
+    out << "xref\n0 " << QByteArray::number(nextObject_) << "\n0000000000 65535 f \n";
     qint64 offset = 0;
     auto next = written_.cbegin();
     char line[24];
@@ -341,7 +340,7 @@ void PdfDocument::finish() {
     out.integer(nextObject_) << "/Root ";
     out.ref(kCatalog) << "/Info ";
     out.ref(kInfo) << ">>\nstartxref\n";
-    out.integer(xref) << "\n%%EOF\n";
+    out << QByteArray::number(xref) << "\n%%EOF\n";
     write(out.bytes());
 }
 
