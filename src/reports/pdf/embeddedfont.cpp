@@ -4,10 +4,13 @@
 
 #include "reports/pdf/pdfcontent.h"
 
+#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 
 namespace tarsell::pdf {
@@ -270,9 +273,22 @@ QByteArray EmbeddedFont::widths() const {
     return out.bytes();
 }
 
-QByteArray EmbeddedFont::toUnicode() const {
-    // Which character shows each glyph: the face's character map read backwards, the first
-    // (lowest) character winning, so a blank stands for U+0020 and not for U+00A0.
+namespace {
+
+// For each glyph of a face the character that shows it (0 for none): the face's character map
+// read backwards, the first (lowest) character winning, so a blank stands for U+0020 and not
+// for U+00A0. Made once per face for the whole program: a run of one PDF per family asks for
+// it once per file.
+std::shared_ptr<const std::vector<char32_t>> CharactersOf(const QRawFont& face, int glyphs) {
+    static std::mutex guard;
+    static QHash<QString, std::shared_ptr<const std::vector<char32_t>>> made;
+    const QString key = face.familyName() + u'\n' + face.styleName() + u'\n' +
+                        QString::number(face.weight()) + u'\n' +
+                        QString::number(static_cast<int>(face.style()));
+    const std::lock_guard lock(guard);
+    if (const auto found = made.constFind(key); found != made.constEnd()) {
+        return *found;
+    }
     QString characters;
     std::vector<char32_t> codes;
     for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
@@ -281,12 +297,26 @@ QByteArray EmbeddedFont::toUnicode() const {
             codes.push_back(c);
         }
     }
-    const QList<quint32> glyphs = face_.glyphIndexesForString(characters);
+    const QList<quint32> indexes = face.glyphIndexesForString(characters);
+    auto shown = std::make_shared<std::vector<char32_t>>(static_cast<std::size_t>(glyphs), 0);
+    for (qsizetype i = 0; i < indexes.size() && i < static_cast<qsizetype>(codes.size()); ++i) {
+        const quint32 g = indexes[i];
+        if (g != 0 && g < shown->size() && (*shown)[g] == 0) {
+            (*shown)[g] = codes[static_cast<std::size_t>(i)];
+        }
+    }
+    made.insert(key, shown);
+    return shown;
+}
+
+}  // namespace
+
+QByteArray EmbeddedFont::toUnicode() const {
+    const auto characters = CharactersOf(face_, glyphCount_);
     std::map<quint32, char32_t> shown;
-    for (qsizetype i = 0; i < glyphs.size() && i < static_cast<qsizetype>(codes.size()); ++i) {
-        const quint32 g = glyphs[i];
-        if (g != 0 && g < used_.size() && used_[g] && !shown.count(g)) {
-            shown[g] = codes[static_cast<std::size_t>(i)];
+    for (std::size_t g = 0; g < used_.size() && g < characters->size(); ++g) {
+        if (used_[g] && (*characters)[g] != 0) {
+            shown[static_cast<quint32>(g)] = (*characters)[g];
         }
     }
     PdfBytes out;
