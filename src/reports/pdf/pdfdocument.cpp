@@ -57,17 +57,29 @@ PdfDocument::PdfDocument(QIODevice& out, const QSizeF& pageSizePt)
 PdfDocument::~PdfDocument() = default;
 
 void PdfDocument::write(QByteArrayView bytes) {
-    if (bytes.isEmpty()) {
+    // A failure is kept and thrown when the page or the file ends: pictures are written while
+    // QPainter draws, and nothing is thrown through its frames.
+    if (bytes.isEmpty() || failed_) {
         return;
     }
     if (out_.write(bytes.data(), bytes.size()) != bytes.size()) {
-        if (auto* checked = dynamic_cast<CheckedSaveFile*>(&out_)) {
-            checked->fail();  // the system's reason, in the user's words
-        }
-        throw TarsellError(
-            QStringLiteral("No se puede escribir el PDF: %1").arg(out_.errorString()));
+        failed_ = true;
+        return;
     }
     position_ += bytes.size();
+}
+
+void PdfDocument::throwIfFailed() {
+    if (!failed_) {
+        return;
+    }
+    if (!failure_.isEmpty()) {
+        throw TarsellError(failure_);
+    }
+    if (auto* checked = dynamic_cast<CheckedSaveFile*>(&out_)) {
+        checked->fail();  // the system's reason, in the user's words
+    }
+    throw TarsellError(QStringLiteral("No se puede escribir el PDF: %1").arg(out_.errorString()));
 }
 
 int PdfDocument::reserveObject() {
@@ -118,6 +130,7 @@ void PdfDocument::endPage() {
     page.ref(contents) << ">>\nendobj\n";
     write(page.bytes());
     ++pages_;
+    throwIfFailed();
 }
 
 PdfDocument::Font PdfDocument::font(const QRawFont& face) {
@@ -145,6 +158,17 @@ PdfDocument::Font PdfDocument::font(const QRawFont& face) {
 }
 
 QByteArray PdfDocument::image(const QImage& source) {
+    // Called while QPainter draws: what fails is thrown when the page ends.
+    try {
+        return writeImage(source);
+    } catch (const TarsellError& error) {
+        failed_ = true;
+        failure_ = error.message();
+        return {};
+    }
+}
+
+QByteArray PdfDocument::writeImage(const QImage& source) {
     const QImage picture = source.hasAlphaChannel()
                                ? source.convertToFormat(QImage::Format_RGBA8888)
                                : source.convertToFormat(QImage::Format_RGB888);
@@ -342,6 +366,7 @@ void PdfDocument::finish() {
     out.ref(kInfo) << ">>\nstartxref\n";
     out << QByteArray::number(xref) << "\n%%EOF\n";
     write(out.bytes());
+    throwIfFailed();
 }
 
 }  // namespace tarsell::pdf

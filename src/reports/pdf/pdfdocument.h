@@ -65,6 +65,8 @@ private:
     int reserveObject();                 // a number for an object written at finish()
     void startReserved(int object);
     void write(QByteArrayView bytes);
+    void throwIfFailed();
+    QByteArray writeImage(const QImage& image);
     void writeStream(int object, const QByteArray& dictionary, const QByteArray& data);
     void writeFont(int index, const FontEntry& font);
 
@@ -73,6 +75,8 @@ private:
     QString title_;
     QString creator_;
     qint64 position_ = 0;
+    bool failed_ = false;
+    QString failure_;  // why, when it is not the device's
     int nextObject_ = 1;
     int pages_ = 0;
     PdfBytes content_;

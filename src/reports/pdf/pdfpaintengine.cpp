@@ -355,6 +355,9 @@ void PdfPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRect
         return;
     }
     const QByteArray name = document_.image(part == image.rect() ? image : image.copy(part));
+    if (name.isEmpty()) {
+        return;
+    }
     const QTransform placed =
         QTransform(r.width(), 0, 0, -r.height(), r.x(), r.y() + r.height()) * transform_;
     PdfBytes& out = *out_;
