@@ -391,7 +391,29 @@ void PdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
         return;
     }
     const QPointF origin = p - QPointF(0, line.ascent());
-    for (const QGlyphRun& run : line.glyphRuns()) {
+    QList<QGlyphRun> runs = line.glyphRuns();
+    // A justified line's item is wider than its text: the layout widened its blanks, and so
+    // is it shown here.
+    const double extra = item.width() - line.naturalTextWidth();
+    const qsizetype blanks = text.count(u' ');
+    if (extra > 0.5 && blanks > 0 && !(item.renderFlags() & QTextItem::RightToLeft)) {
+        const double widening = extra / blanks;
+        double shift = 0;
+        for (QGlyphRun& run : runs) {
+            const QList<quint32> space = run.rawFont().glyphIndexesForString(QStringLiteral(" "));
+            const quint32 blank = space.isEmpty() ? 0 : space.constFirst();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < positions.size() && i < glyphs.size(); ++i) {
+                positions[i].rx() += shift;
+                if (blank != 0 && glyphs[i] == blank) {
+                    shift += widening;
+                }
+            }
+            run.setPositions(positions);
+        }
+    }
+    for (const QGlyphRun& run : runs) {
         drawRun(origin, run, pen_.color());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "reports/pdf/pdfpaintengine.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QGlyphRun>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <functional>
 
@@ -142,21 +144,39 @@ private Q_SLOTS:
     }
 
     // Justified lines end at the right edge of their box: each glyph is where the layout put it,
-    // however the layout's spacing differs from the font's own advances.
+    // however the layout's spacing differs from the font's own advances, whether the text comes
+    // laid out (labels) or through QPainter (rich text).
+    void justifiedLinesReachTheirRightEdge_data() {
+        QTest::addColumn<bool>("asGlyphs");
+        QTest::newRow("glifos ya compuestos") << true;
+        QTest::newRow("documento del pintor") << false;
+    }
     void justifiedLinesReachTheirRightEdge() {
+        QFETCH(bool, asGlyphs);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("justificado.pdf"));
         const double left = 500;
         const double width = 3000;
+        const QString text = QStringLiteral(
+            "La dirección del centro arriba indicado certifica que el menor que se identifica a "
+            "continuación ha estado inscrito en este centro en el ejercicio indicado y que, por "
+            "su custodia, se han satisfecho las cantidades que se detallan.");
         WritePdf(pdf, 1, [&](QPainter& painter, PdfPageDevice& device, int) {
             painter.setPen(Qt::black);
-            DrawGlyphs(
-                painter, device,
-                QStringLiteral("La dirección del centro arriba indicado certifica que el "
-                               "menor que se identifica a continuación ha estado inscrito "
-                               "en este centro en el ejercicio indicado y que, por su "
-                               "custodia, se han satisfecho las cantidades que se detallan."),
-                Font(), QPointF(left, 500), width, true);
+            if (asGlyphs) {
+                DrawGlyphs(painter, device, text, Font(), QPointF(left, 500), width, true);
+                return;
+            }
+            QTextDocument document;
+            document.documentLayout()->setPaintDevice(&device);
+            document.setDefaultFont(Font());
+            document.setDocumentMargin(0);
+            document.setHtml(QStringLiteral("<p align=\"justify\">%1</p>").arg(text));
+            document.setTextWidth(width);
+            painter.save();
+            painter.translate(left, 500);
+            document.drawContents(&painter);
+            painter.restore();
         });
         const QString boxes = Run(QStringLiteral("pdftotext"),
                                   {QStringLiteral("-bbox-layout"), pdf, QStringLiteral("-")});
