@@ -33,6 +33,12 @@
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
 #if defined(__GNUG__)
 #include <cxxabi.h>
 #include <cstdlib>
@@ -101,10 +107,43 @@ QString PlatformName() {
 
 // --- single instance -----------------------------------------------------------------------
 
+#ifdef Q_OS_UNIX
+SingleInstanceLock::SingleInstanceLock(const QString& folder)
+    : filePath_(withoutTrailingSeparator(QDir::fromNativeSeparators(folder)) +
+                QStringLiteral("/nidoraapp")) {}
+
+SingleInstanceLock::~SingleInstanceLock() {
+    // The file stays: removing it could let a copy starting now lock a file no longer named.
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+SingleInstanceLock::Result SingleInstanceLock::acquire() {
+    if (descriptor_ >= 0) {
+        return Result::Acquired;
+    }
+    const QByteArray path = QFile::encodeName(filePath_);
+    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return Result::CannotCreate;
+    }
+    // Every open of the file is a lock of its own, also within one process.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        descriptor_ = descriptor;
+        return Result::Acquired;
+    }
+    const bool held = errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held ? Result::AlreadyRunning : Result::CannotCreate;
+}
+#else
 SingleInstanceLock::SingleInstanceLock(const QString& folder)
     : filePath_(withoutTrailingSeparator(QDir::fromNativeSeparators(folder)) +
                 QStringLiteral("/nidoraapp")),
       lock_(filePath_) {}
+
+SingleInstanceLock::~SingleInstanceLock() = default;
 
 SingleInstanceLock::Result SingleInstanceLock::acquire() {
     if (lock_.isLocked() || lock_.tryLock(0)) {
@@ -113,6 +152,7 @@ SingleInstanceLock::Result SingleInstanceLock::acquire() {
     return lock_.error() == QLockFile::LockFailedError ? Result::AlreadyRunning
                                                        : Result::CannotCreate;
 }
+#endif
 
 QString SingleInstanceFolder() {
 #ifdef Q_OS_WIN
