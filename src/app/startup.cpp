@@ -28,6 +28,7 @@
 #include <QSysInfo>
 #include <QTranslator>
 #include <clocale>
+#include <thread>
 #include <typeinfo>
 
 #ifdef Q_OS_WIN
@@ -446,7 +447,9 @@ void Startup::runSteps() {
     PrepareUserFolder(layout);
     PrepareFolders(folders_, appData);
     SetFolders(folders_);
-    CleanLockFiles(folders_);
+    // The engine's stale lock files are tidied on the side while the windows are made; the
+    // table opens once they are gone.
+    std::jthread lockFiles([folders = folders_] { CleanLockFiles(folders); });
     engine_ = std::make_unique<EngineConfiguration>(
         settings_.engineFile.isEmpty() ? EngineConfiguration::defaultFilePath(folders_.appData)
                                        : settings_.engineFile);
@@ -464,6 +467,7 @@ void Startup::runSteps() {
         settings_.beforeWindows();
     }
     mainWindow_ = CreateMainWindow().release();
+    lockFiles.join();
     dataModule_ = std::make_unique<DataModule>(openDeclarationStore());
     styleRepository_ = CreateStyleRepository();
     splash_.reset();
