@@ -45,18 +45,15 @@ int main(int argc, char* argv[]) {
     if (const int answered = answerWithoutWindows(argc, argv); answered >= 0) {
         return answered;
     }
-#ifdef TARSELL_FONTCONFIG
-    // The font configuration (its files and the font cache) loads on the side while Qt reaches
-    // the display and the splash window shows; the main window's text waits for it.
-    std::jthread fonts([] { FcInit(); });
-#endif
     tarsell::TarsellApplication application(argc, argv);
 #ifdef TARSELL_FONTCONFIG
-    // Then, still on the side, Qt's list of the system's fonts and the first match of the
-    // application's font: both are shared by every thread, so the main window's first text
-    // finds them ready.
-    std::jthread fontDatabase([&fonts] {
-        fonts.join();
+    // On the side while the splash window shows: the font configuration (its files and the
+    // font cache), then Qt's list of the system's fonts and the first match of the
+    // application's font. The list and the match are shared by every thread, so the main
+    // window's first text finds them ready. Loaded earlier, while Qt reaches the display, the
+    // configuration held the application object back by about as much as it saved.
+    std::jthread fonts([] {
+        FcInit();
         QFontMetrics(QGuiApplication::font()).height();
     });
 #endif
@@ -70,7 +67,7 @@ int main(int argc, char* argv[]) {
     tarsell::StartupSettings settings;
     settings.files = command.files;
 #ifdef TARSELL_FONTCONFIG
-    settings.beforeWindows = [&fontDatabase] { fontDatabase.join(); };
+    settings.beforeWindows = [&fonts] { fonts.join(); };
 #endif
     tarsell::Startup startup(std::move(settings));
     return startup.run();

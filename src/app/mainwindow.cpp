@@ -376,11 +376,10 @@ void MainWindow::createStatusBar() {
 
     auto* contact = new QLabel(QString::fromLatin1(kContactText), barra);
     panel(contact, QStringLiteral("contacto"), 125, Qt::AlignHCenter);
-    auto* empty = new QLabel(barra);
-    QFont bold = empty->font();
-    bold.setBold(true);
-    empty->setFont(bold);
-    panel(empty, QStringLiteral("vacio"), 50, Qt::AlignHCenter);
+    // In bold type from the first show on (showEvent): the panel is empty, so its bold face
+    // needs no loading before the window is up.
+    emptyPanel_ = new QLabel(barra);
+    panel(emptyPanel_, QStringLiteral("vacio"), 50, Qt::AlignHCenter);
 
     locks_ = new LockIndicators(caps, num, this);
 }
@@ -432,6 +431,11 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     }
     shown_ = true;
+    QTimer::singleShot(0, emptyPanel_, [panel = emptyPanel_] {
+        QFont bold = panel->font();
+        bold.setBold(true);
+        panel->setFont(bold);
+    });
     showArchiveState();  // the alias may point at an archive
     try {
         FormShow();

@@ -124,6 +124,7 @@ private:
     QAction* closeArchive_ = nullptr;
     QTimer* Timer1 = nullptr;
     LockIndicators* locks_ = nullptr;
+    QLabel* emptyPanel_ = nullptr;
     DocumentOpener* documents_ = nullptr;
     bool shown_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/pictureicon.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tarsell {
@@ -32,7 +34,9 @@ class PictureFilesEngine : public QIconEngine {
 public:
     struct Picture {
         QString file;
-        QSize size;      // read from the file's header, without decoding it
+        // Read from the file's header, without decoding it, the first time a size is asked:
+        // a menu's icons are not looked at before the menu opens.
+        std::optional<QSize> size;
         QPixmap pixmap;  // decoded on first use
     };
 
@@ -44,15 +48,17 @@ public:
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (const Picture& picture : pictures_) {
-            sizes << picture.size;
+        for (Picture& picture : pictures_) {
+            if (const QSize size = sizeOf(picture); size.isValid()) {
+                sizes << size;
+            }
         }
         return sizes;
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        const Picture* picture = bestFor(size);
-        return picture ? picture->size.scaled(size, Qt::KeepAspectRatio).boundedTo(picture->size)
+        Picture* picture = bestFor(size);
+        return picture ? picture->size->scaled(size, Qt::KeepAspectRatio).boundedTo(*picture->size)
                        : QSize();
     }
 
@@ -95,20 +101,30 @@ public:
     }
 
 private:
-    // The smallest picture at least as large as asked, else the largest.
+    static QSize sizeOf(Picture& picture) {
+        if (!picture.size) {
+            picture.size = pictureSize(picture.file);
+        }
+        return *picture.size;
+    }
+
+    // The smallest readable picture at least as large as asked, else the largest.
     Picture* bestFor(const QSize& size) {
         Picture* best = nullptr;
         for (Picture& picture : pictures_) {
-            const bool covers =
-                picture.size.width() >= size.width() && picture.size.height() >= size.height();
+            const QSize own = sizeOf(picture);
+            if (!own.isValid()) {
+                continue;
+            }
+            const bool covers = own.width() >= size.width() && own.height() >= size.height();
             if (best == nullptr) {
                 best = &picture;
                 continue;
             }
             const bool bestCovers =
-                best->size.width() >= size.width() && best->size.height() >= size.height();
-            const int area = picture.size.width() * picture.size.height();
-            const int bestArea = best->size.width() * best->size.height();
+                best->size->width() >= size.width() && best->size->height() >= size.height();
+            const int area = own.width() * own.height();
+            const int bestArea = best->size->width() * best->size->height();
             if (covers ? (!bestCovers || area < bestArea) : (!bestCovers && area > bestArea)) {
                 best = &picture;
             }
@@ -124,9 +140,8 @@ private:
 QIcon PictureFilesIcon(const QStringList& files) {
     std::vector<PictureFilesEngine::Picture> pictures;
     for (const QString& file : files) {
-        const QSize size = pictureSize(file);
-        if (size.isValid()) {
-            pictures.push_back({file, size, {}});
+        if (QFileInfo::exists(file)) {
+            pictures.push_back({file, std::nullopt, {}});
         }
     }
     if (pictures.empty()) {

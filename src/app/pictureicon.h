@@ -10,9 +10,10 @@
 
 namespace tarsell {
 
-// An icon drawn from picture files, one per size, decoded only when a size is asked for and
-// then only the file that fits it best: an icon offered at six sizes costs one small picture
-// where a button shows it. Qt's own file icons decode every file when they are made.
+// An icon drawn from picture files, one per size, whose sizes are read and pictures decoded
+// only when a size is asked for, and then only the file that fits it best: an icon offered at
+// six sizes costs one small picture where a button shows it, and nothing in a menu not yet
+// opened. Qt's own file icons decode every file when they are made.
 QIcon PictureFilesIcon(const QStringList& files);
 
 // The application's style with the menu bar's extension button drawn from Qt's own pictures

@@ -71,16 +71,17 @@ QPixmap SplashWindow::picture(qreal devicePixelRatio) {
     initSplashResources();
     const qreal ratio = pictureRatio(devicePixelRatio);
     const QSize size = QSize(kClientWidth, kClientHeight) * ratio;
-    // The pixels as drawn when the program was built, stored as they lie in memory.
+    // The pixels as drawn when the program was built, stored as they lie in memory. The picture
+    // fills the window and is opaque: as an image without alpha it is shown as it is, with no
+    // pass over its pixels looking for transparency.
     const QResource pixels(ratio > 1 ? QStringLiteral(":/images/carga/carga@2x.argb")
                                      : QStringLiteral(":/images/carga/carga.argb"));
     if (pixels.compressionAlgorithm() != QResource::NoCompression ||
         pixels.size() != qint64(size.width()) * size.height() * 4) {
         return {};
     }
-    QPixmap pixmap =
-        QPixmap::fromImage(QImage(pixels.data(), size.width(), size.height(), size.width() * 4,
-                                  QImage::Format_ARGB32_Premultiplied));
+    QPixmap pixmap = QPixmap::fromImage(
+        QImage(pixels.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }

@@ -28,10 +28,17 @@
 #include <QSysInfo>
 #include <QTranslator>
 #include <clocale>
+#include <thread>
 #include <typeinfo>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
 #endif
 #if defined(__GNUG__)
 #include <cxxabi.h>
@@ -101,10 +108,43 @@ QString PlatformName() {
 
 // --- single instance -----------------------------------------------------------------------
 
+#ifdef Q_OS_UNIX
+SingleInstanceLock::SingleInstanceLock(const QString& folder)
+    : filePath_(withoutTrailingSeparator(QDir::fromNativeSeparators(folder)) +
+                QStringLiteral("/nidoraapp")) {}
+
+SingleInstanceLock::~SingleInstanceLock() {
+    // The file stays: removing it could let a copy starting now lock a file no longer named.
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+SingleInstanceLock::Result SingleInstanceLock::acquire() {
+    if (descriptor_ >= 0) {
+        return Result::Acquired;
+    }
+    const QByteArray path = QFile::encodeName(filePath_);
+    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return Result::CannotCreate;
+    }
+    // Every open of the file is a lock of its own, also within one process.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        descriptor_ = descriptor;
+        return Result::Acquired;
+    }
+    const bool held = errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held ? Result::AlreadyRunning : Result::CannotCreate;
+}
+#else
 SingleInstanceLock::SingleInstanceLock(const QString& folder)
     : filePath_(withoutTrailingSeparator(QDir::fromNativeSeparators(folder)) +
                 QStringLiteral("/nidoraapp")),
       lock_(filePath_) {}
+
+SingleInstanceLock::~SingleInstanceLock() = default;
 
 SingleInstanceLock::Result SingleInstanceLock::acquire() {
     if (lock_.isLocked() || lock_.tryLock(0)) {
@@ -113,6 +153,7 @@ SingleInstanceLock::Result SingleInstanceLock::acquire() {
     return lock_.error() == QLockFile::LockFailedError ? Result::AlreadyRunning
                                                        : Result::CannotCreate;
 }
+#endif
 
 QString SingleInstanceFolder() {
 #ifdef Q_OS_WIN
@@ -406,7 +447,9 @@ void Startup::runSteps() {
     PrepareUserFolder(layout);
     PrepareFolders(folders_, appData);
     SetFolders(folders_);
-    CleanLockFiles(folders_);
+    // The engine's stale lock files are tidied on the side while the windows are made; the
+    // table opens once they are gone.
+    std::jthread lockFiles([folders = folders_] { CleanLockFiles(folders); });
     engine_ = std::make_unique<EngineConfiguration>(
         settings_.engineFile.isEmpty() ? EngineConfiguration::defaultFilePath(folders_.appData)
                                        : settings_.engineFile);
@@ -424,6 +467,7 @@ void Startup::runSteps() {
         settings_.beforeWindows();
     }
     mainWindow_ = CreateMainWindow().release();
+    lockFiles.join();
     dataModule_ = std::make_unique<DataModule>(openDeclarationStore());
     styleRepository_ = CreateStyleRepository();
     splash_.reset();

@@ -8,13 +8,16 @@
 #include "core/installlayout.h"  // UserAppDataFolder
 
 #include <QApplication>
-#include <QLockFile>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+#ifndef Q_OS_UNIX
+#include <QLockFile>
+#endif
 
 namespace tarsell {
 
@@ -29,17 +32,27 @@ QString PlatformName();
 
 // The single-instance marker "nidoraapp": a lock file in a folder shared by every copy of the
 // program on the machine. A lock left behind by a process that no longer runs is taken over.
+// On Unix the system holds the lock on the open file and lets it go with the process, as it
+// does a named mutual-exclusion object: nothing to take over, nothing written or synced.
 class SingleInstanceLock {
 public:
     enum class Result { Acquired, AlreadyRunning, CannotCreate };
 
     explicit SingleInstanceLock(const QString& folder);
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
     Result acquire();
     QString filePath() const { return filePath_; }
 
 private:
     QString filePath_;
+#ifdef Q_OS_UNIX
+    int descriptor_ = -1;
+#else
     QLockFile lock_;
+#endif
 };
 
 // Where the marker lives: a folder of the user's own (the session's run-time folder; %TEMP% on

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,6 +67,7 @@ private Q_SLOTS:
 
     void singleInstanceRefusesSecondCopy();
     void singleInstanceTakesOverStaleLock();
+    void singleInstanceHeldWhileTheOtherProcessRuns();
     void singleInstanceCannotCreate();
 
     void configureEngineDirectory_data();
@@ -230,6 +232,33 @@ void TestStartup::singleInstanceTakesOverStaleLock() {
     ScopedMessageResponder responder;
     QVERIFY(CheckSingleInstance(lock));
     QVERIFY(responder.requests().isEmpty());
+}
+
+void TestStartup::singleInstanceHeldWhileTheOtherProcessRuns() {
+#ifndef Q_OS_UNIX
+    QSKIP("El bloqueo del sistema sobre el fichero abierto es de Unix");
+#endif
+    // Another process holds the marker as the program does (flock(1) takes the same lock).
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (flock.isEmpty()) {
+        QSKIP("Falta flock (util-linux)");
+    }
+    QVERIFY(QDir().mkpath(lockFolder_));
+    QProcess running;
+    running.start(flock, {QStringLiteral("-o"), lockFolder_ + QStringLiteral("/nidoraapp"),
+                          QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
+    QVERIFY(running.waitForReadyRead());
+    QCOMPARE(running.readLine().trimmed(), QByteArray("held"));
+
+    SingleInstanceLock second(lockFolder_);
+    QCOMPARE(second.acquire(), SingleInstanceLock::Result::AlreadyRunning);
+
+    // Killed, it leaves its file behind but no lock: the next copy starts at once.
+    running.kill();
+    QVERIFY(running.waitForFinished());
+    QVERIFY(QFileInfo::exists(lockFolder_ + QStringLiteral("/nidoraapp")));
+    SingleInstanceLock next(lockFolder_);
+    QCOMPARE(next.acquire(), SingleInstanceLock::Result::Acquired);
 }
 
 void TestStartup::singleInstanceCannotCreate() {

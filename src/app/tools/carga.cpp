@@ -5,7 +5,7 @@
 //     tarsell_carga OUTPUT WIDTH HEIGHT SCALE
 //
 // SCALE 2 draws the picture for screens of twice the pixel density. The file holds the
-// picture's pixels as they lie in memory (premultiplied ARGB, 32 bits each, row after row),
+// picture's pixels as they lie in memory (opaque RGB, 32 bits each, row after row),
 // so that showing it decodes nothing: it is a resource of the program built on this machine.
 
 #include <QFile>
@@ -54,9 +54,10 @@ void drawBlock(QPainter& painter, const QRectF& rect, const QColor& colour, cons
 }
 
 QImage picture(const QSize& size, qreal devicePixelRatio) {
-    QImage pixmap(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    // Opaque, as the window it fills: shown without a look for transparent pixels.
+    QImage pixmap(size * devicePixelRatio, QImage::Format_RGB32);
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
+    pixmap.fill(Qt::white);
     const qreal w = size.width();
     const qreal h = size.height();
 
