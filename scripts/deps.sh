@@ -11,8 +11,9 @@ packages=(
     qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libxlsxwriter-dev libfreexl-dev mdbtools-dev libshp-dev libzip-dev pxlib-dev
     libsqlite3-dev libpq-dev zlib1g-dev libxkbcommon-dev fonts-dejavu-core xvfb xauth postgresql
-    # The real-input tests: real key and mouse events, and a window manager to give the focus.
-    xdotool openbox
+    # The real-input tests: real key and mouse events, a window manager to give the focus, and
+    # ImageMagick to look at what a window shows.
+    xdotool openbox imagemagick
     python3-dbfread locales
     # Independent readers the spreadsheet and PDF tests check our files with.
     python3-openpyxl python3-xlrd poppler-utils

@@ -3,12 +3,15 @@
 #include "app/splashwindow.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QResource>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // The picture is drawn at build time into a resource of this static library.
 static void initSplashResources() {
@@ -52,6 +55,43 @@ void SplashWindow::showEvent(QShowEvent* event) {
 }
 
 void SplashWindow::FormShow() {}
+
+namespace {
+
+// Ends a wait when the window it watches is shown on the display.
+class ExposureWait : public QObject {
+public:
+    ExposureWait(QWindow* window, QEventLoop& loop) : window_(window), loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    QEventLoop& loop_;
+};
+
+}  // namespace
+
+void SplashWindow::showPainted(int patienceMs) {
+    show();
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed()) {
+        QEventLoop loop;
+        ExposureWait wait(window, loop);
+        window->installEventFilter(&wait);
+        QTimer::singleShot(patienceMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        window->removeEventFilter(&wait);
+    }
+    repaint();
+    QCoreApplication::processEvents();
+}
 
 void SplashWindow::closeEvent(QCloseEvent* event) {
     event->ignore();

@@ -22,6 +22,12 @@ public:
 
     QLabel* Image1() const { return Image1_; }
 
+    // Shows the window and paints its picture once the display shows the window, waiting for
+    // that at most `patienceMs`: under a window manager the window is shown some moments after
+    // it is asked for, and a picture painted before that never reaches the screen (the window
+    // stayed black until it closed).
+    void showPainted(int patienceMs = 250);
+
     // The splash picture, drawn when the program was built, for a screen's pixel density.
     static QPixmap picture(qreal devicePixelRatio = 1.0);
 

@@ -435,9 +435,7 @@ void Startup::runSteps() {
 
     // 3. The splash window, painted at once.
     splash_ = std::make_unique<SplashWindow>();
-    splash_->show();
-    splash_->repaint();
-    QCoreApplication::processEvents();
+    splash_->showPainted();
 
     // 4.-8. The engine and the folders.
     // The configurator is shipped with the program, never taken from a folder users write.

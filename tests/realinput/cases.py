@@ -278,6 +278,38 @@ def families_from_the_certificates(app):
             raise Failure(f"{name} no tiene solo su familia: {text[:300]!r}")
 
 
+def splash_shows_its_picture(app):
+    """At start the splash window "Cargando..." shows its picture under the window manager, not
+    a black square: the many stale lock files of the database engine left in a folder of the
+    application, tidied while the splash shows, keep it up long enough to be looked at. Then
+    the main window comes and the lock files are gone."""
+    stale = os.path.join(app.folder, "bloqueos")
+    os.makedirs(stale)
+    for number in range(60000):
+        open(os.path.join(stale, f"{number}.lck"), "w").close()
+    app.launch()
+    splash = wait_for("la ventana de carga", lambda: app.alive() and app.windows("^Cargando...$"))
+    shot = os.path.join(app.root, "carga.png")
+
+    def painted():
+        # import asks for a click when the window is gone: a window no longer listed is not
+        # looked at, and a look never waits long.
+        if splash[0] not in app.windows("^Cargando...$"):
+            raise Failure("la ventana de carga se ha cerrado sin mostrar su imagen")
+        try:
+            subprocess.run(["import", "-display", app.display.name, "-window", splash[0], shot],
+                           capture_output=True, timeout=5)
+        except subprocess.TimeoutExpired:
+            return False
+        mean = subprocess.run(["convert", shot, "-format", "%[fx:mean]", "info:"],
+                              capture_output=True, text=True).stdout.strip()
+        return bool(mean) and float(mean) > 0.3
+
+    wait_for("la imagen en la ventana de carga", painted, timeout=5)
+    app.wait_main()
+    wait_for("los bloqueos viejos borrados", lambda: not os.listdir(stale))
+
+
 ALL = {
     "registro_con_teclado": record_by_keys,
     "busqueda_con_mayusculas": search_with_capitals,
@@ -287,4 +319,5 @@ ALL = {
     "datos_del_centro": centre_data_by_keys,
     "ejercicio_siguiente": next_year_by_keys,
     "familias_de_los_certificados": families_from_the_certificates,
+    "pantalla_de_carga": splash_shows_its_picture,
 }

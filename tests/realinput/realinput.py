@@ -144,10 +144,17 @@ class App:
         if run.returncode != 0:
             raise Failure(f"tarsell-cli importar: {run.stdout}{run.stderr}")
 
-    def start(self):
+    def launch(self):
+        """Starts the application without waiting for anything."""
         with open(self.log, "w") as log:
             self.process = subprocess.Popen([os.path.join(self.folder, "tarsell")], env=self.env,
                                             cwd=self.root, stdout=log, stderr=subprocess.STDOUT)
+
+    def start(self):
+        self.launch()
+        self.wait_main()
+
+    def wait_main(self):
         # The main window may be mapped again as it takes its stored state: the window to
         # work with is the one that takes the keyboard focus.
         def main_window():
