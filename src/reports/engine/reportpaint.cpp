@@ -82,8 +82,7 @@ void ReportRun::paintPage(const LaidOutPage& laidOut, int index, QPainter& paint
         return QRectF(px(mm.x()), px(mm.y()), px(mm.width()), px(mm.height()));
     };
     const QPointF origin = report_.page.contentRectMm().topLeft();
-    const bool toPdf =
-        painter.paintEngine() && painter.paintEngine()->type() == pdf::PdfPaintEngine::kType;
+    const bool toPdf = pdf::PdfPaintEngine::Of(painter) != nullptr;
     painter.save();
     BandInstance instance;
     for (const PlacedBand& placed : laidOut.bands) {

@@ -82,10 +82,7 @@ std::optional<ShapedText> ShapedText::Shape(const QString& text, const QFont& fo
 
 void ShapedText::draw(QPainter& painter, const QRectF& box) const {
     // The PDF writer takes the glyphs as they are; through QPainter they would be shaped again.
-    QPaintEngine* engine = painter.paintEngine();
-    auto* pdf = engine && engine->type() == pdf::PdfPaintEngine::kType
-                    ? static_cast<pdf::PdfPaintEngine*>(engine)
-                    : nullptr;
+    pdf::PdfPaintEngine* pdf = pdf::PdfPaintEngine::Of(painter);
     if (clip_) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);

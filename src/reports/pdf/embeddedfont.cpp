@@ -98,6 +98,11 @@ QString TextOf(char32_t codePoint) {
 
 }  // namespace
 
+QString EmbeddedFont::KeyOf(const QRawFont& face) {
+    return face.familyName() + u'\n' + face.styleName() + u'\n' + QString::number(face.weight()) +
+           u'\n' + QString::number(static_cast<int>(face.style()));
+}
+
 EmbeddedFont::EmbeddedFont(const QRawFont& face) : face_(face) {
     const QByteArray head = face.fontTable("head");
     const QByteArray hhea = face.fontTable("hhea");
@@ -282,9 +287,7 @@ namespace {
 std::shared_ptr<const std::vector<char32_t>> CharactersOf(const QRawFont& face, int glyphs) {
     static std::mutex guard;
     static QHash<QString, std::shared_ptr<const std::vector<char32_t>>> made;
-    const QString key = face.familyName() + u'\n' + face.styleName() + u'\n' +
-                        QString::number(face.weight()) + u'\n' +
-                        QString::number(static_cast<int>(face.style()));
+    const QString key = EmbeddedFont::KeyOf(face);
     const std::lock_guard lock(guard);
     if (const auto found = made.constFind(key); found != made.constEnd()) {
         return *found;

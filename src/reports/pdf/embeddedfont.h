@@ -17,8 +17,10 @@ class EmbeddedFont {
 public:
     explicit EmbeddedFont(const QRawFont& face);
 
+    // What tells faces apart (a face at every size is the same face).
+    static QString KeyOf(const QRawFont& face);
+
     bool isEmbeddable() const { return embeddable_; }
-    int unitsPerEm() const { return unitsPerEm_; }
     // The glyph's advance in thousandths of the text size, as the file's widths say it.
     double width(quint32 glyph) const;
     // Marks the glyph as shown; false for a number outside the face.

@@ -52,13 +52,9 @@ PdfBytes& PdfBytes::ref(int object) {
 }
 
 PdfBytes& PdfBytes::text(const QString& value) {
-    static const char kHex[] = "0123456789ABCDEF";
     bytes_.append("<FEFF");
     for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        const char digits[4] = {kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF],
-                                kHex[u & 0xF]};
-        bytes_.append(digits, 4);
+        glyph(c.unicode());  // a UTF-16 unit is written as a glyph code is: four hex digits
     }
     bytes_.append("> ");
     return *this;

@@ -109,8 +109,7 @@ int PdfDocument::startObject(bool page) {
     return object;
 }
 
-void PdfDocument::writeStream(int object, const QByteArray& dictionary, const QByteArray& data) {
-    Q_UNUSED(object);
+void PdfDocument::writeStream(const QByteArray& dictionary, const QByteArray& data) {
     PdfBytes head;
     head << "<< " << dictionary << " /Length ";
     head.integer(data.size()) << ">>\nstream\n";
@@ -123,7 +122,7 @@ void PdfDocument::endPage() {
     Deflate(content_.bytes(), Z_BEST_SPEED, deflated_);
     content_.clear();
     const int contents = startObject();
-    writeStream(contents, "/Filter /FlateDecode", deflated_);
+    writeStream("/Filter /FlateDecode", deflated_);
     startObject(true);
     PdfBytes page;
     page << pageHead_;
@@ -135,9 +134,7 @@ void PdfDocument::endPage() {
 
 PdfDocument::Font PdfDocument::font(const QRawFont& face) {
     if (lastFont_ < 0 || !(face == lastFace_)) {
-        const QString key = face.familyName() + u'\n' + face.styleName() + u'\n' +
-                            QString::number(face.weight()) + u'\n' +
-                            QString::number(static_cast<int>(face.style()));
+        const QString key = EmbeddedFont::KeyOf(face);
         auto found = fontIndex_.constFind(key);
         if (found == fontIndex_.constEnd()) {
             FontEntry entry;
@@ -204,7 +201,7 @@ QByteArray PdfDocument::writeImage(const QImage& source) {
     if (!alpha.isEmpty()) {
         Deflate(alpha, Z_DEFAULT_COMPRESSION, deflated_);
         mask = startObject();
-        writeStream(mask, size.bytes() + "/ColorSpace /DeviceGray", deflated_);
+        writeStream(size.bytes() + "/ColorSpace /DeviceGray", deflated_);
     }
     Deflate(rgb, Z_DEFAULT_COMPRESSION, deflated_);
     const int object = startObject();
@@ -214,7 +211,7 @@ QByteArray PdfDocument::writeImage(const QImage& source) {
         dictionary << " /SMask ";
         dictionary.ref(mask);
     }
-    writeStream(object, dictionary.bytes(), deflated_);
+    writeStream(dictionary.bytes(), deflated_);
     const QByteArray name = "/Im" + QByteArray::number(images_.size() + 1);
     PdfBytes resource;
     resource << name << ' ';
@@ -278,10 +275,10 @@ void PdfDocument::writeFont(int index, const FontEntry& font) {
     PdfBytes fileDictionary;
     fileDictionary << "/Filter /FlateDecode /Length1 ";
     fileDictionary.integer(subset.size());
-    writeStream(file, fileDictionary.bytes(), deflated_);
+    writeStream(fileDictionary.bytes(), deflated_);
     Deflate(face.toUnicode(), Z_DEFAULT_COMPRESSION, deflated_);
     startReserved(toUnicode);
-    writeStream(toUnicode, "/Filter /FlateDecode", deflated_);
+    writeStream("/Filter /FlateDecode", deflated_);
 }
 
 void PdfDocument::finish() {

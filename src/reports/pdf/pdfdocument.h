@@ -67,7 +67,7 @@ private:
     void write(QByteArrayView bytes);
     void throwIfFailed();
     QByteArray writeImage(const QImage& image);
-    void writeStream(int object, const QByteArray& dictionary, const QByteArray& data);
+    void writeStream(const QByteArray& dictionary, const QByteArray& data);
     void writeFont(int index, const FontEntry& font);
 
     QIODevice& out_;

@@ -4,6 +4,7 @@
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QRawFont>
 #include <QTextLayout>
@@ -74,6 +75,11 @@ PdfPaintEngine::PdfPaintEngine(PdfDocument& document, double pixelsToPoints)
       document_(document),
       out_(&document.content()),
       pixelsToPoints_(pixelsToPoints) {}
+
+PdfPaintEngine* PdfPaintEngine::Of(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    return engine && engine->type() == kType ? static_cast<PdfPaintEngine*>(engine) : nullptr;
+}
 
 bool PdfPaintEngine::begin(QPaintDevice*) {
     setActive(true);
@@ -161,18 +167,15 @@ void PdfPaintEngine::applyClip() {
         *out_ << "0 0 0 0 re W n\n";
         return;
     }
-    const QTransform device = transform_;
-    transform_ = QTransform();
-    emitPath(clip_);
-    transform_ = device;
+    emitPath(clip_, QTransform());  // kept in device pixels already
     *out_ << (clip_.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n");
 }
 
-void PdfPaintEngine::emitPath(const QPainterPath& path) {
+void PdfPaintEngine::emitPath(const QPainterPath& path, const QTransform& toDevice) {
     PdfBytes& out = *out_;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
-        const QPointF p = transform_.map(QPointF(e.x, e.y));
+        const QPointF p = toDevice.map(QPointF(e.x, e.y));
         switch (e.type) {
             case QPainterPath::MoveToElement:
                 out.at(p.x()).at(p.y()) << "m\n";
@@ -186,8 +189,8 @@ void PdfPaintEngine::emitPath(const QPainterPath& path) {
                 }
                 const QPainterPath::Element& c2 = path.elementAt(i + 1);
                 const QPainterPath::Element& end = path.elementAt(i + 2);
-                const QPointF q = transform_.map(QPointF(c2.x, c2.y));
-                const QPointF r = transform_.map(QPointF(end.x, end.y));
+                const QPointF q = toDevice.map(QPointF(c2.x, c2.y));
+                const QPointF r = toDevice.map(QPointF(end.x, end.y));
                 out.at(p.x()).at(p.y()).num(q.x()).num(q.y()).num(r.x()).num(r.y()) << "c\n";
                 i += 2;
                 break;
@@ -292,7 +295,7 @@ void PdfPaintEngine::paintPath(const QPainterPath& path, bool fill, bool stroke)
     if (fill) {
         setFill(brush_.color());
     }
-    emitPath(path);
+    emitPath(path, transform_);
     const bool oddEven = path.fillRule() == Qt::OddEvenFill;
     if (fill && stroke) {
         *out_ << (oddEven ? "B*\n" : "B\n");
@@ -470,7 +473,7 @@ void PdfPaintEngine::drawRun(const QPointF& position, const QGlyphRun& run, cons
             outlines.addPath(face.pathForGlyph(glyphs[i]).translated(position + positions[i]));
         }
         setFill(color);
-        emitPath(outlines);
+        emitPath(outlines, transform_);
         *out_ << "f\n";
         return;
     }

@@ -54,6 +54,9 @@ public:
 
     PdfPaintEngine(PdfDocument& document, double pixelsToPoints);
 
+    // The engine of a painter that paints on a PDF page; none for any other device.
+    static PdfPaintEngine* Of(QPainter& painter);
+
     // Draws a shaped run at `position` with the painter's pen, transform and clip: laid-out
     // text reaches the page without being shaped again.
     void drawGlyphRun(const QPointF& position, const QGlyphRun& run);
@@ -75,7 +78,7 @@ public:
     Type type() const override { return kType; }
 
 private:
-    void emitPath(const QPainterPath& path);
+    void emitPath(const QPainterPath& path, const QTransform& toDevice);
     void paintPath(const QPainterPath& path, bool fill, bool stroke);
     void setStroke();
     void setFill(const QColor& color);
