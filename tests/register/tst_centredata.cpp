@@ -62,11 +62,8 @@ private Q_SLOTS:
     void init() {
         QFETCH_GLOBAL(Backend, backend);
         backend_ = backend;
-        if (backend == Backend::Postgres) {
-            if (!test::HaveTestServer()) {
-                QSKIP(test::kNoServerMessage);
-            }
-            test::EmptyTestDatabase();
+        if (!test::ReadyBackend(backend == Backend::Postgres)) {
+            QSKIP(test::kNoServerMessage);
         }
         dir_ = std::make_unique<QTemporaryDir>();
     }

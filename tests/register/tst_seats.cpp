@@ -66,11 +66,8 @@ private Q_SLOTS:
     void init() {
         QFETCH_GLOBAL(Backend, backend);
         g_backend = backend;
-        if (backend == Backend::Postgres) {
-            if (!test::HaveTestServer()) {
-                QSKIP(test::kNoServerMessage);
-            }
-            test::EmptyTestDatabase();
+        if (!test::ReadyBackend(backend == Backend::Postgres)) {
+            QSKIP(test::kNoServerMessage);
         }
         dir_ = std::make_unique<QTemporaryDir>();
         first_ = std::make_unique<Seat>(dir_->path());

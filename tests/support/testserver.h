@@ -90,6 +90,19 @@ inline PostgresSettings EmptyTestDatabase() {
     return settings;
 }
 
+// Readies the half of a two-backend test that `postgres` says: the PostgreSQL half starts from
+// an empty database. False when it is that half and no test server was given (skip it).
+inline bool ReadyBackend(bool postgres) {
+    if (!postgres) {
+        return true;
+    }
+    if (!HaveTestServer()) {
+        return false;
+    }
+    EmptyTestDatabase();
+    return true;
+}
+
 // Drops this program's database; call once at the end (cleanupTestCase).
 inline void DropTestDatabase() {
     if (!HaveTestServer()) {

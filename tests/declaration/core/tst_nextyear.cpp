@@ -102,11 +102,10 @@ private Q_SLOTS:
         g_backend = backend;
         app_ = std::make_unique<QTemporaryDir>();
         QDir(app_->path()).mkpath(u"modelos"_s);
+        if (!test::ReadyBackend(backend == Backend::Postgres)) {
+            QSKIP(test::kNoServerMessage);
+        }
         if (backend == Backend::Postgres) {
-            if (!test::HaveTestServer()) {
-                QSKIP(test::kNoServerMessage);
-            }
-            test::EmptyTestDatabase();
             store_ = SqlDeclarationStore::openPostgres(test::TestDatabase());
         } else {
             store_ = SqlDeclarationStore::openSqlite(app_->filePath(u"db"_s));
